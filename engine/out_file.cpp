@@ -1,0 +1,119 @@
+#include "out_file.h"
+
+#include "errors.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tph {
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+OutFile::OutFile(const std::string& path) : path_(path)
+{
+    if (path == "-") {
+        toStdout_ = true;
+        fd_ = STDOUT_FILENO;
+        return;
+    }
+    if (path.empty() || path.back() == '/')
+        throw InOutError(ioInvalidFilename);
+    // A folder cannot be replaced by a file.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw InOutError(ioAccessDenied);
+    std::string templ = FolderOf(path) + ".tph-XXXXXX";
+    fd_ = ::mkstemp(templ.data());
+    if (fd_ < 0)
+        ThrowIoFromErrno(errno);
+    temp_ = templ;
+    // mkstemp makes the file private; a saved file gets the usual rights.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+}
+
+OutFile::~OutFile()
+{
+    if (toStdout_)
+        return;
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+}
+
+void OutFile::Write(const void* data, std::size_t size)
+{
+    auto p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd_, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowIoFromErrno(errno);
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void OutFile::Commit()
+{
+    if (toStdout_)
+        return;
+    // Data that the disk cannot take shows up at latest here.
+    if (::fsync(fd_) != 0 && errno != EINVAL)
+        ThrowIoFromErrno(errno);
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        ThrowIoFromErrno(errno);
+    if (::rename(temp_.c_str(), path_.c_str()) != 0)
+        ThrowIoFromErrno(errno);
+    temp_.clear();
+}
+
+std::size_t ReadFilePrefix(const std::string& path, void* data, std::size_t size)
+{
+    if (path.empty())
+        throw InOutError(ioFileNotFound);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowIoFromErrno(errno);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw InOutError(ioAccessDenied);
+    }
+    auto p = static_cast<char*>(data);
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(fd, p + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int err = errno;
+            ::close(fd);
+            ThrowIoFromErrno(err);
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return got;
+}
+
+} // namespace tph

@@ -1,0 +1,23 @@
+# Package lists and an installer that only asks apt for what is missing.
+# Sourced by the other scripts.
+
+BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+  libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev"
+TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libopenmpt-dev pulseaudio pulseaudio-utils
+  xvfb xauth clang libclang-rt-14-dev imagemagick"
+
+install_missing() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
