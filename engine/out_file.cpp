@@ -29,11 +29,26 @@ OutFile::OutFile(const std::string& path) : path_(path)
     }
     if (path.empty() || path.back() == '/')
         throw InOutError(ioInvalidFilename);
-    // A folder cannot be replaced by a file.
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw InOutError(ioAccessDenied);
-    std::string templ = FolderOf(path) + ".tph-XXXXXX";
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            throw InOutError(ioAccessDenied);
+        if (!S_ISREG(st.st_mode)) {
+            // A device or pipe is written in place: replacing it by a
+            // regular file would break it, and it holds nothing to lose.
+            fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd_ < 0)
+                ThrowIoFromErrno(errno);
+            direct_ = true;
+            return;
+        }
+        // Through a link the file it names is replaced, not the link.
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            path_ = real;
+            std::free(real);
+        }
+    }
+    std::string templ = FolderOf(path_) + ".tph-XXXXXX";
     fd_ = ::mkstemp(templ.data());
     if (fd_ < 0)
         ThrowIoFromErrno(errno);
@@ -73,6 +88,13 @@ void OutFile::Commit()
 {
     if (toStdout_)
         return;
+    if (direct_) {
+        int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            ThrowIoFromErrno(errno);
+        return;
+    }
     // Data that the disk cannot take shows up at latest here.
     if (::fsync(fd_) != 0 && errno != EINVAL)
         ThrowIoFromErrno(errno);

@@ -9,7 +9,8 @@ namespace tph {
 // Writes go to a temporary file beside the target, which Commit renames over
 // the target; a file never committed is removed, so a failed save neither
 // leaves a partial file nor destroys the one it was to replace.
-// Standard output (the name "-") is written straight through.
+// Standard output (the name "-") and an existing device or pipe are written
+// straight through.
 class OutFile {
 public:
     explicit OutFile(const std::string& path); // raises InOutError
@@ -27,6 +28,7 @@ private:
     std::string temp_;
     int fd_ = -1;
     bool toStdout_ = false;
+    bool direct_ = false; // an existing device or pipe, written in place
 };
 
 // Reads up to `size` bytes from the start of a file opened for reading only;
