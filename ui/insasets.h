@@ -1,0 +1,44 @@
+// The instrument/sample settings: the sample's name and length, written
+// straight into the record.
+#pragma once
+
+#include "program.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TInstrumentSettings;
+}
+
+class TInstrumentSettings : public QDialog {
+public:
+    // Loads the controls from prog.Instrument, once (FormCreate).
+    explicit TInstrumentSettings(Program& prog, QWidget* parent = nullptr);
+    ~TInstrumentSettings() override;
+
+    void FormCreate();
+    void InstrNameChange();
+    void ISLenSBChange();
+    void B025Click();
+    void B050Click();
+    void B100Click();
+    void B150Click();
+    void B200Click();
+    void B300Click();
+    void BGUS1Click();
+    void BGUS2Click();
+    void BGUS3Click();
+    void DoneClick();
+
+    Ui::TInstrumentSettings* form() const { return ui_.get(); }
+
+private:
+    void Preset(long double seconds, int position);
+    void SetLengthLabel();
+
+    Program& prog_;
+    std::unique_ptr<Ui::TInstrumentSettings> ui_;
+    bool presetMove_ = false; // a preset's own move of the bar keeps the preset's length
+};
