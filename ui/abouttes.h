@@ -10,6 +10,7 @@ class TAboutTessaphon;
 }
 
 class TAboutTessaphon : public QDialog {
+    Q_OBJECT
 public:
     explicit TAboutTessaphon(QWidget* parent = nullptr);
     ~TAboutTessaphon() override;
