@@ -1,0 +1,79 @@
+#include "error_box.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include <utility>
+
+namespace {
+ErrorBoxHook& Hook()
+{
+    static ErrorBoxHook hook;
+    return hook;
+}
+} // namespace
+
+int detail::GuardDepth::depth = 0;
+std::exception_ptr detail::GuardDepth::pending;
+
+void ShowErrorBox(const std::string& text)
+{
+    if (Hook()) {
+        Hook()(text);
+        return;
+    }
+    ModalLoop loop;
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Tessaphon"),
+                          QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook)
+{
+    return std::exchange(Hook(), std::move(hook));
+}
+
+void detail::ShowPending()
+{
+    std::exception_ptr p = std::exchange(GuardDepth::pending, nullptr);
+    if (!p)
+        return;
+    try {
+        std::rethrow_exception(p);
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    } catch (...) {
+        ShowErrorBox("Unknown error");
+    }
+}
+
+void RethrowPending()
+{
+    if (detail::GuardDepth::pending)
+        std::rethrow_exception(std::exchange(detail::GuardDepth::pending, nullptr));
+}
+
+ModalLoop::ModalLoop()
+    : depth_(std::exchange(detail::GuardDepth::depth, 0)),
+      pending_(std::exchange(detail::GuardDepth::pending, nullptr))
+{
+}
+
+ModalLoop::~ModalLoop()
+{
+    detail::GuardDepth::depth = depth_;
+    detail::GuardDepth::pending = pending_;
+}
+
+TessaphonApplication::TessaphonApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TessaphonApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    } catch (...) {
+        ShowErrorBox("Unknown error");
+    }
+    return false;
+}
