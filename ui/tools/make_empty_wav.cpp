@@ -1,0 +1,59 @@
+// Writes a silent WAVE file: 0.1 s of mono 16-bit zeros at 44100 Hz.
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void Put32(std::vector<unsigned char>& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+void Put16(std::vector<unsigned char>& b, std::uint16_t v)
+{
+    b.push_back(static_cast<unsigned char>(v));
+    b.push_back(static_cast<unsigned char>(v >> 8));
+}
+
+void PutTag(std::vector<unsigned char>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT.WAV\n", argv[0]);
+        return 2;
+    }
+    const std::uint32_t dataBytes = 4410 * 2;
+    std::vector<unsigned char> b;
+    PutTag(b, "RIFF");
+    Put32(b, 36 + dataBytes);
+    PutTag(b, "WAVE");
+    PutTag(b, "fmt ");
+    Put32(b, 16);
+    Put16(b, 1);
+    Put16(b, 1);
+    Put32(b, 44100);
+    Put32(b, 88200);
+    Put16(b, 2);
+    Put16(b, 16);
+    PutTag(b, "data");
+    Put32(b, dataBytes);
+    b.resize(b.size() + dataBytes, 0);
+
+    std::FILE* f = std::fopen(argv[1], "wb");
+    if (!f) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    if (std::fclose(f) != 0 || !ok) {
+        std::perror(argv[1]);
+        std::remove(argv[1]);
+        return 1;
+    }
+    return 0;
+}
