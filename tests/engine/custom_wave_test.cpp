@@ -1,0 +1,121 @@
+#include "custom_wave.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace tph;
+
+namespace {
+
+class CustomWave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tph-cw-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::vector<std::int16_t>& samples, bool oddByte = false)
+    {
+        std::string path = (dir_ / name).string();
+        std::ofstream f(path, std::ios::binary);
+        for (std::int16_t s : samples) {
+            auto u = static_cast<std::uint16_t>(s);
+            f.put(static_cast<char>(u & 0xFF));
+            f.put(static_cast<char>(u >> 8));
+        }
+        if (oddByte)
+            f.put('\x7F');
+        return path;
+    }
+
+    static std::vector<std::int16_t> Ramp(int n)
+    {
+        std::vector<std::int16_t> v(n);
+        for (int i = 0; i < n; ++i)
+            v[i] = static_cast<std::int16_t>(i * 7 - 16000);
+        return v;
+    }
+
+    static WaveTable Sentinel()
+    {
+        WaveTable t;
+        t.fill(99999);
+        return t;
+    }
+
+    std::filesystem::path dir_;
+};
+
+} // namespace
+
+TEST_F(CustomWave, ShortFullAndLongFiles)
+{
+    struct Case {
+        int samples;
+        bool oddByte;
+    } cases[] = {{1, false}, {100, false}, {100, true}, {4409, false}, {4410, false}, {4410, true}, {5000, false}};
+    for (const Case& c : cases) {
+        auto data = Ramp(c.samples);
+        std::string path = Write("f.raw", data, c.oddByte);
+        WaveTable t = Sentinel();
+        ASSERT_TRUE(LoadCustomWave(t, path)) << c.samples;
+        const int used = std::min(c.samples, 4410);
+        for (int i = 0; i < WaveTableLength; ++i)
+            ASSERT_EQ(t[i], data[std::min(i, used - 1)]) << c.samples << " i=" << i;
+    }
+}
+
+TEST_F(CustomWave, KeepsTheFullSixteenBitRange)
+{
+    std::string path = Write("x.raw", {-32768, 32767, -1, 0, 1});
+    WaveTable t = Sentinel();
+    ASSERT_TRUE(LoadCustomWave(t, path));
+    EXPECT_EQ(t[0], -32768);
+    EXPECT_EQ(t[1], 32767);
+    EXPECT_EQ(t[2], -1);
+    EXPECT_EQ(t[4], 1);
+    EXPECT_EQ(t[4409], 1);
+}
+
+TEST_F(CustomWave, NoWholeSampleLeavesTheTable)
+{
+    WaveTable t = Sentinel();
+    EXPECT_TRUE(LoadCustomWave(t, Write("empty.raw", {})));
+    EXPECT_TRUE(LoadCustomWave(t, Write("one-byte.raw", {}, true)));
+    EXPECT_TRUE(t == Sentinel());
+}
+
+TEST_F(CustomWave, RefusesWhatItCannotReadAsAFile)
+{
+    std::string fifo = (dir_ / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string names[] = {"", (dir_ / "missing.raw").string(), dir_.string(), fifo, "/dev/zero",
+                                 "/dev/null"};
+    for (const std::string& name : names) {
+        WaveTable t = Sentinel();
+        EXPECT_FALSE(LoadCustomWave(t, name)) << name;
+        EXPECT_TRUE(t == Sentinel()) << name;
+    }
+}
+
+TEST_F(CustomWave, ReadsAReadOnlyFile)
+{
+    std::string path = Write("ro.raw", {5, 6});
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root can write any file; the read-only open is not observable";
+    WaveTable t = Sentinel();
+    EXPECT_TRUE(LoadCustomWave(t, path));
+    EXPECT_EQ(t[0], 5);
+    EXPECT_EQ(t[4409], 6);
+}
