@@ -18,6 +18,7 @@ class TSettaggi1;
 class WaveBox;
 
 class TSettaggi1 : public QDialog {
+    Q_OBJECT
 public:
     explicit TSettaggi1(Program& prog, QWidget* parent = nullptr);
     ~TSettaggi1() override;

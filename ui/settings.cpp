@@ -1,0 +1,253 @@
+#include "settings.h"
+
+#include "error_box.h"
+#include "modifiers.h"
+#include "ui_settings.h"
+#include "wave_box.h"
+#include "wave_kind.h"
+
+#include <QEvent>
+#include <QHideEvent>
+#include <QShowEvent>
+
+using namespace tph;
+
+TSettaggi1::TSettaggi1(Program& prog, QWidget* parent)
+    : QDialog(parent), prog_(prog), ui_(std::make_unique<Ui::TSettaggi1>())
+{
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(false);
+
+    auto on = [this](auto* sender, auto signal, void (TSettaggi1::*handler)()) {
+        connect(sender, signal, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    };
+    on(ui_->R1SB, &QScrollBar::valueChanged, &TSettaggi1::R1SBChange);
+    on(ui_->Bool1CB, &QCheckBox::toggled, &TSettaggi1::Bool1CBClick);
+    on(ui_->Bool2CB, &QCheckBox::toggled, &TSettaggi1::Bool2CBClick);
+    on(ui_->PropStretchSB, &QScrollBar::valueChanged, &TSettaggi1::PropStretchSBChange);
+    on(ui_->CustStretchSB, &QScrollBar::valueChanged, &TSettaggi1::CustStretchSBChange);
+    on(ui_->MirrorButton, &QPushButton::clicked, &TSettaggi1::MirrorButtonClick);
+    on(ui_->ReverseButton, &QPushButton::clicked, &TSettaggi1::ReverseButtonClick);
+    on(ui_->BellButton, &QPushButton::clicked, &TSettaggi1::BellButtonClick);
+    on(ui_->ResetB, &QPushButton::clicked, &TSettaggi1::ResetBClick);
+    on(ui_->DoneButton, &QPushButton::clicked, &TSettaggi1::DoneButtonClick);
+    on(ui_->CancelButton, &QPushButton::clicked, &TSettaggi1::CancelButtonClick);
+}
+
+TSettaggi1::~TSettaggi1() = default;
+
+WaveBox* TSettaggi1::SettingPBox() const { return ui_->SettingPBox; }
+
+tph::WaveTable& TSettaggi1::EditTable() { return prog_.Table(editOsc_); }
+
+void TSettaggi1::OpenFor(int osc)
+{
+    editOsc_ = osc == 2 ? 2 : 1;
+    OscFields f = Osc(prog_.Instrument, editOsc_);
+    editKind_ = f.Kind;
+    savedParam1_ = f.Param1;
+    savedUpper_ = f.Upper;
+    savedLower_ = f.Lower;
+    // A window that already is the active one gets no new activation, so
+    // the refill from the newly chosen table has to happen here.
+    const bool wasActive = isVisible() && isActiveWindow();
+    show(); // FormShow runs from showEvent only when the dialog was hidden
+    raise();
+    activateWindow();
+    if (wasActive)
+        Guarded([this] { Settaggi1OnActivate(); });
+}
+
+void TSettaggi1::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || shown_)
+        return;
+    shown_ = true;
+    Guarded([this] { FormShow(); });
+}
+
+void TSettaggi1::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && shown_)
+        Guarded([this] { Settaggi1OnActivate(); });
+}
+
+void TSettaggi1::hideEvent(QHideEvent* event)
+{
+    // Whatever hides the dialog (OK, Cancel, the title bar's close box,
+    // Escape) drops the working copy; being minimised does not.
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        ReleaseWorkTable();
+}
+
+void TSettaggi1::ReleaseWorkTable()
+{
+    workTable_.reset();
+    shown_ = false;
+}
+
+void TSettaggi1::FormShow()
+{
+    workTable_ = std::make_unique<WaveTable>();
+    LoadWorkTable();
+
+    auto setUp = [this](bool r1, float scale, bool bools) {
+        ui_->R1SB->setEnabled(r1);
+        if (r1)
+            param1Scale_ = scale;
+        ui_->R2SB->setEnabled(false);
+        ui_->Bool1CB->setEnabled(bools);
+        ui_->Bool2CB->setEnabled(bools);
+    };
+    switch (editKind_) {
+    case wkSine:
+    case wkSquare:
+    case wkSawTooth:
+    case wkTriangular:
+    case wkExponentialTooth:
+    case wkSineSign:
+    case wkParabolicTooth:
+    case wkRampTooth:
+        setUp(false, 0.0f, false);
+        break;
+    case wkLogarithmicTooth:
+        setUp(true, 0.02f, false);
+        break;
+    case wkSquareDutyCycle:
+        setUp(true, 0.01998f, false);
+        break;
+    case wkPulse:
+        setUp(true, 0.009995f, true);
+        ui_->Bool1CB->setChecked(true);
+        RethrowPending();
+        break;
+    case wkCircular:
+        setUp(true, 0.1998f, false);
+        break;
+    default: // custom, none and unknown codes keep what the last opening set up
+        break;
+    }
+    Refresh();
+}
+
+void TSettaggi1::Settaggi1OnActivate() { Refresh(); }
+
+void TSettaggi1::LoadWorkTable()
+{
+    if (workTable_)
+        *workTable_ = EditTable();
+}
+
+void TSettaggi1::DrawWorkTable()
+{
+    if (workTable_)
+        DrawWaveTable(ui_->SettingPBox, *workTable_);
+}
+
+void TSettaggi1::Refresh()
+{
+    LoadWorkTable();
+    DrawWorkTable();
+}
+
+void TSettaggi1::R1SBChange()
+{
+    const long double p = ui_->R1SB->value();
+    const long double scale = param1Scale_;
+    Real48& param1 = Osc(prog_.Instrument, editOsc_).Param1;
+    switch (editKind_) {
+    case wkLogarithmicTooth:
+    case wkSquareDutyCycle:
+    case wkPulse:
+        param1 = ToReal48(p * scale);
+        break;
+    case wkCircular:
+        param1 = ToReal48(p * scale + 1);
+        break;
+    default:
+        break;
+    }
+    Refresh();
+}
+
+void TSettaggi1::Bool1CBClick()
+{
+    Osc(prog_.Instrument, editOsc_).Upper = ui_->Bool1CB->isChecked() ? 1 : 0;
+    Refresh();
+}
+
+void TSettaggi1::Bool2CBClick()
+{
+    Osc(prog_.Instrument, editOsc_).Lower = ui_->Bool2CB->isChecked() ? 1 : 0;
+    Refresh();
+}
+
+void TSettaggi1::PropStretchSBChange()
+{
+    LoadWorkTable();
+    if (workTable_)
+        ProportionalStretch(*workTable_, ToReal48(ui_->PropStretchSB->value() * 0.01L));
+    DrawWorkTable();
+}
+
+void TSettaggi1::CustStretchSBChange()
+{
+    LoadWorkTable();
+    if (workTable_)
+        CustomStretch(*workTable_, ToReal48(static_cast<long double>(ui_->CustStretchSB->value())));
+    DrawWorkTable();
+}
+
+void TSettaggi1::MirrorButtonClick()
+{
+    if (workTable_)
+        MirrorWave(*workTable_);
+    DrawWorkTable();
+}
+
+void TSettaggi1::ReverseButtonClick()
+{
+    if (workTable_)
+        ReverseWave(*workTable_);
+    DrawWorkTable();
+}
+
+void TSettaggi1::BellButtonClick()
+{
+    if (workTable_)
+        BellWave(*workTable_);
+    DrawWorkTable();
+}
+
+void TSettaggi1::ResetBClick()
+{
+    ui_->CustStretchSB->setValue(0);
+    RethrowPending();
+    ui_->PropStretchSB->setValue(0); // held at its lowest position, 1
+    RethrowPending();
+    Refresh();
+}
+
+void TSettaggi1::DoneButtonClick()
+{
+    std::unique_ptr<WaveTable> work = std::move(workTable_);
+    hide();
+    if (work)
+        EditTable() = *work;
+}
+
+void TSettaggi1::CancelButtonClick()
+{
+    ReleaseWorkTable();
+    hide();
+    OscFields f = Osc(prog_.Instrument, editOsc_);
+    f.Param1 = savedParam1_;
+    f.Upper = savedUpper_;
+    f.Lower = savedLower_;
+}
