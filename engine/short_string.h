@@ -27,6 +27,9 @@ struct ShortString {
         std::copy_n(text.data(), n, chars.data());
         len = static_cast<std::uint8_t>(n);
     }
+
+    // Byte for byte, as records are compared.
+    friend bool operator==(const ShortString&, const ShortString&) = default;
 };
 static_assert(sizeof(ShortString<40>) == 41 && alignof(ShortString<40>) == 1);
 
