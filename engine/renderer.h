@@ -1,0 +1,41 @@
+// The per-sample renderer: the instrument and its two wavetables in, 16-bit
+// mono values at 44100 Hz out.
+#pragma once
+
+#include "instrument.h"
+#include "wavetable.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tph {
+
+class OutFile;
+
+constexpr int SampleBufferLength = 16384; // values collected before each write
+
+// N + 1 with N = Round(SampleLength x 44100), or 0 when N is negative. For
+// N = 2^31 - 1 the count wraps around to -2^31, as a 32-bit count does.
+// Raises "Invalid floating point operation" when N does not fit 32 bits.
+std::int32_t RenderedSampleCount(const TInstrumentRec& Instrument);
+
+// Receives the rendered values in blocks of 32768 bytes, plus one shorter
+// block at the end.
+class SampleSink {
+public:
+    virtual void Write(const void* data, std::size_t size) = 0;
+
+protected:
+    ~SampleSink() = default;
+};
+
+// Renders the whole sample and appends it, as 16-bit little-endian values
+// (delta-coded when DeltaCoded), to SampleFile. Raises FloatError or
+// InOutError; what was written before the failing block stays written. The
+// record is only read: sliding works on a private copy of the frequency.
+void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
+                  const WaveTable& WaveTable2, bool DeltaCoded, OutFile& SampleFile);
+void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
+                  const WaveTable& WaveTable2, bool DeltaCoded, SampleSink& SampleFile);
+
+} // namespace tph

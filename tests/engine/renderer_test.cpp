@@ -1,0 +1,491 @@
+#include "envelope.h"
+#include "errors.h"
+#include "generators.h"
+#include "instrument.h"
+#include "real48.h"
+#include "render_reference.h"
+#include "renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace tph;
+
+namespace {
+
+struct Recorder final : SampleSink {
+    std::vector<std::uint16_t> values;
+    std::vector<std::size_t> sizes;
+    void Write(const void* data, std::size_t size) override
+    {
+        EXPECT_EQ(size % 2, 0u);
+        auto p = static_cast<const std::uint16_t*>(data);
+        values.insert(values.end(), p, p + size / 2);
+        sizes.push_back(size);
+    }
+};
+
+struct Rendered {
+    std::vector<std::uint16_t> values;
+    std::vector<std::size_t> sizes;
+    std::string error;
+    std::int16_t at(std::size_t i) const { return static_cast<std::int16_t>(values.at(i)); }
+};
+
+Rendered Render(const TInstrumentRec& r, const WaveTable& t1, const WaveTable& t2, bool delta = false)
+{
+    Recorder rec;
+    Rendered out;
+    try {
+        RenderSample(r, t1, t2, delta, rec);
+    } catch (const RuntimeError& e) {
+        out.error = e.what();
+    }
+    out.values = std::move(rec.values);
+    out.sizes = std::move(rec.sizes);
+    return out;
+}
+
+WaveTable Filled(std::int32_t v)
+{
+    WaveTable t;
+    t.fill(v);
+    return t;
+}
+
+WaveTable Ramp()
+{
+    WaveTable t;
+    for (int i = 0; i < WaveTableLength; ++i)
+        t[i] = i;
+    return t;
+}
+
+// Nothing but the mix: no filters, sliding or synchroniser ramp.
+TInstrumentRec Plain(long double seconds = 0.01L)
+{
+    TInstrumentRec r = FreshInstrument();
+    r.SampleLength = ToReal48(seconds);
+    r.SmoothOn = 0;
+    r.SlideOn = 0;
+    r.AutoSync = 0;
+    r.PinchOn = 0;
+    return r;
+}
+
+std::vector<std::uint8_t> Bytes(const TInstrumentRec& r)
+{
+    std::vector<std::uint8_t> b(sizeof r);
+    std::memcpy(b.data(), &r, sizeof r);
+    return b;
+}
+
+} // namespace
+
+TEST(RenderedSampleCount, OneMoreThanTheRoundedLength)
+{
+    struct Case {
+        long double seconds;
+        std::int32_t count;
+    } cases[] = {{0.5L, 22051}, {0.05L, 2206}, {500, 22050001}, {0.00001L, 1},
+                 {-0.00001L, 1}, {-0.001L, 0}, {-500, 0}};
+    for (const Case& c : cases) {
+        TInstrumentRec r = Plain(c.seconds);
+        EXPECT_EQ(RenderedSampleCount(r), c.count) << static_cast<double>(c.seconds);
+    }
+    TInstrumentRec r = Plain(1e30L);
+    EXPECT_THROW(RenderedSampleCount(r), FloatError);
+    // 2^31 - 1 as N: the count wraps, as a 32-bit count would.
+    r = Plain(2147483647.0L / 44100);
+    EXPECT_EQ(RenderedSampleCount(r), INT32_MIN);
+}
+
+TEST(RenderSample, WritesFullBlocksThenTheRest)
+{
+    struct Case {
+        std::int32_t count;
+        std::vector<std::size_t> sizes;
+    } cases[] = {{1, {2}}, {16384, {32768}}, {16385, {32768, 2}}, {22051, {32768, 11334}},
+                 {32768, {32768, 32768}}, {0, {}}};
+    const WaveTable sine = [] { WaveTable t; FillSine(t); return t; }();
+    for (const Case& c : cases) {
+        TInstrumentRec r = FreshInstrument();
+        r.SampleLength = ToReal48((c.count - 1) / 44100.0L);
+        ASSERT_EQ(RenderedSampleCount(r), c.count);
+        Rendered out = Render(r, sine, sine);
+        EXPECT_EQ(out.error, "");
+        EXPECT_EQ(out.sizes, c.sizes) << c.count;
+        EXPECT_EQ(out.values.size(), static_cast<std::size_t>(c.count));
+    }
+}
+
+TEST(RenderSample, MixWorkedValues)
+{
+    struct Case {
+        std::int32_t a, b, out;
+    } cases[] = {{16380, 16380, 8190}, {32760, 32760, -32760}, {0, 12345, 12345},
+                 {-20000, 12345, 12345 + 0}, {23456, 0, 0}, {1000, 1000, 998}};
+    for (const Case& c : cases) {
+        Rendered out = Render(Plain(), Filled(c.a), Filled(c.b));
+        ASSERT_EQ(out.error, "");
+        if (c.a == 0 || c.b == 0) {
+            EXPECT_EQ(out.at(0), c.out);
+        } else if (c.a > 0) {
+            EXPECT_EQ(out.at(0), c.out) << c.a << " " << c.b;
+        }
+    }
+    // A negative modulator pushes the carrier the other way.
+    Rendered neg = Render(Plain(), Filled(-1000), Filled(1000));
+    EXPECT_EQ(neg.at(0), 1002);
+}
+
+TEST(RenderSample, FirstValueReadsEntryZeroOfBothTables)
+{
+    WaveTable t1 = Filled(0), t2 = Filled(0);
+    t1[0] = 16380;
+    t2[0] = 16380;
+    Rendered out = Render(Plain(), t1, t2);
+    EXPECT_EQ(out.at(0), 8190);
+    EXPECT_EQ(out.at(1), 0);
+}
+
+TEST(RenderSample, SilentCarrierSilencesEverything)
+{
+    WaveTable sine;
+    FillSine(sine);
+    TInstrumentRec r = FreshInstrument();
+    r.PinchOn = 1;
+    Rendered out = Render(r, sine, Filled(0));
+    ASSERT_EQ(out.values.size(), 22051u);
+    for (std::uint16_t v : out.values)
+        ASSERT_EQ(v, 0);
+    // Without a modulator the mix is the overdriven carrier.
+    TInstrumentRec p = Plain();
+    p.OverDrive = ToReal48(1.5L);
+    Rendered od = Render(p, Filled(0), Filled(1000));
+    for (std::size_t i = 0; i < od.values.size(); ++i)
+        ASSERT_EQ(od.at(i), 1500) << i;
+}
+
+TEST(RenderSample, PhaseCounterRestartsAfterTheSyncPeriod)
+{
+    struct Case {
+        long double osc2;
+        std::vector<std::pair<int, int>> expect; // sample, table entry read
+    } cases[] = {
+        // 110 Hz: period 401; the reset follows the read at counter 401.
+        {110, {{0, 0}, {1, 11}, {400, 4400}, {401, 1}, {402, 11}, {802, 1}, {803, 11}}},
+        // 29400 Hz: 44100 / 29400 = 1.5 rounds to 2.
+        {29400, {{0, 0}, {1, 2940}, {2, 1470}, {3, 2940}, {4, 1470}, {5, 2940}}},
+        // 32000 Hz: period 1, so from sample 1 on the counter stays 1.
+        {32000, {{0, 0}, {1, 3200}, {2, 3200}, {3, 3200}, {400, 3200}}},
+    };
+    for (const Case& c : cases) {
+        TInstrumentRec r = Plain(0.05L);
+        r.Osc2Freq = ToReal48(c.osc2);
+        Rendered out = Render(r, Filled(0), Ramp());
+        for (auto [sample, entry] : c.expect)
+            EXPECT_EQ(out.at(sample), entry) << static_cast<double>(c.osc2) << " at " << sample;
+    }
+}
+
+TEST(RenderSample, OscillatorOneSharesTheCounterAtTenTimesTheRate)
+{
+    // With a full-scale constant carrier, IntMul 1 and DivFact 1, the output
+    // is 32760 minus oscillator 1's value.
+    TInstrumentRec r = Plain(0.05L);
+    r.IntMul = ToReal48(1);
+    r.DivFact = ToReal48(1);
+    r.Osc1Freq = ToReal48(3);
+    r.Osc2Freq = ToReal48(110);
+    Rendered out = Render(r, Ramp(), Filled(32760));
+    EXPECT_EQ(out.at(0), 32760);
+    EXPECT_EQ(out.at(5), 32760 - 15);
+    EXPECT_EQ(out.at(401), 32760 - 1203); // counter 401, then back to 1
+    EXPECT_EQ(out.at(402), 32760 - 3);
+}
+
+TEST(RenderSample, ClampComesBeforeTheEnvelope)
+{
+    for (std::int32_t v : {40000, -40000}) {
+        TInstrumentRec r = Plain();
+        r.Osc2EnvOn = 1;
+        r.Osc2Attack = 10;
+        Rendered out = Render(r, Filled(0), Filled(v));
+        long double g = EnvelopeGain(220, 10, 0);
+        long double expect = (v > 0 ? 32766 : -32766) * g;
+        EXPECT_EQ(out.at(220), Round(ToExtended(ToReal48(expect)))) << v;
+        EXPECT_EQ(std::abs(out.at(220)), 16383) << v;
+    }
+}
+
+TEST(RenderSample, AttackOfZeroSilencesTheFirstValueOnly)
+{
+    TInstrumentRec r = Plain();
+    r.Osc2EnvOn = 1;
+    Rendered out = Render(r, Filled(0), Filled(1000));
+    EXPECT_EQ(out.at(0), 0);
+    EXPECT_EQ(out.at(1), 1000);
+    EXPECT_EQ(out.at(2), 1000);
+}
+
+TEST(RenderSample, SlidingChangesTheFrequencyFromTheNextSample)
+{
+    struct Case {
+        long double freq, ratio;
+        bool up;
+        std::vector<std::pair<int, int>> expect; // sample, oscillator 1 entry
+    } cases[] = {
+        // 100 -> 70 -> 40 -> 15 (40 - 30 is less than 30), then it stays.
+        {100, 30, false, {{0, 0}, {1, 70}, {2, 80}, {3, 45}, {4, 60}, {100, 1500}}},
+        // The same at a hundredth: 0.7, 0.4, 0.15.
+        {1, 0.3L, false, {{1, 1}, {2, 1}, {1000, 150}, {2000, 300}}},
+        {100, 30, true, {{0, 0}, {1, 130}, {2, 320}, {3, 570}}},
+    };
+    for (const Case& c : cases) {
+        TInstrumentRec r = Plain(0.05L);
+        r.IntMul = ToReal48(1);
+        r.DivFact = ToReal48(1);
+        r.Osc2Freq = ToReal48(1); // a long period: the counter runs freely
+        r.Osc1Freq = ToReal48(c.freq);
+        r.SlideOn = 1;
+        r.SlideRatio = ToReal48(c.ratio);
+        r.SlideUpDown = c.up;
+        const auto before = Bytes(r);
+        Rendered out = Render(r, Ramp(), Filled(32760));
+        for (auto [sample, entry] : c.expect)
+            EXPECT_EQ(32760 - out.at(sample), entry) << static_cast<double>(c.freq) << " at " << sample;
+        EXPECT_EQ(Bytes(r), before);
+    }
+}
+
+TEST(RenderSample, SmoothingSeesThePreviousValueClampedButNotAttenuated)
+{
+    TInstrumentRec r = Plain();
+    r.SmoothOn = 1;
+    r.OverDrive = ToReal48(10.99L);
+    r.Attenuate = ToReal48(0.5L);
+    WaveTable t2 = Filled(0);
+    t2[0] = 32760;
+    Rendered out = Render(r, Filled(0), t2);
+    EXPECT_EQ(out.at(0), 16383);
+    // 0 - (0 - 32766) / 2.1, halved.
+    const long double power = ToExtended(ToReal48(2.1L));
+    EXPECT_EQ(out.at(1), Round(ToExtended(ToReal48(32766 / power)) * 0.5L));
+    EXPECT_EQ(out.at(1), 7801);
+}
+
+TEST(RenderSample, AttenuatorScalesTheClampedValue)
+{
+    TInstrumentRec r = Plain();
+    r.OverDrive = ToReal48(10.99L);
+    r.Attenuate = ToReal48(0.001L);
+    Rendered out = Render(r, Filled(0), Filled(32760));
+    EXPECT_EQ(out.at(0), 33);
+    // Beyond 1 (from a file) only the low 16 bits are kept.
+    r.Attenuate = ToReal48(3);
+    out = Render(r, Filled(0), Filled(32760));
+    EXPECT_EQ(out.values.at(0), static_cast<std::uint16_t>(32766 * 3));
+}
+
+TEST(RenderSample, DeltaCodingStoresDifferencesModulo65536)
+{
+    TInstrumentRec r = Plain();
+    r.Osc2Freq = ToReal48(10); // entry k at sample k
+    WaveTable t2 = Filled(0);
+    t2[0] = 100;
+    t2[1] = 50;
+    t2[2] = -32766;
+    t2[3] = 32766;
+    Rendered plain = Render(r, Filled(0), t2, false);
+    Rendered delta = Render(r, Filled(0), t2, true);
+    EXPECT_EQ(plain.at(0), 100);
+    EXPECT_EQ(plain.at(3), 32766);
+    EXPECT_EQ(delta.at(0), 100);
+    EXPECT_EQ(delta.at(1), -50);
+    EXPECT_EQ(delta.at(2), 32720);
+    EXPECT_EQ(delta.at(3), -4);
+    // Decoding gives the plain values back, across block boundaries too.
+    TInstrumentRec longer = FreshInstrument();
+    longer.SampleLength = ToReal48(1);
+    WaveTable sine;
+    FillSine(sine);
+    plain = Render(longer, sine, sine, false);
+    delta = Render(longer, sine, sine, true);
+    ASSERT_EQ(plain.values.size(), delta.values.size());
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < plain.values.size(); ++i) {
+        sum = static_cast<std::uint16_t>(sum + delta.values[i]);
+        ASSERT_EQ(sum, plain.values[i]) << i;
+    }
+}
+
+TEST(RenderSample, ErrorsEndTheRenderingAndLeaveTheRecordAsItWas)
+{
+    struct Case {
+        const char* what;
+        void (*setup)(TInstrumentRec&, WaveTable& t2);
+        const char* error;
+        std::size_t valuesWritten;
+    } cases[] = {
+        {"division factor 0", [](TInstrumentRec& r, WaveTable&) { r.DivFact = ToReal48(0); },
+         "Floating point division by zero", 0},
+        {"0 / 0 in the mix", [](TInstrumentRec& r, WaveTable& t) { r.DivFact = ToReal48(0); t.fill(0); },
+         "Invalid floating point operation", 0},
+        {"smoothing power 0", [](TInstrumentRec& r, WaveTable&) { r.SmoothOn = 1; r.SmoothPower = ToReal48(0); },
+         "Floating point division by zero", 0},
+        {"oscillator 2 at 0 Hz", [](TInstrumentRec& r, WaveTable&) { r.Osc2Freq = ToReal48(0); },
+         "Floating point division by zero", 0},
+        {"huge internal multiplier", [](TInstrumentRec& r, WaveTable&) { r.IntMul = ToReal48(1e38L); },
+         "Floating point overflow", 0},
+        {"attenuator beyond 32 bits", [](TInstrumentRec& r, WaveTable&) { r.Attenuate = ToReal48(1e6L); },
+         "Invalid floating point operation", 0},
+        {"envelope length wrapping to 0",
+         [](TInstrumentRec& r, WaveTable&) { r.Osc1EnvOn = 1; r.Osc1Attack = 1 << 30; },
+         "Floating point division by zero", 0},
+        // A long upward slide with a slow carrier: Round(Osc1Freq x counter)
+        // leaves 32 bits in the second block; the first stays written.
+        {"upward slide", [](TInstrumentRec& r, WaveTable&) {
+             r.Osc2Freq = ToReal48(1); r.SlideOn = 1; r.SlideUpDown = 1; r.SlideRatio = ToReal48(5);
+         }, "Invalid floating point operation", 16384},
+    };
+    WaveTable sine;
+    FillSine(sine);
+    for (const Case& c : cases) {
+        TInstrumentRec r = Plain(1);
+        WaveTable t2 = Filled(32760);
+        c.setup(r, t2);
+        const auto before = Bytes(r);
+        Rendered out = Render(r, sine, t2);
+        EXPECT_EQ(out.error, c.error) << c.what;
+        EXPECT_EQ(out.values.size(), c.valuesWritten) << c.what;
+        EXPECT_EQ(Bytes(r), before) << c.what;
+        // The literal rendering fails at the same place and restores the record.
+        reference::Rendering ref = reference::RenderSample(r, sine, t2, false);
+        EXPECT_EQ(ref.error, c.error) << c.what;
+        EXPECT_EQ(ref.written, out.values) << c.what;
+        EXPECT_EQ(Bytes(r), before) << c.what;
+    }
+}
+
+namespace {
+
+long double Pick(std::mt19937& rng, std::initializer_list<long double> values)
+{
+    std::uniform_int_distribution<std::size_t> d(0, values.size() - 1);
+    return values.begin()[d(rng)];
+}
+
+// An instrument as the controls make them, or (wild) with values only a
+// file can bring, which fault now and then somewhere in the rendering.
+TInstrumentRec RandomInstrument(std::mt19937& rng, bool wild)
+{
+    auto u = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto coin = [&](int percent) { return u(1, 100) <= percent; };
+    TInstrumentRec r = FreshInstrument();
+    std::int32_t count = coin(10) ? Pick(rng, {16384, 16385, 32768, 32769}) : u(1, 20000);
+    r.SampleLength = ToReal48((count - 1) / 44100.0L);
+    r.Osc1Freq = ToReal48(coin(70) ? u(1, 32000) : u(1, 3200000) * 0.01L);
+    r.Osc2Freq = ToReal48(coin(70) ? u(1, 32000) : u(1, 3200000) * 0.01L);
+    r.Osc1Ampl = ToReal48(u(0, 1000) * 0.01L);
+    r.Osc2Ampl = ToReal48(u(0, 1000) * 0.01L);
+    for (int n = 1; n <= 2; ++n) {
+        OscFields o = Osc(r, n);
+        o.EnvOn = coin(40);
+        o.Attack = coin(30) ? 0 : Round(ToExtended(ToReal48(u(0, 15000) * 0.002L)) * 1000);
+        o.Decay = coin(30) ? 0 : Round(ToExtended(ToReal48(u(0, 30000) * 0.008L)) * 1000);
+    }
+    r.SmoothOn = coin(60);
+    r.SmoothPower = ToReal48(u(1, 10000) * 0.002L + 1);
+    r.PinchOn = coin(40);
+    r.PinchPower = ToReal48(u(0, 100));
+    r.PinchThreshold = ToReal48(u(0, 100));
+    r.SlideOn = coin(60);
+    r.SlideRatio = ToReal48(u(1, 10000) * 0.00003L);
+    r.SlideUpDown = coin(50);
+    r.OverDrive = ToReal48((u(1, 1000) - 1) * 0.01L + 1);
+    r.Attenuate = ToReal48(1 - (u(1, 1000) - 1) * 0.001L);
+    r.AutoSync = coin(70);
+    r.IntMul = ToReal48(Pick(rng, {2.2L, 1.1L, 0.000001L, -3, 7.5L, 100, 1}));
+    r.DivFact = ToReal48(Pick(rng, {1.1L, 2.2L, 0.000001L, -0.5L, 10, 1}));
+    if (!wild)
+        return r;
+    switch (std::min(u(0, 17), 13)) {
+    case 0: r.Osc1Freq = ToReal48(Pick(rng, {0, -220, -0.37L, 1e7L})); break;
+    case 1: r.Osc2Freq = ToReal48(Pick(rng, {-110, 100000, 0.5L, -30000, 1e-3L})); break;
+    case 2: r.Osc1Ampl = ToReal48(Pick(rng, {1e36L, -3, 1e30L})); break;
+    case 3: r.Osc1EnvOn = r.Osc2EnvOn = 1;
+        r.Osc2Attack = static_cast<std::int32_t>(Pick(rng, {1 << 30, -5, 50000000, -100}));
+        r.Osc1Decay = static_cast<std::int32_t>(Pick(rng, {-800, 1 << 30, 99999999}));
+        break;
+    case 4: r.SmoothOn = 1; r.SmoothPower = ToReal48(Pick(rng, {0, 1e-30L, -2, 1})); break;
+    case 5: r.PinchOn = 1; r.PinchPower = ToReal48(Pick(rng, {0, 1e-20L, -10}));
+        r.PinchThreshold = ToReal48(Pick(rng, {250, -5, 0, 1e30L})); break;
+    case 6: r.SlideOn = 1; r.SlideUpDown = 1; r.SlideRatio = ToReal48(Pick(rng, {1e5L, 3e4L, 7})); break;
+    case 7: r.SlideOn = 1; r.SlideRatio = ToReal48(Pick(rng, {-0.5L, 1e-38L, 0})); break;
+    case 8: r.Attenuate = ToReal48(Pick(rng, {1e5L, 65537, -2, 0})); break;
+    case 9: r.IntMul = ToReal48(Pick(rng, {1e37L, 0, -1e20L})); break;
+    case 10: r.DivFact = ToReal48(Pick(rng, {0, 1e-30L, -1e-20L})); break;
+    case 11: r.OverDrive = ToReal48(Pick(rng, {1e34L, -1e30L, 0})); break;
+    // Faults that build up slowly, so they strike in a later block.
+    case 12: r.SampleLength = ToReal48(u(16385, 50000) / 44100.0L);
+        r.Osc2Freq = ToReal48(Pick(rng, {1, 0.7L, 2}));
+        r.SlideOn = 1; r.SlideUpDown = 1; r.SlideRatio = ToReal48(u(1, 20));
+        break;
+    case 13: r.SampleLength = ToReal48(u(16385, 50000) / 44100.0L);
+        r.Attenuate = ToReal48(Pick(rng, {1e5L, 2e5L, 7e4L}));
+        r.Osc2EnvOn = 1; r.Osc2Attack = u(300, 1100); r.Osc2Decay = 0;
+        r.Osc2Ampl = ToReal48(1);
+        r.OverDrive = ToReal48(1);
+        break;
+    }
+    return r;
+}
+
+WaveTable RandomTable(std::mt19937& rng)
+{
+    WaveTable t;
+    switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+    case 0: FillSine(t); break;
+    case 1: FillSquare(t); break;
+    case 2: FillSawTooth(t); break;
+    case 3: FillSilence(t); break;
+    case 4: t = Filled(32767); t[0] = -32768; break;
+    default:
+        for (auto& v : t)
+            v = std::uniform_int_distribution<std::int32_t>(-45000, 45000)(rng);
+    }
+    return t;
+}
+
+} // namespace
+
+TEST(RenderSample, BitForBitLikeTheLiteralRendering)
+{
+    std::mt19937 rng(20240611);
+    int faulted = 0, midBlock = 0;
+    for (int i = 0; i < 300; ++i) {
+        const bool wild = i % 2 == 1;
+        TInstrumentRec r = RandomInstrument(rng, wild);
+        WaveTable t1 = RandomTable(rng), t2 = RandomTable(rng);
+        const bool delta = i % 4 == 1;
+        Rendered fast = Render(r, t1, t2, delta);
+        TInstrumentRec copy = r;
+        reference::Rendering ref = reference::RenderSample(copy, t1, t2, delta);
+        ASSERT_EQ(fast.error, ref.error) << "instrument " << i;
+        ASSERT_EQ(fast.sizes, ref.blockSizes) << "instrument " << i;
+        ASSERT_EQ(fast.values, ref.written) << "instrument " << i;
+        ASSERT_EQ(Bytes(copy), Bytes(r)) << "instrument " << i;
+        if (!fast.error.empty()) {
+            ++faulted;
+            midBlock += !fast.values.empty();
+        }
+    }
+    // The wild instruments must really exercise the error paths.
+    EXPECT_GT(faulted, 30);
+    EXPECT_GT(midBlock, 3);
+}
