@@ -13,6 +13,7 @@ class TInstrumentSettings;
 }
 
 class TInstrumentSettings : public QDialog {
+    Q_OBJECT
 public:
     // Loads the controls from prog.Instrument, once (FormCreate).
     explicit TInstrumentSettings(Program& prog, QWidget* parent = nullptr);

@@ -1,0 +1,101 @@
+#include "insasets.h"
+
+#include "error_box.h"
+#include "number_text.h"
+#include "real48.h"
+#include "ui_insasets.h"
+
+using namespace tph;
+
+namespace {
+// The record holds names as single bytes; Latin-1 keeps one byte per
+// character, so the 40-character rule counts what is stored.
+QString FromRecord(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+} // namespace
+
+TInstrumentSettings::TInstrumentSettings(Program& prog, QWidget* parent)
+    : QDialog(parent), prog_(prog), ui_(std::make_unique<Ui::TInstrumentSettings>())
+{
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(false);
+
+    auto on = [this](auto* sender, auto signal, void (TInstrumentSettings::*handler)()) {
+        connect(sender, signal, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    };
+    on(ui_->InstrName, &QLineEdit::textChanged, &TInstrumentSettings::InstrNameChange);
+    on(ui_->ISLenSB, &QScrollBar::valueChanged, &TInstrumentSettings::ISLenSBChange);
+    on(ui_->B025, &QPushButton::clicked, &TInstrumentSettings::B025Click);
+    on(ui_->B050, &QPushButton::clicked, &TInstrumentSettings::B050Click);
+    on(ui_->B100, &QPushButton::clicked, &TInstrumentSettings::B100Click);
+    on(ui_->B150, &QPushButton::clicked, &TInstrumentSettings::B150Click);
+    on(ui_->B200, &QPushButton::clicked, &TInstrumentSettings::B200Click);
+    on(ui_->B300, &QPushButton::clicked, &TInstrumentSettings::B300Click);
+    on(ui_->BGUS1, &QPushButton::clicked, &TInstrumentSettings::BGUS1Click);
+    on(ui_->BGUS2, &QPushButton::clicked, &TInstrumentSettings::BGUS2Click);
+    on(ui_->BGUS3, &QPushButton::clicked, &TInstrumentSettings::BGUS3Click);
+    on(ui_->Done, &QPushButton::clicked, &TInstrumentSettings::DoneClick);
+
+    Guarded([this] { FormCreate(); });
+}
+
+TInstrumentSettings::~TInstrumentSettings() = default;
+
+void TInstrumentSettings::FormCreate()
+{
+    ui_->InstrName->setText(FromRecord(prog_.Instrument.InstrName.str()));
+    RethrowPending();
+    ui_->ISLenSB->setValue(Round(ToExtended(prog_.Instrument.SampleLength) * 20));
+    RethrowPending();
+    SetLengthLabel();
+}
+
+void TInstrumentSettings::SetLengthLabel()
+{
+    const std::string len = FormatFixed(ToExtended(prog_.Instrument.SampleLength), 5);
+    ui_->Label5->setText(QString::fromStdString("Length: " + len + " sec"));
+}
+
+void TInstrumentSettings::InstrNameChange()
+{
+    const QString text = ui_->InstrName->text();
+    if (text.size() <= 40) {
+        const QByteArray bytes = text.toLatin1();
+        prog_.Instrument.InstrName.assign(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } else {
+        // The whole over-long text goes; the stored name comes back.
+        ui_->InstrName->setText(FromRecord(prog_.Instrument.InstrName.str()));
+        RethrowPending();
+    }
+}
+
+void TInstrumentSettings::ISLenSBChange()
+{
+    if (presetMove_)
+        return;
+    prog_.Instrument.SampleLength = ToReal48(ui_->ISLenSB->value() * 0.05L);
+    SetLengthLabel();
+}
+
+void TInstrumentSettings::Preset(long double seconds, int position)
+{
+    prog_.Instrument.SampleLength = ToReal48(seconds);
+    presetMove_ = true;
+    ui_->ISLenSB->setValue(position);
+    presetMove_ = false;
+    RethrowPending();
+    SetLengthLabel();
+}
+
+void TInstrumentSettings::B025Click() { Preset(0.25L, 5); }
+void TInstrumentSettings::B050Click() { Preset(0.5L, 10); }
+void TInstrumentSettings::B100Click() { Preset(1.0L, 20); }
+void TInstrumentSettings::B150Click() { Preset(1.5L, 30); }
+void TInstrumentSettings::B200Click() { Preset(2.0L, 40); }
+void TInstrumentSettings::B300Click() { Preset(3.0L, 60); }
+void TInstrumentSettings::BGUS1Click() { Preset(0.742970522L, 15); }
+void TInstrumentSettings::BGUS2Click() { Preset(1.485941044L, 30); }
+void TInstrumentSettings::BGUS3Click() { Preset(2.971882088L, 59); }
+
+void TInstrumentSettings::DoneClick() { hide(); }
