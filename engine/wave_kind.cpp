@@ -2,6 +2,7 @@
 
 #include "custom_wave.h"
 #include "generators.h"
+#include "twf_file.h"
 
 namespace tph {
 
@@ -43,7 +44,8 @@ BuildResult BuildWaveTable(const TInstrumentRec& rec, int osc, std::uint8_t kind
     const std::uint8_t mode = one ? rec.Osc1ParabolicMode : rec.Osc2ParabolicMode;
     switch (kind) {
     case wkCustom:
-        return LoadCustomWave(table, (one ? rec.Osc1CustomFile : rec.Osc2CustomFile).str())
+        // A .TWF file saved by "Save WaveForm..." comes back whole.
+        return LoadCustomOrTWFWave(table, (one ? rec.Osc1CustomFile : rec.Osc2CustomFile).str())
                    ? BuildResult::Built
                    : BuildResult::CustomUnreadable;
     case wkSine: FillSine(table); break;
