@@ -141,11 +141,17 @@ NUMBER = {name: text.encode("latin-1") for name, text in {
     "many_digits": "9" * 60, "huge_exponent": "1e99999999999", "trailing_space": "12 ",
 }.items()}
 
+# Modifier byte, k, then a few table entries (repeated over the table).
+RAMP = b"".join(struct.pack("<i", v) for v in (0, 16000, 32760, -32760, -2**31, 2**31 - 1))
 MODIFIER = {
-    "k_small": struct.pack("<B", 0) + real48(0.5),
-    "k_zero": struct.pack("<B", 1) + real48(0.0),
-    "k_negative": struct.pack("<B", 2) + real48(-3.0),
-    "k_huge": struct.pack("<B", 3) + real48(1e30),
+    "custom_k_half": b"\x00" + real48(0.5) + RAMP,
+    "custom_k_huge": b"\x00" + real48(1e30) + RAMP,
+    "proportional_k_zero": b"\x01" + real48(0.0) + RAMP,
+    "proportional_k_negative": b"\x01" + real48(-3.0) + RAMP,
+    "proportional_k_tiny": b"\x01" + real48(1e-30) + RAMP,
+    "mirror": b"\x02" + real48(1.0) + RAMP,
+    "reverse": b"\x03" + real48(1.0) + RAMP,
+    "bell": b"\x04" + real48(1.0) + RAMP,
 }
 
 
@@ -162,3 +168,4 @@ if __name__ == "__main__":
     write("custom_wave_fuzz", CUSTOM_WAVE)
     write("config_fuzz", CONFIG)
     write("number_fuzz", NUMBER)
+    write("modifiers_fuzz", MODIFIER)
