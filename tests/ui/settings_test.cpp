@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -152,6 +153,13 @@ TEST_F(ShapeEditor, OpeningShowsACopyOfTheOscillatorsTableWithTheFixedCaption)
     EXPECT_EQ(dlg->windowTitle(), "Oscillator 1 - More Settings...");
     EXPECT_EQ(dlg->size(), QSize(427, 323));
     EXPECT_EQ(dlg->SettingPBox()->picture().size(), QSize(409, 85));
+    // Only the group's title is in Arial; what it holds keeps the window's font.
+    auto* label3 = dlg->findChild<QLabel*>("Label3");
+    ASSERT_NE(label3, nullptr);
+    EXPECT_EQ(label3->text(), "Proportional Stretch:");
+    EXPECT_TRUE(label3->font().bold());
+    EXPECT_FALSE(label3->font().italic());
+    EXPECT_EQ(label3->font().family(), dlg->font().family());
 }
 
 TEST_F(ShapeEditor, PulseOpeningChecksUpperOnlyWhenTheBoxWasUnchecked)
