@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -122,36 +123,42 @@ inline bool AllBytes(const std::vector<char>& b, std::size_t from, std::size_t t
     return true;
 }
 
-// The best normalised correlation of `ref` against `rec` over every offset,
-// and that offset.
+// The best normalised correlation of `ref` against `rec`, and its offset.
+// Offsets are tried within `reach` of where the first loud samples of the
+// two line up.
 struct Match {
     double correlation = 0;
     std::size_t offset = 0;
 };
 
-inline Match BestAlignment(const std::vector<std::int16_t>& rec, const std::vector<std::int16_t>& ref)
+inline Match BestAlignment(const std::vector<std::int16_t>& rec, const std::vector<std::int16_t>& ref,
+                           std::size_t reach = 4410)
 {
     Match best;
-    if (rec.size() < ref.size())
+    if (rec.size() < ref.size() || ref.empty())
         return best;
+    auto firstLoud = [](const std::vector<std::int16_t>& s) {
+        std::size_t i = 0;
+        while (i < s.size() && std::abs(int(s[i])) < 1000)
+            ++i;
+        return i;
+    };
+    const std::size_t last = rec.size() - ref.size();
+    const long guess = long(firstLoud(rec)) - long(firstLoud(ref));
+    const std::size_t from = std::size_t(std::clamp<long>(guess - long(reach), 0, long(last)));
+    const std::size_t to = std::size_t(std::clamp<long>(guess + long(reach), 0, long(last)));
     double refEnergy = 0;
     for (auto v : ref)
         refEnergy += double(v) * v;
-    // A running window energy of the recording keeps each offset at O(N).
-    double winEnergy = 0;
-    for (std::size_t i = 0; i < ref.size(); ++i)
-        winEnergy += double(rec[i]) * rec[i];
-    for (std::size_t k = 0; k + ref.size() <= rec.size(); ++k) {
-        if (k > 0) {
-            winEnergy += double(rec[k + ref.size() - 1]) * rec[k + ref.size() - 1];
-            winEnergy -= double(rec[k - 1]) * rec[k - 1];
-        }
-        if (winEnergy <= 0 || refEnergy <= 0)
-            continue;
-        double dot = 0;
-        for (std::size_t i = 0; i < ref.size(); ++i)
+    for (std::size_t k = from; k <= to; ++k) {
+        double dot = 0, energy = 0;
+        for (std::size_t i = 0; i < ref.size(); ++i) {
             dot += double(rec[k + i]) * ref[i];
-        const double c = dot / std::sqrt(winEnergy * refEnergy);
+            energy += double(rec[k + i]) * rec[k + i];
+        }
+        if (energy <= 0 || refEnergy <= 0)
+            continue;
+        const double c = dot / std::sqrt(energy * refEnergy);
         if (c > best.correlation) {
             best.correlation = c;
             best.offset = k;

@@ -1,0 +1,249 @@
+// The "Sample Preview" player of the main window: Play and Stop pressed in the
+// real window, the sound checked where it comes out.
+#include "tessaphon.h"
+
+#include "error_box.h"
+#include "media_player.h"
+#include "sample_writers.h"
+#include "sound_test_util.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace soundtest;
+
+namespace {
+
+const std::string kBuiltEmptyWav = TPH_BINARY_DIR "/bin/EMPTY.WAV";
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(dir.path().empty());
+        // The window reads (and may create) its configuration file here.
+        oldCwd = fs::current_path();
+        fs::current_path(dir.path());
+        oldHook = SetErrorBoxHook([this](const std::string& t) { boxes.push_back(t); });
+        form = std::make_unique<TForm1>(prog);
+        prog.Form1 = form.get();
+        player = form->MediaPlayer1();
+        prog.WorkDir = dir.path() + "/";
+        fs::copy_file(kBuiltEmptyWav, dir / "EMPTY.WAV");
+        // Both oscillators sound: a freshly started program renders silence.
+        form->Sine1Click();
+        form->Triangular2Click();
+        boxes.clear();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        SetErrorBoxHook(oldHook);
+        fs::current_path(oldCwd);
+    }
+
+    // What the preview must play: the current settings rendered as the
+    // program's WAVE file, without its header.
+    std::vector<char> Rendered()
+    {
+        const std::string ref = dir / "reference.wav";
+        tph::WriteWaveFile(ref, prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+        std::vector<char> wav = ReadAll(ref);
+        fs::remove(ref);
+        return std::vector<char>(wav.begin() + 44, wav.end());
+    }
+
+    void Press(TMPBtnType button) { QTest::mouseClick(player->Button(button), Qt::LeftButton); }
+
+    // The sound came out exactly once, with silence on either side.
+    void ExpectPlayedExactly(const std::vector<char>& played, const std::vector<char>& sound)
+    {
+        const auto at = FindExact(played, sound, 2);
+        ASSERT_TRUE(at.has_value()) << played.size() << " bytes played";
+        EXPECT_TRUE(AllBytes(played, 0, *at, 0));
+        EXPECT_TRUE(AllBytes(played, *at + sound.size(), played.size(), 0));
+    }
+
+    void ExpectParkedOnEmptyWav(const std::string& workDir)
+    {
+        EXPECT_TRUE(player->IsOpen());
+        EXPECT_EQ(player->OpenFileName(), workDir + "EMPTY.WAV");
+        EXPECT_FALSE(fs::exists(workDir + "~~TEMP.WAV"));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+
+    ScratchDir dir;
+    fs::path oldCwd;
+    ErrorBoxHook oldHook;
+    std::vector<std::string> boxes;
+    Program prog;
+    std::unique_ptr<TForm1> form;
+    TMediaPlayer* player = nullptr;
+};
+
+} // namespace
+
+TEST(PreviewBuild, EmptyWavBesideTheProgramIsASilentWaveFile)
+{
+    const std::vector<char> wav = ReadAll(kBuiltEmptyWav);
+    ASSERT_GT(wav.size(), 44u);
+    const std::vector<char> silence(wav.size() - 44, 0);
+    EXPECT_EQ(wav, WaveFile(silence, 44100, 1, 16));
+}
+
+TEST_F(PreviewTest, PlayIsHeardOnTheSoundServer)
+{
+    if (!HaveSoundServer())
+        GTEST_SKIP() << "PULSE_SERVER is not set: no sound server to play to (scripts/test starts one)";
+    NullSinkRecorder recorder(dir);
+    ASSERT_TRUE(recorder.ok()) << "could not make a null sink on " << std::getenv("PULSE_SERVER");
+    const std::vector<std::int16_t> sound = Samples16(Rendered());
+    ASSERT_TRUE(recorder.StartRecording());
+
+    Press(btPlay);
+    // A quarter of a second more of the monitor: the recorder's own latency.
+    ASSERT_TRUE(recorder.WaitForMore(44100 / 2));
+    const std::vector<std::int16_t> rec = recorder.StopRecording();
+
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    ExpectParkedOnEmptyWav(prog.WorkDir);
+    ASSERT_GT(PeakAbs(sound, 0, sound.size()), 1000.0);
+    const Match m = BestAlignment(rec, sound);
+    EXPECT_GE(m.correlation, 0.99);
+    // The right duration: nothing of it before or after that window.
+    EXPECT_LE(PeakAbs(rec, 0, m.offset), 64.0);
+    EXPECT_LE(PeakAbs(rec, m.offset + sound.size(), rec.size()), 64.0);
+    RecordProperty("correlation", std::to_string(m.correlation));
+}
+
+TEST_F(PreviewTest, PlayGivesTheRenderedSamplesExactly)
+{
+    DiskOutput out(dir);
+    const std::vector<char> sound = Rendered();
+    Press(btPlay);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    ExpectParkedOnEmptyWav(prog.WorkDir);
+    ExpectPlayedExactly(ReadAll(out.file()), sound);
+
+    // A second preview plays the settings as they are now.
+    form->Square1Click();
+    const std::vector<char> second = Rendered();
+    ASSERT_NE(second, sound);
+    const std::size_t before = ReadAll(out.file()).size();
+    Press(btPlay);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    ExpectParkedOnEmptyWav(prog.WorkDir);
+    const std::vector<char> played = ReadAll(out.file());
+    ExpectPlayedExactly(std::vector<char>(played.begin() + static_cast<std::ptrdiff_t>(before), played.end()),
+                        second);
+}
+
+TEST_F(PreviewTest, StopAfterAFinishedPreviewReportsTheMissingTemporaryFile)
+{
+    DiskOutput out(dir);
+    Press(btPlay);
+    ASSERT_EQ(boxes, std::vector<std::string>{});
+    Press(btStop);
+    EXPECT_EQ(boxes, std::vector<std::string>{"File not found"});
+    ExpectParkedOnEmptyWav(prog.WorkDir);
+}
+
+TEST_F(PreviewTest, StopBeforeAnyPreviewIsTheDeviceErrorShownOnce)
+{
+    DiskOutput out(dir);
+    Press(btStop);
+    EXPECT_EQ(boxes, std::vector<std::string>{"The wave-audio device is not open"});
+    EXPECT_FALSE(player->IsOpen());
+    EXPECT_FALSE(fs::exists(dir / "~~TEMP.WAV"));
+}
+
+// A preview that failed leaves its file; the next stop parks the player and
+// removes it.
+TEST_F(PreviewTest, WithoutEmptyWavTheSoundPlaysThenTheDeviceErrorAndTheFileStays)
+{
+    DiskOutput out(dir);
+    fs::remove(dir / "EMPTY.WAV");
+    const std::vector<char> sound = Rendered();
+    Press(btPlay);
+    ExpectPlayedExactly(ReadAll(out.file()), sound);
+    ASSERT_EQ(boxes.size(), 1u); // the player's own Play does not follow
+    EXPECT_NE(boxes[0].find(dir / "EMPTY.WAV"), std::string::npos) << boxes[0];
+    EXPECT_FALSE(player->IsOpen());
+    ASSERT_TRUE(fs::exists(dir / "~~TEMP.WAV"));
+    std::vector<char> temp = ReadAll(dir / "~~TEMP.WAV");
+    EXPECT_EQ(std::vector<char>(temp.begin() + 44, temp.end()), sound);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    boxes.clear();
+    fs::copy_file(kBuiltEmptyWav, dir / "EMPTY.WAV");
+    Press(btStop); // nothing is open to stop
+    EXPECT_EQ(boxes, std::vector<std::string>{"The wave-audio device is not open"});
+    EXPECT_TRUE(fs::exists(dir / "~~TEMP.WAV"));
+}
+
+TEST_F(PreviewTest, AWorkingDirectoryWithoutSeparatorGluesTheNames)
+{
+    DiskOutput out(dir);
+    prog.WorkDir = dir / "take";
+    fs::copy_file(kBuiltEmptyWav, dir / "takeEMPTY.WAV");
+    const std::vector<char> sound = Rendered();
+    Press(btPlay);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    ExpectParkedOnEmptyWav(prog.WorkDir);
+    EXPECT_EQ(player->OpenFileName(), dir / "takeEMPTY.WAV");
+    ExpectPlayedExactly(ReadAll(out.file()), sound);
+    EXPECT_FALSE(fs::exists(dir / "~~TEMP.WAV"));
+    EXPECT_FALSE(fs::exists(dir / "take"));
+}
+
+TEST_F(PreviewTest, NoSoundServerIsADeviceErrorNotAHang)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", std::string("pulseaudio"));
+    ScopedEnv server("PULSE_SERVER", "unix:" + (dir / "no-server-here"));
+    Press(btPlay);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("PulseAudio"), std::string::npos) << boxes[0];
+    EXPECT_FALSE(player->IsOpen());
+    EXPECT_TRUE(fs::exists(dir / "~~TEMP.WAV")); // rendered before the device failed
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PreviewTest, ATemporaryFileThatCannotBeWrittenPlaysNothing)
+{
+    DiskOutput out(dir);
+    prog.WorkDir = dir / "no-such-folder/";
+    Press(btPlay);
+    EXPECT_EQ(boxes, std::vector<std::string>{"File not found"});
+    EXPECT_FALSE(player->IsOpen());
+    EXPECT_FALSE(fs::exists(out.file()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A freshly made configuration names the program's folder, where the build
+// put EMPTY.WAV: the preview works out of the box.
+TEST_F(PreviewTest, WorksWithTheConfigurationTheProgramCreates)
+{
+    form.reset();
+    fs::remove(dir / "TPHINIT.CFG");
+    prog = Program{};
+    form = std::make_unique<TForm1>(prog);
+    player = form->MediaPlayer1();
+    ASSERT_EQ(boxes, std::vector<std::string>{});
+    ASSERT_TRUE(fs::exists(prog.WorkDir + "EMPTY.WAV")) << prog.WorkDir;
+    form->Sine1Click();
+    DiskOutput out(dir);
+    const std::vector<char> sound = Rendered();
+    Press(btPlay);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    ExpectParkedOnEmptyWav(prog.WorkDir);
+    ExpectPlayedExactly(ReadAll(out.file()), sound);
+}
