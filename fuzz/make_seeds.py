@@ -83,6 +83,9 @@ def instrument(way=0, **fields):
     return bytes(b) + bytes([way])
 
 
+# The harness sends a custom name to one of its own files by the name's first
+# character (see instrument_fuzz.cpp): "1" a folder, "2" a FIFO, "6" a file
+# holding the rest of the name, ":" a good .TWF file, ";" a damaged one.
 def custom_name(first, rest=b"", length=None):
     text = first + rest
     return bytes([len(text) if length is None else length]) + text
@@ -103,9 +106,11 @@ INSTRUMENT = {
     "attenuate_3": instrument(1, Attenuate=3.0, Osc1Ampl=10.0, OverDrive=10.99),
     "parabolic_7": instrument(Osc1Kind=10, Osc1ParabolicMode=7, Osc2Kind=10, Osc2ParabolicMode=0),
     "length_bytes_255": instrument(2, InstrName=b"\xff", Osc1Kind=0,
-                                   Osc1CustomFile=custom_name(b"8", b"\x10\x20" * 30, 255)),
+                                   Osc1CustomFile=custom_name(b"6", b"\x10\x20" * 30, 255)),
     "custom_kinds": instrument(3, Osc1Kind=0, Osc2Kind=0, Osc1CustomFile=custom_name(b"1"),
                                Osc2CustomFile=custom_name(b"2")),
+    "custom_twf": instrument(Osc1Kind=0, Osc2Kind=0, Osc1CustomFile=custom_name(b":"),
+                             Osc2CustomFile=custom_name(b";", b"\x01\x00")),
     "sample_length_huge": instrument(SampleLength=1e30),
     "sample_length_negative": instrument(SampleLength=-1.0),
     "negative_params": instrument(Osc1Kind=6, Osc1Param1=-5.0, Osc2Kind=7, Osc2Param1=-3.0),
@@ -123,6 +128,21 @@ CUSTOM_WAVE = {
     "extremes": struct.pack("<hhh", -32768, 32767, 0),
     "period_sine": b"".join(struct.pack("<h", round(32767 * math.sin(2 * math.pi * i / 4410)))
                             for i in range(4410)),
+}
+
+def twf(caption=b"Saw", version=1, length=None, entries=4410):
+    head = b"TPHWAVE\x1a" + struct.pack("<HBB", version, len(caption) if length is None else length, 0)
+    head += caption.ljust(64, b"\0")
+    return head + b"".join(struct.pack("<i", i * 14 - 32760) for i in range(entries))
+
+
+TWF = {
+    "good": twf(),
+    "caption_65": twf(b"x" * 64, length=65),
+    "version_2": twf(version=2, entries=2),
+    "short": twf(entries=100),
+    "signature_only": b"TPHWAVE\x1a",
+    "raw_data": struct.pack("<hhh", 1000, -1000, 7),
 }
 
 CONFIG = {
@@ -169,3 +189,4 @@ if __name__ == "__main__":
     write("config_fuzz", CONFIG)
     write("number_fuzz", NUMBER)
     write("modifiers_fuzz", MODIFIER)
+    write("twf_fuzz", TWF)
