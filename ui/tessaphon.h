@@ -1,0 +1,167 @@
+// The main window: every parameter control of the instrument, the waveform
+// menus, the oscillator copy and swap, the file commands and the displays.
+#pragma once
+
+#include "file_dialog.h"
+#include "media_player.h"
+#include "program.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Ui {
+class TForm1;
+}
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class WaveBox;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window from its design and runs FormCreate.
+    explicit TForm1(Program& prog, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    Program& prog() { return prog_; }
+    Ui::TForm1* form() const { return ui_.get(); }
+    TMediaPlayer* MediaPlayer1() const;
+    WaveBox* PaintBox1() const;
+    WaveBox* PaintBox2() const;
+
+    FileDialog InstrumentOpen{false, {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}};
+    FileDialog InstrumentSave{true, {"Tessaphon 1.0 Instrument (*.TPH)"}};
+    FileDialog RAWSave{true,
+                       {"16 Bit Integer RAW Format (*.RAW)", "FastTracker Instrument (*.XI)",
+                        "Microsoft Wave (*.WAV)"}};
+    FileDialog CustomOpenDialog{false, {"16 Bit Signed RAW Data (*.RAW)", "Tessaphon RAW Waveform (*.TWF)"}};
+
+    // Start-up and lifecycle.
+    void FormCreate();
+    void ReadConfig();
+    void TessaphonOnActivate();
+    void Exit1Click();
+
+    // The record and the controls.
+    void SetDefaultInstrument();
+    void ApplyInstrument();
+    void ResetSynth1Click();
+    void Open1Click();
+    void SaveAs1Click();
+    void Save1Click();
+
+    void Osc1FreqSBChange();
+    void Osc2FreqSBChange();
+    void O1AmplSBChange();
+    void O2AmplSBChange();
+    void O1AttackSBChange();
+    void O1DecaySBChange();
+    void O2AttackSBChange();
+    void O2DecaySBChange();
+    void SmoPowerChange();
+    void PPPowSBChange();
+    void ScrollBar1Change();
+    void SliRatioChange();
+    void OverDriveSBChange();
+    void AttenuateSBChange();
+    void O1EnvCBoxClick();
+    void O2EnvCBoxClick();
+    void SmoCBoxClick();
+    void PPCBoxClick();
+    void CheckBox1Click();
+    void SliModeClick();
+    void AAutoSyncClick();
+    void Osc1EBFreqChange();
+    void Osc2EBFreqChange();
+    void IntMulChange();
+    void DivFactChange();
+
+    // Waveforms.
+    void BuildWaveTable1(std::uint8_t kind);
+    void BuildWaveTable2(std::uint8_t kind);
+    void DrawWave1();
+    void DrawWave2();
+    void Sine1Click();
+    void Square1Click();
+    void SawTooth1Click();
+    void Triangular1Click();
+    void ExponentialTooth1Click();
+    void LogarithmicTooth1Click();
+    void SquareDutyCycle1Click();
+    void Pulse1Click();
+    void ParabolicTooth1Click();
+    void Circular1Click();
+    void RampTooth1Click();
+    void None1Click();
+    void CustomClick();
+    void Sine2Click();
+    void Square2Click();
+    void SawTooth2Click();
+    void Triangular2Click();
+    void ExponentialTooth2Click();
+    void LogarithmicTooth2Click();
+    void SquareDutyCycle2Click();
+    void Pulse2Click();
+    void ParabolicTooth2Click();
+    void Circular2Click();
+    void RampTooth2Click();
+    void None2Click();
+    void Custom2Click();
+    // The reader of the program's own waveform files: there is none, so the
+    // table is left alone and the caption stays as given.
+    void LoadTWFWave(const std::string& fileName, std::string& caption);
+
+    void Copy1to2Click();
+    void Copy2to1Click();
+    void SwapOscilClick();
+
+    // The other windows.
+    void Osc1OptionsClick();
+    void Osc2OptionsClick();
+    void InstrumentSampleSettings1Click();
+    void AboutTessaphon1Click();
+    void ContributorsClick();
+
+    // The preview player's buttons (defined with the preview).
+    void MediaPlayer1Click(TMPBtnType Button, bool& DoDefault);
+
+signals:
+    // The main window has closed: the program ends.
+    void Closed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Connect();
+    void ApplyDesignFonts();
+    void ChooseWave(int osc, std::uint8_t kind);
+    void ChooseCustom(int osc);
+    void CopyOscillator(int from, int to);
+    void FreqRule(int osc);
+    void FactorRule(QLineEdit* box, tph::Real48& field);
+    void DrawWave(int osc);
+
+    QScrollBar* FreqSB(int osc) const;
+    QLineEdit* FreqEB(int osc) const;
+    QScrollBar* AmplSB(int osc) const;
+    QLabel* TextInfo(int osc) const;
+
+    Program& prog_;
+    std::unique_ptr<Ui::TForm1> ui_;
+};
+
+// Sets a control the way a handler does: the control's own handler runs when
+// the value changes, and an error in it stops the handler that set it.
+void SetPosition(QScrollBar* bar, int position);
+void SetText(QLineEdit* box, const std::string& text);
+void SetText(QLabel* label, const std::string& text);
+void SetChecked(QCheckBox* box, bool checked);
