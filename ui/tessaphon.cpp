@@ -13,6 +13,7 @@
 #include "real48.h"
 #include "sample_writers.h"
 #include "settings.h"
+#include "twf_file.h"
 #include "wave_box.h"
 #include "wave_kind.h"
 
@@ -200,6 +201,7 @@ void TForm1::Connect()
     item(u.RampTooth1, &TForm1::RampTooth1Click);
     item(u.None1, &TForm1::None1Click);
     item(u.Custom, &TForm1::CustomClick);
+    item(u.OtherOptions1, &TForm1::OtherOptions1Click);
     item(u.Sine2, &TForm1::Sine2Click);
     item(u.Square2, &TForm1::Square2Click);
     item(u.SawTooth2, &TForm1::SawTooth2Click);
@@ -213,6 +215,7 @@ void TForm1::Connect()
     item(u.RampTooth2, &TForm1::RampTooth2Click);
     item(u.None2, &TForm1::None2Click);
     item(u.Custom1, &TForm1::Custom2Click);
+    item(u.OtherOptions2, &TForm1::OtherOptions2Click);
     item(u.AboutTessaphon1, &TForm1::AboutTessaphon1Click);
     item(u.Contributors, &TForm1::ContributorsClick);
 
@@ -575,16 +578,19 @@ void TForm1::Circular2Click() { ChooseWave(2, wkCircular); }
 void TForm1::RampTooth2Click() { ChooseWave(2, wkRampTooth); }
 void TForm1::None2Click() { ChooseWave(2, wkNone); }
 
-void TForm1::LoadTWFWave(const std::string&, std::string&) {}
-
 void TForm1::ChooseCustom(int osc)
 {
     if (CustomOpenDialog.Execute(this)) {
         const std::string& name = CustomOpenDialog.FileName;
         OscFields o = Osc(prog_.Instrument, osc);
         if (name.find(".TWF") != std::string::npos) {
+            // Opened under the name as the record keeps it, so that what
+            // loads now is what the instrument finds again. A refused file
+            // raises before anything changes.
+            const std::string stored = name.substr(0, 128);
             std::string caption;
-            LoadTWFWave(name, caption);
+            LoadTWFWave(stored, caption, prog_.Table(osc));
+            o.CustomFile.assign(stored);
             o.Kind = wkCustom;
             SetText(TextInfo(osc), caption);
         } else {
@@ -603,6 +609,30 @@ void TForm1::ChooseCustom(int osc)
 
 void TForm1::CustomClick() { ChooseCustom(1); }
 void TForm1::Custom2Click() { ChooseCustom(2); }
+
+void TForm1::SaveWave(int osc)
+{
+    if (WaveSaveDialog.Execute(this)) {
+        const bool twf = WaveSaveDialog.FilterIndex != 2;
+        std::string& name = WaveSaveDialog.FileName;
+        if (name.find('.') == std::string::npos)
+            name += twf ? ".TWF" : ".RAW";
+        if (twf) {
+            // "Custom..." reads a name without ".TWF" as 16-bit data, which
+            // would turn this file into noise when loaded back.
+            if (name.find(".TWF") == std::string::npos)
+                throw WaveFileError("The name of a Tessaphon waveform file must contain \".TWF\" in capitals");
+            SaveTWFWave(name, prog_.Table(osc), TextInfo(osc)->text().toLatin1().toStdString());
+        } else {
+            SaveRawWave(name, prog_.Table(osc));
+        }
+    }
+    DrawWave1();
+    DrawWave2();
+}
+
+void TForm1::OtherOptions1Click() { SaveWave(1); }
+void TForm1::OtherOptions2Click() { SaveWave(2); }
 
 // ---------------------------------------------------------------- copy and swap
 

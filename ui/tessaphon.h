@@ -41,6 +41,7 @@ public:
                        {"16 Bit Integer RAW Format (*.RAW)", "FastTracker Instrument (*.XI)",
                         "Microsoft Wave (*.WAV)"}};
     FileDialog CustomOpenDialog{false, {"16 Bit Signed RAW Data (*.RAW)", "Tessaphon RAW Waveform (*.TWF)"}};
+    FileDialog WaveSaveDialog{true, {"Tessaphon RAW Waveform (*.TWF)", "16 Bit Signed RAW Data (*.RAW)"}};
 
     // Start-up and lifecycle.
     void FormCreate();
@@ -113,9 +114,9 @@ public:
     void RampTooth2Click();
     void None2Click();
     void Custom2Click();
-    // The reader of the program's own waveform files: there is none, so the
-    // table is left alone and the caption stays as given.
-    void LoadTWFWave(const std::string& fileName, std::string& caption);
+    // "Save &WaveForm...": the oscillator's current table as .TWF or 16-bit RAW.
+    void OtherOptions1Click();
+    void OtherOptions2Click();
 
     void Copy1to2Click();
     void Copy2to1Click();
@@ -145,6 +146,7 @@ private:
     void ApplyDesignFonts();
     void ChooseWave(int osc, std::uint8_t kind);
     void ChooseCustom(int osc);
+    void SaveWave(int osc);
     void CopyOscillator(int from, int to);
     void FreqRule(int osc);
     void FactorRule(QLineEdit* box, tph::Real48& field);
