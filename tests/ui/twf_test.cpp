@@ -1,0 +1,348 @@
+// "Save &WaveForm..." and Tessaphon waveform files, driven through the real
+// main window and shape editor: a shape made in the editor comes back whole
+// through "Custom..." and through an instrument file; refused files and
+// failed saves change nothing.
+
+#include "error_box.h"
+#include "file_dialog.h"
+#include "generators.h"
+#include "instrument.h"
+#include "instrument_file.h"
+#include "modifiers.h"
+#include "program.h"
+#include "real48.h"
+#include "settings.h"
+#include "tessaphon.h"
+#include "twf_file.h"
+#include "ui_settings.h"
+#include "ui_tessaphon.h"
+#include "wave_kind.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace tph;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Text(QLabel* l) { return l->text().toStdString(); }
+
+WaveTable Clamped16(WaveTable t)
+{
+    for (auto& v : t)
+        v = std::clamp(v, -32768, 32767);
+    return t;
+}
+
+const QStringList WaveSaveFilters{"Tessaphon RAW Waveform (*.TWF)", "16 Bit Signed RAW Data (*.RAW)"};
+
+// The main window and the shape editor as the program creates them, in a
+// fresh current directory, with the file dialogs and the error box answered
+// by the test.
+class WaveFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        oldCwd_ = fs::current_path();
+        fs::current_path(dir_.path().toStdString());
+        previousHook_ = SetErrorBoxHook([this](const std::string& t) { errors.push_back(t); });
+        previousRunner_ = SetFileDialogRunner([this](QWidget*, const FileDialogRequest& r) {
+            requests.push_back(r);
+            if (answers.empty())
+                return std::optional<FileDialogChoice>{};
+            std::optional<FileDialogChoice> a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+        form = std::make_unique<TForm1>(prog);
+        prog.Form1 = form.get();
+        settaggi = std::make_unique<TSettaggi1>(prog, form.get());
+        prog.Settaggi1 = settaggi.get();
+        u = form->form();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void TearDown() override
+    {
+        settaggi.reset();
+        form.reset();
+        SetErrorBoxHook(previousHook_);
+        SetFileDialogRunner(previousRunner_);
+        fs::current_path(oldCwd_);
+    }
+
+    std::string Path(const std::string& name) const { return (fs::path(dir_.path().toStdString()) / name).string(); }
+
+    void Answer(const std::string& name, int filter = 1) { answers.push_back(FileDialogChoice{name, filter}); }
+
+    // Mirror and Bell in the shape editor on oscillator `osc`, then OK.
+    void MirrorAndBell(int osc)
+    {
+        (osc == 1 ? u->Osc1Options : u->Osc2Options)->click();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(settaggi.get()));
+        Ui::TSettaggi1& s = *settaggi->form();
+        s.MirrorButton->click();
+        s.BellButton->click();
+        s.DoneButton->click();
+        ASSERT_FALSE(settaggi->isVisible());
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // Everything about an oscillator that a refused file must leave alone.
+    struct OscState {
+        WaveTable table;
+        std::uint8_t kind;
+        std::string file, label;
+        bool operator==(const OscState&) const = default;
+    };
+    OscState State(int osc)
+    {
+        OscFields o = Osc(prog.Instrument, osc);
+        return {prog.Table(osc), o.Kind, o.CustomFile.str(), Text(osc == 1 ? u->Osc1TextInfo : u->Osc2TextInfo)};
+    }
+
+    QTemporaryDir dir_;
+    fs::path oldCwd_;
+    ErrorBoxHook previousHook_;
+    FileDialogRunner previousRunner_;
+
+    std::vector<std::string> errors;
+    std::deque<std::optional<FileDialogChoice>> answers;
+    std::vector<FileDialogRequest> requests;
+    Program prog;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TSettaggi1> settaggi;
+    Ui::TForm1* u = nullptr;
+};
+
+} // namespace
+
+TEST_F(WaveFiles, AReshapedTableComesBackWholeThroughCustom)
+{
+    u->Pulse1->trigger();
+    WaveTable shaped = prog.WaveTable1;
+    MirrorWave(shaped);
+    BellWave(shaped);
+    MirrorAndBell(1);
+    ASSERT_EQ(prog.WaveTable1, shaped);
+    u->Osc1TextInfo->setText("Bell Pulse"); // the caption that goes with it
+
+    Answer(Path("bell"));
+    u->OtherOptions1->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests.back().save);
+    EXPECT_EQ(requests.back().filters, WaveSaveFilters);
+    ASSERT_TRUE(fs::exists(Path("bell.TWF"))) << "the extension is added to a name without a dot";
+    EXPECT_EQ(fs::file_size(Path("bell.TWF")), TWFFileSize);
+
+    // Oscillator 2's item saves oscillator 2's table and label.
+    u->Circular2->trigger();
+    Answer(Path("circle.TWF"));
+    u->OtherOptions2->trigger();
+    EXPECT_EQ(requests.back().fileName, Path("bell.TWF")) << "the dialog offers the name last confirmed";
+    {
+        WaveTable t{};
+        std::string caption;
+        LoadTWFWave(Path("circle.TWF"), caption, t);
+        EXPECT_EQ(t, prog.WaveTable2);
+        EXPECT_EQ(caption, "Circular");
+    }
+
+    u->ResetSynth1->trigger();
+    u->Sine1->trigger();
+    ASSERT_NE(prog.WaveTable1, shaped);
+
+    Answer(Path("bell.TWF"));
+    u->Custom->trigger();
+    EXPECT_EQ(prog.WaveTable1, shaped);
+    EXPECT_EQ(Text(u->Osc1TextInfo), "Bell Pulse");
+    EXPECT_EQ(prog.Instrument.Osc1Kind, wkCustom);
+    EXPECT_EQ(prog.Instrument.Osc1CustomFile.str(), Path("bell.TWF"));
+
+    // And into the other oscillator as well.
+    Answer(Path("bell.TWF"));
+    u->Custom1->trigger();
+    EXPECT_EQ(prog.WaveTable2, shaped);
+    EXPECT_EQ(Text(u->Osc2TextInfo), "Bell Pulse");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(WaveFiles, AnInstrumentUsingATWFWaveformGetsItsShapeBack)
+{
+    u->SawTooth2->trigger();
+    MirrorAndBell(2);
+    const WaveTable shaped = prog.WaveTable2;
+    Answer(Path("saw.TWF"));
+    u->OtherOptions2->trigger();
+    Answer(Path("saw.TWF"));
+    u->Custom1->trigger();
+    ASSERT_EQ(prog.WaveTable2, shaped);
+
+    Answer(Path("inst.TPH"));
+    u->SaveAs1->trigger();
+    u->ResetSynth1->trigger();
+    u->Triangular2->trigger();
+    ASSERT_NE(prog.WaveTable2, shaped);
+
+    Answer(Path("inst.TPH"));
+    u->Open1->trigger();
+    EXPECT_EQ(prog.Instrument.Osc2Kind, wkCustom);
+    EXPECT_EQ(prog.WaveTable2, shaped);
+    EXPECT_EQ(Text(u->Osc2TextInfo), "Custom Wave Form"); // the kind's caption, as for any custom file
+
+    // The same file name stored as a plain 16-bit file is read as one.
+    WaveTable plain;
+    FillSine(plain);
+    SaveRawWave(Path("saw.TWF"), plain);
+    Answer(Path("inst.TPH"));
+    u->Open1->trigger();
+    EXPECT_EQ(prog.WaveTable2, plain);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(WaveFiles, RawExportClampsAndLoadsBackThroughCustom)
+{
+    prog.Instrument.Osc2Param1 = ToReal48(2.0L);
+    u->Circular2->trigger();
+    const WaveTable circle = prog.WaveTable2;
+    ASSERT_EQ(*std::max_element(circle.begin(), circle.end()), 46330);
+
+    Answer(Path("circle"), 2);
+    u->OtherOptions2->trigger();
+    ASSERT_TRUE(fs::exists(Path("circle.RAW")));
+    EXPECT_EQ(fs::file_size(Path("circle.RAW")), 8820u);
+
+    Answer(Path("circle.RAW"));
+    u->Custom->trigger();
+    EXPECT_EQ(prog.WaveTable1, Clamped16(circle));
+    EXPECT_EQ(Text(u->Osc1TextInfo), "Custom Wave Form");
+    EXPECT_EQ(prog.Instrument.Osc1CustomFile.str(), Path("circle.RAW"));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(WaveFiles, RefusedFilesChangeNothingAndSayWhy)
+{
+    u->Square1->trigger();
+    MirrorAndBell(1);
+    Answer(Path("good.TWF"));
+    u->OtherOptions1->trigger();
+    Answer(Path("good.TWF"));
+    u->Custom->trigger();
+    u->Osc1TextInfo->setText("Before");
+    const OscState before = State(1);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+
+    const Bytes good = ReadAll(Path("good.TWF"));
+    WriteAll(Path("cut.TWF"), Bytes(good.begin(), good.begin() + 9000));
+    Bytes raw(8820, 0x11);
+    WriteAll(Path("song.TWF"), raw);
+    fs::create_directories(Path("Old.TWF"));
+    WriteAll(Path("Old.TWF/a.raw"), raw);
+    Bytes future = good;
+    future[8] = 7;
+    WriteAll(Path("future.TWF"), future);
+
+    struct Case {
+        std::string file, error;
+    } cases[] = {
+        {Path("cut.TWF"), "Damaged Tessaphon waveform file"},
+        {Path("song.TWF"), "Not a Tessaphon waveform file"},
+        {Path("Old.TWF/a.raw"), "Not a Tessaphon waveform file"}, // a folder's ".TWF" counts too
+        {Path("future.TWF"), "Unsupported Tessaphon waveform file version 7"},
+        {Path("gone.TWF"), "File not found"},
+        {Path("Old.TWF"), "File access denied"},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        Answer(c.file);
+        u->Custom->trigger();
+        ASSERT_EQ(errors.size(), 1u) << c.file;
+        EXPECT_EQ(errors.front(), c.error) << c.file;
+        EXPECT_TRUE(State(1) == before) << c.file;
+    }
+}
+
+TEST_F(WaveFiles, FailedSavesDestroyNothing)
+{
+    u->Pulse1->trigger();
+    const Bytes old(17716, 0x42);
+    WriteAll(Path("keep.TWF"), old);
+    WriteAll(Path("keep.twf"), old);
+
+    // A write that fails halfway, as on a full disk.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{}, limit{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    limit = saved;
+    limit.rlim_cur = 2048;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    Answer(Path("keep.TWF"));
+    u->OtherOptions1->trigger();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.front(), "Disk full");
+    EXPECT_EQ(ReadAll(Path("keep.TWF")), old);
+
+    // A Tessaphon waveform file under a name that "Custom..." would read as
+    // 16-bit data is refused before anything is written.
+    errors.clear();
+    Answer(Path("keep.twf"));
+    u->OtherOptions1->trigger();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.front(), "The name of a Tessaphon waveform file must contain \".TWF\" in capitals");
+    EXPECT_EQ(ReadAll(Path("keep.twf")), old);
+
+    // A folder for a name.
+    errors.clear();
+    fs::create_directories(Path("folder.RAW"));
+    Answer(Path("folder.RAW"), 2);
+    u->OtherOptions1->trigger();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.front(), "File access denied");
+    EXPECT_TRUE(fs::is_directory(Path("folder.RAW")));
+
+    // Nothing half-written is left behind (the start-up wrote TPHINIT.CFG).
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_.path().toStdString()))
+        if (e.path().filename() != "TPHINIT.CFG")
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder.RAW", "keep.TWF", "keep.twf"}));
+}
