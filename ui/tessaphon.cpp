@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShowEvent>
 
 #include <optional>
 
@@ -258,6 +259,15 @@ void TForm1::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Guarded([this] { TessaphonOnActivate(); });
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Being shown goes with being activated; where no window manager hands
+    // out activation the displays are drawn all the same.
+    if (!event->spontaneous())
         Guarded([this] { TessaphonOnActivate(); });
 }
 
