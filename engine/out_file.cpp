@@ -111,11 +111,13 @@ std::size_t ReadFilePrefix(const std::string& path, void* data, std::size_t size
 {
     if (path.empty())
         throw InOutError(ioFileNotFound);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a pipe with no writer cannot hang the open; only
+    // regular files are read, a folder, device or pipe is refused.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         ThrowIoFromErrno(errno);
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw InOutError(ioAccessDenied);
     }

@@ -31,8 +31,9 @@ private:
     bool direct_ = false; // an existing device or pipe, written in place
 };
 
-// Reads up to `size` bytes from the start of a file opened for reading only;
-// returns how many were there. Raises InOutError when it cannot be read.
+// Reads up to `size` bytes from the start of a regular file opened for
+// reading only; returns how many were there. Raises InOutError when it cannot
+// be read ("File access denied" for a folder, device or pipe).
 std::size_t ReadFilePrefix(const std::string& path, void* data, std::size_t size);
 
 } // namespace tph

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -161,12 +164,15 @@ TEST_F(InstrumentFiles, FailedLoadsLeaveTheRecordAsItWas)
 {
     WriteBytes(Path("short.tph"), Bytes(455, 0x11));
     fs::create_directory(Path("folder.tph"));
+    ASSERT_EQ(::mkfifo(Path("pipe.tph").c_str(), 0600), 0); // no writer: must not hang
     struct Case {
         std::string path;
         const char* text;
     } cases[] = {{Path("short.tph"), "Read beyond end of file"},
                  {Path("missing.tph"), "File not found"},
                  {Path("folder.tph"), "File access denied"},
+                 {Path("pipe.tph"), "File access denied"},
+                 {"/dev/zero", "File access denied"},
                  {"", "File not found"}};
     for (const Case& c : cases) {
         TInstrumentRec r = FreshInstrument();
