@@ -13,11 +13,15 @@ namespace {
 
 constexpr std::size_t PeriodBytes = 2 * WaveTableLength;
 
-// Opened for reading only, so a read-only file still loads. O_NONBLOCK keeps
-// the open of a FIFO from waiting for a writer; anything but a regular file
-// is refused before it is read, so a device or pipe can never hang the load.
+// Opened for reading only, so a read-only file still loads. Anything but a
+// regular file is refused before it is even opened (opening some devices
+// does something by itself); O_NONBLOCK and the second test cover a file
+// swapped for a FIFO or device in between, so nothing can hang the load.
 int OpenRegularFile(const std::string& name)
 {
+    struct stat pre;
+    if (::stat(name.c_str(), &pre) != 0 || !S_ISREG(pre.st_mode))
+        return -1;
     int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;

@@ -47,14 +47,27 @@ TWFRead ReadTWF(const std::string& name, std::string& caption, WaveTable& table)
         r.err = ENOENT;
         return r;
     }
-    // Read-only, and O_NONBLOCK so a FIFO cannot hold the open; only a
-    // regular file is read at all.
+    // Read-only, and only a regular file is opened at all (opening some
+    // devices does something by itself); O_NONBLOCK and the test after the
+    // open cover a file swapped for a FIFO or device in between.
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0) {
+        r.err = errno;
+        return r;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        r.err = EISDIR;
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.status = TWFStatus::Foreign;
+        return r;
+    }
     int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         r.err = errno;
         return r;
     }
-    struct stat st;
     if (::fstat(fd, &st) != 0) {
         r.err = errno;
         ::close(fd);

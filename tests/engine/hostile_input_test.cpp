@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -322,6 +325,35 @@ TEST_F(HostileInput, CustomNamesThatAreNoRegularFileAreRefused)
         EXPECT_EQ(BuildWaveTable(r, 2, wkCustom, t), BuildResult::CustomUnreadable);
         EXPECT_EQ(t, marked);
     }
+}
+
+// Such a name is not even opened: opening a device can act by itself, and a
+// FIFO's writer would be let through. A writer blocked on the FIFO shows
+// whether a reader ever opened it.
+TEST_F(HostileInput, ACustomNameThatIsAFifoIsNeverOpened)
+{
+    const std::string fifo = Path("fifo.TWF");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> writerIn{false};
+    std::thread writer([&] {
+        int fd = ::open(fifo.c_str(), O_WRONLY); // waits for a reader
+        writerIn = true;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fs::create_symlink(fifo, Path("fifo.raw"));
+    TInstrumentRec r = FreshInstrument();
+    r.Osc1CustomFile.assign(fifo);             // read as a waveform file
+    r.Osc2CustomFile.assign(Path("fifo.raw")); // read as 16-bit data
+    WaveTable t{};
+    EXPECT_EQ(BuildWaveTable(r, 1, wkCustom, t), BuildResult::CustomUnreadable);
+    EXPECT_EQ(BuildWaveTable(r, 2, wkCustom, t), BuildResult::CustomUnreadable);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(writerIn);
+    int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK); // let the writer go
+    writer.join();
+    ::close(fd);
 }
 
 // Writing to standard output when it is a full device.
