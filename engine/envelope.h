@@ -1,7 +1,7 @@
 // The attack/decay gain of one oscillator.
 #pragma once
 
-#include "real48.h"
+#include "real48_fast.h"
 
 #include <cstdint>
 
@@ -23,15 +23,16 @@ struct EnvelopeSetup {
 
 EnvelopeSetup SetUpEnvelope(std::int32_t AttackMs, std::int32_t DecayMs);
 
+template <class Rounding = ExactRounding>
 inline long double EnvelopeGainAt(std::int32_t SampleIndex, const EnvelopeSetup& e, unsigned& faults)
 {
     faults |= e.faults;
     if (SampleIndex <= e.AttackLen)
-        return RoundReal48(SampleIndex * e.AttackRate, faults);
+        return Rounding::Real48(SampleIndex * e.AttackRate, faults);
     long double x = SampleIndex * e.DecayRate;
     if (x > 1.0L)
         return 0.0L;
-    return RoundReal48(1.0L - x, faults);
+    return Rounding::Real48(1.0L - x, faults);
 }
 
 } // namespace tph

@@ -1,7 +1,7 @@
 // The smoothing and pinch/punch filters, on values in sample units.
 #pragma once
 
-#include "real48.h"
+#include "real48_fast.h"
 
 namespace tph {
 
@@ -15,9 +15,10 @@ long double SmoothFilter(long double X, long double Prev, long double Power);
 // copies only.
 long double PinchFilter(long double X, long double Power, long double Threshold);
 
+template <class Rounding = ExactRounding>
 inline long double SmoothFilter(long double X, long double Prev, long double Power, unsigned& faults)
 {
-    return RoundReal48(X - Divide(X - Prev, Power, faults), faults);
+    return Rounding::Real48(X - Divide(X - Prev, Power, faults), faults);
 }
 
 // Power and level after the substitutions, worked out once per rendering.
@@ -28,16 +29,17 @@ struct PinchSetup {
 
 PinchSetup SetUpPinch(long double Power, long double Threshold);
 
+template <class Rounding = ExactRounding>
 inline long double PinchFilter(long double X, const PinchSetup& p, unsigned& faults)
 {
     // Power is never 0 here, so the divisions cannot fault.
     if (X > p.Level || X < -p.Level) {
         long double mag = X < 0.0L ? -X : X;
-        X = RoundReal48(X - X * ((32760.0L - mag) / p.Power), faults);
+        X = Rounding::Real48(X - X * ((32760.0L - mag) / p.Power), faults);
     }
     if (-p.Level < X && X < p.Level) {
         long double mag = X < 0.0L ? -X : X;
-        X = RoundReal48(X + X * ((32760.0L - mag) / p.Power), faults);
+        X = Rounding::Real48(X + X * ((32760.0L - mag) / p.Power), faults);
     }
     return X;
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace tph {
 
@@ -31,8 +33,8 @@ struct State {
     long double SyncGain;
     long double PrevValue;
     std::uint32_t PhaseCounter; // wraps like a 32-bit counter, never overflows
-    std::uint32_t SampleIndex; // likewise: the last one may be 2^31 - 1
-    std::uint16_t LastSample; // the previous value, for delta coding
+    std::uint32_t SampleIndex;  // likewise: the last one may be 2^31 - 1
+    std::uint16_t LastSample;   // the previous value, for delta coding
 };
 
 inline long double Clamp(long double v)
@@ -52,39 +54,77 @@ inline std::int32_t TableIndex(std::int32_t r)
     return i < 0 ? i + WaveTableLength : i;
 }
 
-// One block of samples. With Precise the first fault raises at once, so the
-// error is that of the operation where it arose; otherwise faults only
-// collect and the caller replays the block precisely when any arose.
-template <bool Precise>
-unsigned RenderBlock(const Params& p, State& s, int count, std::uint16_t* out)
+template <class Rounding>
+inline long double Mix(const Params& p, long double a, long double b, long double syncGain, unsigned& faults)
+{
+    long double t1 = Divide(b, p.DivFact, faults);
+    long double t2 = (a * syncGain) / 32760.0L;
+    long double t3 = p.IntMul * t2;
+    long double t4 = (b / 32760.0L) * t3 * t1;
+    return Rounding::Real48(p.OverDrive * (b - t4), faults);
+}
+
+template <class Rounding>
+inline long double Slide(const Params& p, long double freq, unsigned& faults)
+{
+    if (p.SlideUpDown)
+        return Rounding::Real48(freq + p.SlideRatio, faults);
+    if (freq - p.SlideRatio < p.SlideRatio)
+        return p.HalfSlide;
+    return Rounding::Real48(freq - p.SlideRatio, faults);
+}
+
+// Steps 9 to 17 apart from the synchroniser ramp and the slide: the filters,
+// the clamp, the attenuator and the coding of one value.
+template <class Rounding>
+inline void Finish(const Params& p, long double& prev, std::uint16_t& last, long double mix, std::uint16_t& out,
+                   unsigned& faults)
+{
+    if (p.SmoothOn)
+        mix = SmoothFilter<Rounding>(mix, prev, p.SmoothPower, faults);
+    if (p.PinchOn)
+        mix = PinchFilter<Rounding>(mix, p.Pinch, faults);
+    mix = Clamp(mix);
+    auto value = static_cast<std::uint16_t>(static_cast<std::uint32_t>(Rounding::Int(mix * p.Attenuate, faults)));
+    if (p.DeltaCoded) {
+        out = static_cast<std::uint16_t>(value - last);
+        last = value;
+    } else {
+        out = value;
+    }
+    prev = mix;
+}
+
+// One block of samples, step by step in the documented order, raising the
+// first fault where it arises. The fast paths below only collect faults;
+// a block in which any arose is replayed here, so the error raised, and
+// what has been written when it is raised, are those of this order.
+void PreciseBlock(const Params& p, State& s, int count, std::uint16_t* out)
 {
     unsigned faults = 0;
-    auto check = [&faults] {
-        if constexpr (Precise)
-            CheckFaults(faults);
-    };
+    auto check = [&faults] { CheckFaults(faults); };
     for (int k = 0; k < count; ++k) {
         const auto phase = static_cast<long double>(static_cast<std::int32_t>(s.PhaseCounter));
 
-        long double a = p.Table1[TableIndex(Round(s.Osc1Freq * phase, faults))];
+        long double a = p.Table1[TableIndex(FastRound(s.Osc1Freq * phase, faults))];
         check();
-        a = Clamp(RoundReal48(a * p.Osc1Ampl, faults));
+        a = Clamp(FastRoundReal48(a * p.Osc1Ampl, faults));
         check();
         if (p.Osc1EnvOn) {
             long double g = EnvelopeGainAt(static_cast<std::int32_t>(s.SampleIndex), p.Env1, faults);
             check();
-            a = RoundReal48(a * g, faults);
+            a = FastRoundReal48(a * g, faults);
             check();
         }
 
-        long double b = p.Table2[TableIndex(Round(p.Osc2Freq * phase * 0.1L, faults))];
+        long double b = p.Table2[TableIndex(FastRound(p.Osc2Freq * phase * 0.1L, faults))];
         check();
-        b = Clamp(RoundReal48(b * p.Osc2Ampl, faults));
+        b = Clamp(FastRoundReal48(b * p.Osc2Ampl, faults));
         check();
         if (p.Osc2EnvOn) {
             long double g = EnvelopeGainAt(static_cast<std::int32_t>(s.SampleIndex), p.Env2, faults);
             check();
-            b = RoundReal48(b * g, faults);
+            b = FastRoundReal48(b * g, faults);
             check();
         }
 
@@ -93,7 +133,7 @@ unsigned RenderBlock(const Params& p, State& s, int count, std::uint16_t* out)
         long double t2 = (a * s.SyncGain) / 32760.0L;
         long double t3 = p.IntMul * t2;
         long double t4 = (b / 32760.0L) * t3 * t1;
-        long double mix = RoundReal48(p.OverDrive * (b - t4), faults);
+        long double mix = FastRoundReal48(p.OverDrive * (b - t4), faults);
         check();
 
         if (static_cast<std::int32_t>(s.PhaseCounter) == p.SyncPeriod) {
@@ -109,20 +149,20 @@ unsigned RenderBlock(const Params& p, State& s, int count, std::uint16_t* out)
             check();
         }
         if (p.AutoSync) {
-            s.SyncGain = RoundReal48(s.SyncGain - p.SyncStep, faults);
+            s.SyncGain = FastRoundReal48(s.SyncGain - p.SyncStep, faults);
             check();
         }
         if (p.SlideOn) {
             if (p.SlideUpDown)
-                s.Osc1Freq = RoundReal48(s.Osc1Freq + p.SlideRatio, faults);
+                s.Osc1Freq = FastRoundReal48(s.Osc1Freq + p.SlideRatio, faults);
             else if (s.Osc1Freq - p.SlideRatio < p.SlideRatio)
                 s.Osc1Freq = p.HalfSlide;
             else
-                s.Osc1Freq = RoundReal48(s.Osc1Freq - p.SlideRatio, faults);
+                s.Osc1Freq = FastRoundReal48(s.Osc1Freq - p.SlideRatio, faults);
             check();
         }
         mix = Clamp(mix);
-        auto value = static_cast<std::uint16_t>(static_cast<std::uint32_t>(Round(mix * p.Attenuate, faults)));
+        auto value = static_cast<std::uint16_t>(static_cast<std::uint32_t>(FastRound(mix * p.Attenuate, faults)));
         check();
         ++s.PhaseCounter;
         if (p.DeltaCoded) {
@@ -134,6 +174,191 @@ unsigned RenderBlock(const Params& p, State& s, int count, std::uint16_t* out)
         s.PrevValue = mix;
         ++s.SampleIndex;
     }
+}
+
+
+// The fast paths round speculatively: anything that may be inexact marks
+// the block for a precise replay.
+using Spec = SpeculativeRounding;
+
+// What does not change from sample to sample, worked out once: each
+// oscillator's scaled and clamped table entries and, when oscillator 2's
+// period is a usable table length, everything that depends only on the
+// phase counter. A fault bit beside each entry says that working it out
+// faulted; it counts only when a sample uses the entry.
+class Tables {
+public:
+    static constexpr std::int32_t MaxPeriod = 1 << 16;
+
+    explicit Tables(const Params& p) : p_(p)
+    {
+        Scale(p.Table1, p.Osc1Ampl, osc1_, osc1Fault_);
+        Scale(p.Table2, p.Osc2Ampl, osc2_, osc2Fault_);
+        if (p.SyncPeriod < 1 || p.SyncPeriod > MaxPeriod)
+            return;
+        const auto size = static_cast<std::size_t>(p.SyncPeriod) + 1;
+        index2_.resize(size);
+        gain_.resize(size);
+        unsigned faults = 0;
+        long double g = 1.0L;
+        for (std::size_t pc = 0; pc < size; ++pc) {
+            index2_[pc] = TableIndex(FastRound(p.Osc2Freq * static_cast<long double>(pc) * 0.1L, faults));
+            gain_[pc] = p.AutoSync ? g : 1.0L;
+            g = FastRoundReal48(g - p.SyncStep, faults);
+        }
+        perPhase_ = faults == 0;
+    }
+
+    bool PerPhase() const { return perPhase_; }
+
+    // The synchroniser ramp at the start of a sample: after the period
+    // check resets it with the counter, it is a function of the counter.
+    long double SyncGainAt(std::uint32_t pc) const { return gain_[pc]; }
+
+    // A block in which every value before the filters repeats with the
+    // counter: the frequency no longer slides and the envelopes have
+    // settled. Faults collect; the caller replays a faulty block.
+    bool CanRepeat(const State& s)
+    {
+        if (!perPhase_)
+            return false;
+        if (p_.SlideOn) {
+            unsigned f = 0;
+            if (Slide<ExactRounding>(p_, s.Osc1Freq, f) != s.Osc1Freq || f)
+                return false;
+        }
+        std::optional<long double> g1 = p_.Osc1EnvOn ? SettledGain(p_.Env1, s.SampleIndex) : 1.0L;
+        std::optional<long double> g2 = p_.Osc2EnvOn ? SettledGain(p_.Env2, s.SampleIndex) : 1.0L;
+        if (!g1 || !g2)
+            return false;
+        if (!mix_.empty() && mixFreq_ == s.Osc1Freq && mixGain1_ == *g1 && mixGain2_ == *g2)
+            return true;
+        BuildMix(s.Osc1Freq, *g1, *g2);
+        return true;
+    }
+
+    unsigned GeneralBlock(State& s, int count, std::uint16_t* out) const;
+    unsigned RepeatingBlock(State& s, int count, std::uint16_t* out) const;
+
+private:
+    static void Scale(const std::int32_t* table, long double ampl, std::vector<long double>& v,
+                      std::vector<std::uint8_t>& fault)
+    {
+        v.resize(WaveTableLength);
+        fault.resize(WaveTableLength);
+        for (int i = 0; i < WaveTableLength; ++i) {
+            unsigned f = 0;
+            v[i] = Clamp(FastRoundReal48(table[i] * ampl, f));
+            fault[i] = f != 0;
+        }
+    }
+
+    // The gain from sample `index` on, if it stays the same from there.
+    static std::optional<long double> SettledGain(const EnvelopeSetup& e, std::uint32_t index)
+    {
+        const auto si = static_cast<std::int32_t>(index);
+        if (e.faults || si <= e.AttackLen)
+            return std::nullopt;
+        if (e.DecayRate == 0.0L)
+            return 1.0L; // 1 - 0
+        if (e.DecayRate > 0.0L && si * e.DecayRate > 1.0L)
+            return 0.0L; // past the end of the decay, for good
+        return std::nullopt;
+    }
+
+    void BuildMix(long double freq, long double g1, long double g2)
+    {
+        const auto size = static_cast<std::size_t>(p_.SyncPeriod) + 1;
+        mix_.resize(size);
+        mixFault_.resize(size);
+        for (std::size_t pc = 0; pc < size; ++pc) {
+            unsigned f = 0;
+            const std::int32_t i1 = TableIndex(FastRound(freq * static_cast<long double>(pc), f));
+            long double a = osc1_[i1], b = osc2_[index2_[pc]];
+            f |= osc1Fault_[i1] | osc2Fault_[index2_[pc]];
+            if (p_.Osc1EnvOn)
+                a = FastRoundReal48(a * g1, f);
+            if (p_.Osc2EnvOn)
+                b = FastRoundReal48(b * g2, f);
+            mix_[pc] = Mix<ExactRounding>(p_, a, b, gain_[pc], f);
+            mixFault_[pc] = f != 0;
+        }
+        mixFreq_ = freq;
+        mixGain1_ = g1;
+        mixGain2_ = g2;
+    }
+
+    const Params& p_;
+    std::vector<long double> osc1_, osc2_;
+    std::vector<std::uint8_t> osc1Fault_, osc2Fault_;
+    bool perPhase_ = false;
+    std::vector<std::int32_t> index2_;
+    std::vector<long double> gain_;
+    std::vector<long double> mix_;
+    std::vector<std::uint8_t> mixFault_;
+    long double mixFreq_ = 0, mixGain1_ = 0, mixGain2_ = 0;
+};
+
+unsigned Tables::GeneralBlock(State& s, int count, std::uint16_t* out) const
+{
+    const Params& p = p_;
+    unsigned faults = 0;
+    for (int k = 0; k < count; ++k) {
+        const std::uint32_t pc = s.PhaseCounter;
+        const auto phase = static_cast<long double>(static_cast<std::int32_t>(pc));
+        const std::int32_t i1 = TableIndex(Spec::Int(s.Osc1Freq * phase, faults));
+        long double a = osc1_[i1];
+        faults |= osc1Fault_[i1];
+        if (p.Osc1EnvOn)
+            a = Spec::Real48(a * EnvelopeGainAt<Spec>(static_cast<std::int32_t>(s.SampleIndex), p.Env1, faults), faults);
+        const std::int32_t i2 =
+            perPhase_ ? index2_[pc] : TableIndex(Spec::Int(p.Osc2Freq * phase * 0.1L, faults));
+        long double b = osc2_[i2];
+        faults |= osc2Fault_[i2];
+        if (p.Osc2EnvOn)
+            b = Spec::Real48(b * EnvelopeGainAt<Spec>(static_cast<std::int32_t>(s.SampleIndex), p.Env2, faults), faults);
+        const long double mix = Mix<Spec>(p, a, b, perPhase_ ? gain_[pc] : s.SyncGain, faults);
+        std::uint32_t next = pc;
+        if (static_cast<std::int32_t>(pc) == p.SyncPeriod) {
+            next = 0;
+            s.SyncGain = 1.0L;
+        }
+        if (p.AutoSync && !perPhase_)
+            s.SyncGain = Spec::Real48(s.SyncGain - p.SyncStep, faults);
+        if (p.SlideOn)
+            s.Osc1Freq = Slide<Spec>(p, s.Osc1Freq, faults);
+        Finish<Spec>(p, s.PrevValue, s.LastSample, mix, out[k], faults);
+        s.PhaseCounter = next + 1;
+        ++s.SampleIndex;
+    }
+    if (perPhase_)
+        s.SyncGain = gain_[s.PhaseCounter];
+    return faults;
+}
+
+unsigned Tables::RepeatingBlock(State& s, int count, std::uint16_t* out) const
+{
+    const Params& p = p_;
+    const auto period = static_cast<std::uint32_t>(p.SyncPeriod);
+    const long double* mix = mix_.data();
+    const std::uint8_t* mixFault = mixFault_.data();
+    unsigned faults = 0;
+    std::uint32_t pc = s.PhaseCounter;
+    long double prev = s.PrevValue;
+    std::uint16_t last = s.LastSample;
+    for (int k = 0; k < count; ++k) {
+        faults |= mixFault[pc];
+        const long double m = mix[pc];
+        if (pc == period)
+            pc = 0;
+        Finish<Spec>(p, prev, last, m, out[k], faults);
+        ++pc;
+    }
+    s.PhaseCounter = pc;
+    s.PrevValue = prev;
+    s.LastSample = last;
+    s.SampleIndex += static_cast<std::uint32_t>(count);
+    s.SyncGain = gain_[pc];
     return faults;
 }
 
@@ -191,6 +416,7 @@ void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
     p.SlideUpDown = r.SlideUpDown != 0;
     p.DeltaCoded = DeltaCoded;
 
+    Tables tables(p);
     State s{ToExtended(r.Osc1Freq), 1.0L, 0.0L, 0, 0, 0};
     std::array<std::uint16_t, SampleBufferLength> buffer;
     // N + 1 values; N may be 2^31 - 1, so count in 64 bits.
@@ -198,10 +424,13 @@ void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
     while (left > 0) {
         const int count = static_cast<int>(std::min<std::int64_t>(left, SampleBufferLength));
         const State start = s;
-        if (unsigned faults = RenderBlock<false>(p, s, count, buffer.data())) {
+        const unsigned faults = tables.CanRepeat(s) ? tables.RepeatingBlock(s, count, buffer.data())
+                                                    : tables.GeneralBlock(s, count, buffer.data());
+        if (faults) {
+            // A fault or a rounding that needs a second look: the block
+            // again, step by step, which raises any error where it arises.
             s = start;
-            RenderBlock<true>(p, s, count, buffer.data());
-            CheckFaults(faults); // not reached: the replay raises first
+            PreciseBlock(p, s, count, buffer.data());
         }
         SampleFile.Write(buffer.data(), sizeof(std::uint16_t) * static_cast<std::size_t>(count));
         left -= count;

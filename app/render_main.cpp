@@ -1,0 +1,292 @@
+// tessaphon-render: renders instruments to sample files without a window.
+
+#include "errors.h"
+#include "instrument.h"
+#include "instrument_file.h"
+#include "real48.h"
+#include "sample_writers.h"
+#include "wave_kind.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace tph;
+
+constexpr const char* Program = "tessaphon-render";
+
+const char* const UsageText =
+    "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [INSTRUMENT.TPH] OUTPUT\n"
+    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] --output-dir DIR INSTRUMENT.TPH...\n";
+
+const char* const HelpText =
+    "Renders a Tessaphon instrument to a 16-bit mono 44100 Hz sample file.\n"
+    "\n"
+    "Without INSTRUMENT.TPH the instrument of a freshly started Tessaphon is\n"
+    "rendered (two sines). OUTPUT \"-\" writes to standard output. The second\n"
+    "form writes each instrument to DIR/NAME.EXT, NAME being the instrument\n"
+    "file's name without its extension.\n"
+    "\n"
+    "Options:\n"
+    "  --format wav|raw|xi  WAVE, headerless 16-bit or extended instrument (XI);\n"
+    "                       by default from OUTPUT's extension, else WAVE\n"
+    "  --length SECONDS     sample length, replacing the instrument's own\n"
+    "  --output-dir DIR     render every INSTRUMENT.TPH into DIR\n"
+    "  --help               show this text and exit\n"
+    "  --version            show the version and exit\n"
+    "\n"
+    "Exit status: 0 when every sample was written, 1 when one failed, 2 for a\n"
+    "usage error.\n";
+
+enum class Format { Wave, Raw, XI };
+
+struct Options {
+    std::optional<Format> format;
+    std::optional<Real48> length;
+    std::optional<std::string> outputDir;
+    std::vector<std::string> files;
+};
+
+[[noreturn]] void UsageError(const std::string& why)
+{
+    std::fprintf(stderr, "%s: %s\n%s", Program, why.c_str(), UsageText);
+    std::exit(2);
+}
+
+std::string Lower(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+std::optional<Format> FormatNamed(std::string_view name)
+{
+    std::string n = Lower(name);
+    if (n == "wav")
+        return Format::Wave;
+    if (n == "raw")
+        return Format::Raw;
+    if (n == "xi")
+        return Format::XI;
+    return std::nullopt;
+}
+
+const char* Extension(Format f)
+{
+    switch (f) {
+    case Format::Raw: return ".raw";
+    case Format::XI: return ".xi";
+    case Format::Wave: break;
+    }
+    return ".wav";
+}
+
+// Digits with an optional point and exponent, nothing else: no sign, no
+// spaces, no hexadecimal, infinity or NaN.
+bool IsPlainNumber(std::string_view s)
+{
+    std::size_t i = 0, digits = 0;
+    auto run = [&] {
+        std::size_t n = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i, ++n;
+        return n;
+    };
+    digits += run();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        digits += run();
+    }
+    if (digits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (run() == 0)
+            return false;
+    }
+    return i == s.size();
+}
+
+Real48 ParseLength(const std::string& text)
+{
+    if (!IsPlainNumber(text))
+        UsageError("bad --length value '" + text + "': expected a number of seconds");
+    errno = 0;
+    long double v = std::strtold(text.c_str(), nullptr);
+    if (errno == ERANGE && v != 0.0L)
+        UsageError("--length value '" + text + "' is out of range");
+    try {
+        return ToReal48(v);
+    } catch (const RuntimeError&) {
+        UsageError("--length value '" + text + "' is out of range");
+    }
+}
+
+Options ParseArguments(int argc, char** argv)
+{
+    Options o;
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsDone || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+            o.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsDone = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(UsageText, stdout);
+            std::fputs("\n", stdout);
+            std::fputs(HelpText, stdout);
+            std::exit(0);
+        }
+        if (arg == "--version") {
+            std::printf("%s %s\n", Program, TPH_VERSION);
+            std::exit(0);
+        }
+        std::string name = arg, value;
+        bool hasValue = false;
+        if (auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        if (name != "--format" && name != "--length" && name != "--output-dir")
+            UsageError("unknown option '" + arg + "'");
+        if (!hasValue) {
+            if (i + 1 >= argc)
+                UsageError("option '" + name + "' needs a value");
+            value = argv[++i];
+        }
+        if (name == "--format") {
+            o.format = FormatNamed(value);
+            if (!o.format)
+                UsageError("unknown format '" + value + "': expected wav, raw or xi");
+        } else if (name == "--length") {
+            o.length = ParseLength(value);
+        } else {
+            if (value.empty())
+                UsageError("--output-dir needs a folder name");
+            o.outputDir = value;
+        }
+    }
+    if (o.outputDir) {
+        if (o.files.empty())
+            UsageError("no instrument files given");
+    } else if (o.files.empty()) {
+        UsageError("no output file given");
+    } else if (o.files.size() > 2) {
+        UsageError("too many arguments; use --output-dir to render several instruments");
+    }
+    return o;
+}
+
+Format FormatFor(const Options& o, const std::string& output)
+{
+    if (o.format)
+        return *o.format;
+    auto dot = output.rfind('.');
+    auto slash = output.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        if (auto f = FormatNamed(std::string_view(output).substr(dot + 1)))
+            return *f;
+    return Format::Wave;
+}
+
+void Report(const std::string& file, const char* text)
+{
+    std::fprintf(stderr, "%s: %s: %s\n", Program, file.c_str(), text);
+}
+
+// Builds both tables for the stored kinds from silence, as loading the
+// instrument in the program does; a custom waveform that cannot be read
+// leaves its table silent, which a warning says.
+void BuildTables(const TInstrumentRec& rec, const std::string& instrumentFile, WaveTable& t1, WaveTable& t2)
+{
+    t1.fill(0);
+    t2.fill(0);
+    WaveTable* tables[2] = {&t1, &t2};
+    for (int osc = 1; osc <= 2; ++osc) {
+        const std::uint8_t kind = osc == 1 ? rec.Osc1Kind : rec.Osc2Kind;
+        if (BuildWaveTable(rec, osc, kind, *tables[osc - 1]) == BuildResult::CustomUnreadable) {
+            const std::string custom = (osc == 1 ? rec.Osc1CustomFile : rec.Osc2CustomFile).str();
+            std::fprintf(stderr,
+                         "%s: warning: %s: oscillator %d's custom waveform file \"%s\" cannot be read; "
+                         "that oscillator stays silent\n",
+                         Program, instrumentFile.c_str(), osc, custom.c_str());
+        }
+    }
+}
+
+// Renders one instrument (none: the fresh program's) into `output`.
+bool RenderOne(const Options& o, const std::string* instrumentFile, const std::string& output)
+{
+    TInstrumentRec rec;
+    WaveTable t1, t2;
+    const std::string& source = instrumentFile ? *instrumentFile : output;
+    try {
+        if (instrumentFile) {
+            LoadInstrument(*instrumentFile, rec);
+        } else {
+            rec = FreshInstrument();
+        }
+        BuildTables(rec, source, t1, t2);
+    } catch (const RuntimeError& e) {
+        Report(source, e.what());
+        return false;
+    }
+    if (o.length)
+        rec.SampleLength = *o.length;
+    try {
+        switch (FormatFor(o, output)) {
+        case Format::Wave: WriteWaveFile(output, rec, t1, t2); break;
+        case Format::Raw: WriteRawFile(output, rec, t1, t2); break;
+        case Format::XI: WriteXIFile(output, rec, t1, t2); break;
+        }
+    } catch (const InOutError& e) {
+        // Writing failed: the output is at fault.
+        Report(output == "-" ? std::string("standard output") : output, e.what());
+        return false;
+    } catch (const RuntimeError& e) {
+        // The instrument's values failed to render.
+        Report(source == "-" ? std::string("standard output") : source, e.what());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options o = ParseArguments(argc, argv);
+    if (!o.outputDir) {
+        if (o.files.size() == 1)
+            return RenderOne(o, nullptr, o.files[0]) ? 0 : 1;
+        return RenderOne(o, &o.files[0], o.files[1]) ? 0 : 1;
+    }
+    const Format format = o.format.value_or(Format::Wave);
+    std::filesystem::path dir(*o.outputDir);
+    bool allWritten = true;
+    for (const std::string& file : o.files) {
+        const std::string name = std::filesystem::path(file).stem().string();
+        const std::string output = (dir / (name + Extension(format))).string();
+        allWritten = RenderOne(o, &file, output) && allWritten;
+    }
+    return allWritten ? 0 : 1;
+}
