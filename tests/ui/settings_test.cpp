@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -43,10 +44,16 @@ WaveTable Negated(WaveTable t)
     return t;
 }
 
+// Activates the window and waits until the application has taken it, with
+// the activation events delivered.
 bool Active(QWidget* w)
 {
     w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
+    QDeadlineTimer deadline(5000);
+    while (QApplication::activeWindow() != w && !deadline.hasExpired())
+        QTest::qWait(5);
+    QTest::qWait(10);
+    return QApplication::activeWindow() == w;
 }
 
 template <class T>
@@ -130,7 +137,7 @@ struct ShapeEditor : ::testing::Test {
     {
         ASSERT_TRUE(Active(&main));
         dlg->OpenFor(osc);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+        ASSERT_TRUE(Active(dlg.get()));
     }
 
     const WaveTable& Work()
