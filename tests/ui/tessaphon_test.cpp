@@ -848,9 +848,10 @@ TEST_F(MainWindow, FailedSampleSaveRestoresTheCursorAndKeepsTheOldFile)
 // instrument saved beside it.
 TEST_F(MainWindow, SampleMatchesTheCommandLineRenderer)
 {
-    const std::string render = std::string(TPH_BINARY_DIR) + "/bin/tessaphon-render";
-    if (!fs::exists(render))
-        GTEST_SKIP() << "tessaphon-render is not built";
+#ifndef TPH_RENDER_PROGRAM
+    GTEST_SKIP() << "built without tessaphon-render";
+#else
+    const std::string render = TPH_RENDER_PROGRAM;
     u->SquareDutyCycle1->trigger();
     u->ExponentialTooth2->trigger();
     u->Osc1EBFreq->setText("261.63");
@@ -877,6 +878,7 @@ TEST_F(MainWindow, SampleMatchesTheCommandLineRenderer)
         ASSERT_FALSE(window.empty());
         EXPECT_TRUE(window == ReadAll(Path(base + ".cli")));
     }
+#endif
 }
 
 // ------------------------------------------------------------- waveform menus
