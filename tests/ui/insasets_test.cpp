@@ -105,6 +105,22 @@ TEST_F(SampleSettings, CreationMovesTheBarToTheRoundedLength)
     }
 }
 
+TEST_F(SampleSettings, ALengthBeyondThe32BitPositionsShowsTheErrorBox)
+{
+    prog.Instrument.SampleLength = ToReal48(1.0e12L);
+    const TInstrumentRec rec = prog.Instrument;
+    Create();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Invalid floating point operation");
+    errors.clear();
+    // The handler stopped there: the bar and label keep their design.
+    EXPECT_EQ(Bar()->value(), 10);
+    EXPECT_EQ(Label(), "Length: 0.50000 sec");
+    EXPECT_EQ(prog.Instrument, rec);
+    Click("B100");
+    EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(1.0L));
+}
+
 TEST_F(SampleSettings, TheBarSetsTheLengthInSteps)
 {
     Create();
