@@ -2,6 +2,7 @@
 
 #include "error_box.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -263,11 +265,25 @@ TMPModes TMediaPlayer::Mode()
         dev_->lastFeeds = feeds;
         dev_->lastProgress = now;
     }
-    const bool lost = SDL_GetAudioDeviceStatus(dev_->id) == SDL_AUDIO_STOPPED;
-    if (lost || now - dev_->lastProgress > kStallLimit) {
+    if (SDL_GetAudioDeviceStatus(dev_->id) == SDL_AUDIO_STOPPED) {
         Close();
-        Fail(lost ? "The sound output was lost during playback"
-                  : "The sound output stopped taking data during playback");
+        Fail("The sound output was lost during playback");
+    }
+    if (now - dev_->lastProgress > kStallLimit) {
+        // Closing joins the audio thread, which waits on the output for as
+        // long as that hangs: let a thread of its own wait for it.
+        std::unique_ptr<Device> dev = std::move(dev_);
+        openName_.clear();
+        SDL_LockAudioDevice(dev->id);
+        dev->playing = false;
+        SDL_UnlockAudioDevice(dev->id);
+        std::thread([stalled = dev.release()] {
+            SDL_CloseAudioDevice(stalled->id);
+            stalled->id = 0;
+            // SDL's subsystem count belongs to the program's thread.
+            QMetaObject::invokeMethod(qApp, [stalled] { delete stalled; }, Qt::QueuedConnection);
+        }).detach();
+        Fail("The sound output stopped taking data during playback");
     }
     return mpPlaying;
 }

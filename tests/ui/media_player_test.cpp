@@ -5,14 +5,21 @@
 #include "error_box.h"
 #include "sound_test_util.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +38,20 @@ bool PlaysToTheEnd(TMediaPlayer& player, std::chrono::seconds limit = 60s)
         if (std::chrono::steady_clock::now() > until)
             return false;
         std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// The stalled output is closed on a thread of its own, once it lets go; SDL's
+// audio is then released on this one, from the event loop.
+bool AudioReleasedOnceTheOutputReturns()
+{
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(10ms);
     }
     return true;
 }
@@ -267,6 +288,87 @@ TEST(MediaPlayer, AnOutputThatStallsIsADeviceErrorNotAHang)
         EXPECT_STREQ(e.what(), "The sound output stopped taking data during playback");
     }
     EXPECT_FALSE(player.IsOpen());
+    EXPECT_TRUE(AudioReleasedOnceTheOutputReturns());
+}
+
+// A sound server that hangs in the middle of a sound (stopped, not gone) or
+// dies there: the wait ends with the device error and the program goes on.
+// After a hang SDL's audio thread stays stuck until the server runs again.
+TEST(MediaPlayer, ASoundServerThatHangsOrDiesIsADeviceErrorNotAHang)
+{
+    if (!HaveSoundServer())
+        GTEST_SKIP() << "PULSE_SERVER is not set: no sound server here (scripts/test starts one)";
+    struct Case {
+        int signal;
+        const char* text;
+    };
+    const Case cases[] = {
+        {SIGSTOP, "The sound output stopped taking data during playback"},
+        {SIGKILL, "The sound output was lost during playback"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScratchDir dir;
+        const std::string script = TPH_SOURCE_DIR "/scripts/pulse-test-server";
+        const std::string serverDir = dir / "server";
+        QString address;
+        ASSERT_EQ(RunTool(QString::fromStdString(script), {"start", QString::fromStdString(serverDir)}, &address),
+                  0);
+        const std::vector<char> pidText = ReadAll(serverDir + "/run/pid");
+        const pid_t pid = std::atoi(std::string(pidText.begin(), pidText.end()).c_str());
+        ASSERT_GT(pid, 0);
+        ScopedEnv server("PULSE_SERVER", address.toStdString());
+        ScopedEnv driver("SDL_AUDIODRIVER", std::string("pulseaudio"));
+        ScopedEnv sink("PULSE_SINK", std::nullopt);
+
+        // Whatever happens below, the server runs again and goes away at the end.
+        struct Server {
+            std::string script, dir;
+            pid_t pid;
+            ~Server()
+            {
+                ::kill(pid, SIGCONT);
+                RunTool(QString::fromStdString(script), {"stop", QString::fromStdString(dir)});
+            }
+        } cleanup{script, serverDir, pid};
+
+        const std::string sound = WriteTone(dir, "tone.wav", 44100 * 10);
+        TMediaPlayer player;
+        player.SetFileName(sound);
+        player.Open();
+        player.Play();
+        std::this_thread::sleep_for(200ms);
+        ASSERT_EQ(::kill(pid, c.signal), 0);
+        // Should the player wait for the server after all, this lets the
+        // server go on after a while and the test fails instead of hanging.
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false, rescued = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(m);
+            if (!cv.wait_for(lock, 60s, [&] { return done; })) {
+                rescued = true;
+                ::kill(pid, SIGCONT);
+            }
+        });
+        try {
+            PlaysToTheEnd(player, 30s);
+            ADD_FAILURE() << "the sound ended without its server";
+        } catch (const EMCIDeviceError& e) {
+            EXPECT_STREQ(e.what(), c.text);
+        }
+        {
+            std::lock_guard lock(m);
+            done = true;
+        }
+        cv.notify_one();
+        watchdog.join();
+        EXPECT_FALSE(rescued) << "the player waited for the stopped server";
+        EXPECT_FALSE(player.IsOpen());
+        EXPECT_THROW(player.Stop(), EMCIDeviceError);
+        ::kill(pid, SIGCONT);
+        EXPECT_TRUE(AudioReleasedOnceTheOutputReturns());
+    }
 }
 
 TEST(MediaPlayer, OffersPlayAndStopOnly)

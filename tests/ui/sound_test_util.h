@@ -245,7 +245,7 @@ private:
 
 inline bool HaveSoundServer() { return std::getenv("PULSE_SERVER") != nullptr; }
 
-inline int Run(const QString& program, const QStringList& args, QString* out = nullptr)
+inline int RunTool(const QString& program, const QStringList& args, QString* out = nullptr)
 {
     QProcess p;
     p.start(program, args);
@@ -266,7 +266,7 @@ public:
           sink_("PULSE_SINK", name_), driver_("SDL_AUDIODRIVER", std::string("pulseaudio"))
     {
         QString index;
-        if (Run("pactl", {"load-module", "module-null-sink", QString::fromStdString("sink_name=" + name_),
+        if (RunTool("pactl", {"load-module", "module-null-sink", QString::fromStdString("sink_name=" + name_),
                           "rate=44100", "channels=1", "norewinds=1"},
                 &index) == 0)
             module_ = index;
@@ -275,7 +275,7 @@ public:
     {
         StopRecording();
         if (!module_.isEmpty())
-            Run("pactl", {"unload-module", module_});
+            RunTool("pactl", {"unload-module", module_});
     }
     NullSinkRecorder(const NullSinkRecorder&) = delete;
     NullSinkRecorder& operator=(const NullSinkRecorder&) = delete;
