@@ -412,6 +412,18 @@ TInstrumentRec RandomInstrument(std::mt19937& rng, bool wild)
     r.AutoSync = coin(70);
     r.IntMul = ToReal48(Pick(rng, {2.2L, 1.1L, 0.000001L, -3, 7.5L, 100, 1}));
     r.DivFact = ToReal48(Pick(rng, {1.1L, 2.2L, 0.000001L, -0.5L, 10, 1}));
+    if (!wild && coin(25)) {
+        // Slides and envelopes that come to rest within the first block, so
+        // that later blocks repeat with the phase counter.
+        r.SampleLength = ToReal48(u(16385, 40000) / 44100.0L);
+        r.Osc1Freq = ToReal48(u(1, 500) * 0.01L);
+        r.SlideUpDown = 0;
+        for (int n = 1; n <= 2; ++n) {
+            OscFields o = Osc(r, n);
+            o.Attack = 2 * u(0, 100);
+            o.Decay = coin(50) ? 0 : 8 * u(1, 40);
+        }
+    }
     if (!wild)
         return r;
     switch (std::min(u(0, 17), 13)) {
@@ -463,6 +475,23 @@ WaveTable RandomTable(std::mt19937& rng)
 }
 
 } // namespace
+
+TEST(RenderSample, DefaultInstrumentLikeTheLiteralRendering)
+{
+    // Three seconds: the slide comes to rest in the second block.
+    TInstrumentRec r = FreshInstrument();
+    r.SampleLength = ToReal48(3);
+    WaveTable sine;
+    FillSine(sine);
+    for (bool delta : {false, true}) {
+        Rendered fast = Render(r, sine, sine, delta);
+        reference::Rendering ref = reference::RenderSample(r, sine, sine, delta);
+        ASSERT_EQ(fast.error, "");
+        ASSERT_EQ(ref.error, "");
+        EXPECT_EQ(fast.sizes, ref.blockSizes);
+        EXPECT_EQ(fast.values, ref.written);
+    }
+}
 
 TEST(RenderSample, BitForBitLikeTheLiteralRendering)
 {

@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""tessaphon-render from the outside: its files are read back with readers
+this project did not write (soxi, sox, Python's wave module, libxmp through
+xi_check), and its command line is checked case by case.
+
+    render_cli_test.py TESSAPHON-RENDER XI-CHECK
+"""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import wave
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "presets"))
+import make_presets as tph  # noqa: E402
+
+RENDER = XI_CHECK = None
+
+
+def run(*args, **kw):
+    return subprocess.run([RENDER, *args], capture_output=True, **kw)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def soxi(path, flag):
+    return subprocess.run(["soxi", flag, path], capture_output=True, text=True, check=True).stdout.strip()
+
+
+def sox_stat(path, raw=False):
+    """sox's statistics of a file, as a dict of floats."""
+    fmt = ["-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "1"] if raw else []
+    out = subprocess.run(["sox", *fmt, path, "-n", "stat"], capture_output=True, text=True, check=True).stderr
+    stats = {}
+    for line in out.splitlines():
+        m = re.match(r"\s*([A-Za-z ()]+?):\s+(-?[0-9.]+)\s*$", line)
+        if m:
+            stats[m.group(1).strip()] = float(m.group(2))
+    return stats
+
+
+def xi_check(testcase, *args):
+    """Runs xi_check (libxmp) on an extended-instrument file."""
+    if XI_CHECK == "-":
+        testcase.skipTest("built without libxmp")
+    check = subprocess.run([XI_CHECK, *args], capture_output=True, text=True)
+    testcase.assertEqual(check.returncode, 0, check.stderr)
+
+
+class Case(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tph-cli-")
+        self.cwd = os.getcwd()
+        os.chdir(self.dir)
+
+    def tearDown(self):
+        os.chdir(self.cwd)
+        shutil.rmtree(self.dir)
+
+    def instrument(self, name, record):
+        with open(name, "wb") as f:
+            f.write(bytes(record))
+        return name
+
+    def ok(self, *args):
+        r = run(*args)
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+        return r
+
+    def files(self):
+        return sorted(os.listdir(self.dir))
+
+
+class Formats(Case):
+    def test_default_instrument_in_all_three_formats(self):
+        self.ok("a.wav")
+        self.ok("a.raw")
+        self.ok("a.xi")
+        # WAVE, read by soxi, sox and Python's wave module.
+        self.assertEqual(os.path.getsize("a.wav"), 44146)
+        self.assertEqual(soxi("a.wav", "-c"), "1")
+        self.assertEqual(soxi("a.wav", "-r"), "44100")
+        self.assertEqual(soxi("a.wav", "-b"), "16")
+        self.assertEqual(soxi("a.wav", "-s"), "22051")
+        self.assertEqual(soxi("a.wav", "-e"), "Signed Integer PCM")
+        stat = sox_stat("a.wav")
+        self.assertEqual(stat["Samples read"], 22051)
+        self.assertGreater(stat["RMS     amplitude"], 0.3)  # two sines: clearly audible
+        self.assertLessEqual(stat["Maximum amplitude"], 32766 / 32768 + 1e-6)
+        with wave.open("a.wav") as w:
+            self.assertEqual((w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes()),
+                             (1, 2, 44100, 22051))
+            frames = w.readframes(w.getnframes())
+        # Headerless: the same values and nothing else; sox reads them alike.
+        self.assertEqual(read("a.raw"), frames)
+        self.assertEqual(sox_stat("a.raw", raw=True), stat)
+        # Extended instrument: libxmp decodes the same values.
+        self.assertEqual(os.path.getsize("a.xi"), 44440)
+        self.assertEqual(self.files(), ["a.raw", "a.wav", "a.xi"])
+        xi_check(self, "a.xi", "a.raw", "Default Sample Name")
+
+    def test_format_from_extension_and_option(self):
+        cases = [  # arguments, file, expected size (0.5 s)
+            (["OUT.WAV"], "OUT.WAV", 44146), (["x.Raw"], "x.Raw", 44102), (["y.xI"], "y.xI", 44440),
+            (["noext"], "noext", 44146), (["dir.xi/none"], "dir.xi/none", 44146),
+            (["z.snd"], "z.snd", 44146), (["--format", "raw", "f.wav"], "f.wav", 44102),
+            (["--format=XI", "g.raw"], "g.raw", 44440), (["--format", "wav", "h.xi"], "h.xi", 44146),
+        ]
+        os.mkdir("dir.xi")
+        for args, path, size in cases:
+            with self.subTest(args=args):
+                self.ok(*args)
+                self.assertEqual(os.path.getsize(path), size)
+        self.assertEqual(read("OUT.WAV")[44:], read("x.Raw"))
+
+    def test_standard_output(self):
+        self.ok("file.wav")
+        for args, expect in ((["-"], read("file.wav")), (["--format", "raw", "-"], read("file.wav")[44:])):
+            with self.subTest(args=args):
+                r = self.ok(*args)
+                self.assertEqual(r.stdout, expect)
+        self.assertEqual(self.files(), ["file.wav"])
+        # Piped on to a reader that takes a stream.
+        p = subprocess.run(f"'{RENDER}' - | sox -t wav - -n stat", shell=True, capture_output=True, text=True)
+        self.assertEqual(p.returncode, 0)
+        self.assertIn("22051", p.stderr)
+
+    def test_length(self):
+        cases = [("1.5", 66151), ("0.05", 2206), ("2", 88201), ("0", 1), ("0.00001", 1), ("5e-1", 22051),
+                 (".25", 11026), ("1.", 44101), ("1E0", 44101)]
+        for text, count in cases:
+            with self.subTest(length=text):
+                self.ok("--length", text, "l.wav")
+                self.assertEqual(soxi("l.wav", "-s"), str(count))
+        self.ok("--length=0.25", "eq.raw")
+        self.assertEqual(os.path.getsize("eq.raw"), 2 * 11026)
+
+    def test_fresh_instrument_file_renders_like_no_file(self):
+        self.instrument("fresh.tph", tph.fresh())
+        self.ok("fresh.tph", "from-file.wav")
+        self.ok("none.wav")
+        self.assertEqual(read("from-file.wav"), read("none.wav"))
+
+
+class Instruments(Case):
+    def test_stored_kinds_are_built(self):
+        # A custom waveform file holding exactly the square table renders
+        # like the built-in square.
+        square = [32760] * 2205 + [-32760] * 2205
+        self.instrument("square.raw", struct.pack("<4410h", *square))
+        builtin = tph.fresh()
+        tph.kind(builtin, 1, "square")
+        custom = tph.fresh()
+        tph.kind(custom, 1, "custom")
+        tph.set_string(custom, "Osc1CustomFile", os.path.join(self.dir, "square.raw"))
+        self.instrument("builtin.tph", builtin)
+        self.instrument("custom.tph", custom)
+        self.ok("builtin.tph", "b.wav")
+        r = self.ok("custom.tph", "c.wav")
+        self.assertEqual(r.stderr, b"")
+        self.assertEqual(read("b.wav"), read("c.wav"))
+        self.ok("sines.wav")
+        self.assertNotEqual(read("b.wav"), read("sines.wav"))
+
+    def test_unreadable_custom_waveform_warns_and_stays_silent(self):
+        rec = tph.fresh()
+        tph.kind(rec, 2, "custom")
+        tph.set_string(rec, "Osc2CustomFile", "/no/such/wave.raw")
+        self.instrument("lost.tph", rec)
+        r = run("lost.tph", "lost.wav")
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual(r.stderr.decode().count("\n"), 1)
+        self.assertIn("lost.tph", r.stderr.decode())
+        self.assertIn("oscillator 2", r.stderr.decode())
+        self.assertIn("/no/such/wave.raw", r.stderr.decode())
+        # Oscillator 2 is the carrier: silent, the whole sample is.
+        self.assertEqual(sox_stat("lost.wav")["Maximum amplitude"], 0)
+        self.assertEqual(soxi("lost.wav", "-s"), "22051")
+
+    def test_unknown_kind_leaves_the_table_silent(self):
+        rec = tph.fresh()
+        tph.set_byte(rec, "Osc2Kind", 13)
+        self.instrument("k.tph", rec)
+        r = self.ok("k.tph", "k.wav")
+        self.assertEqual(r.stderr, b"")
+        self.assertEqual(sox_stat("k.wav")["Maximum amplitude"], 0)
+
+    def test_extended_instrument_carries_the_name(self):
+        rec = tph.fresh()
+        tph.set_string(rec, "InstrName", "A rather long instrument name")
+        tph.kind(rec, 1, "triangular")
+        self.instrument("n.tph", rec)
+        self.ok("n.tph", "n.xi")
+        self.ok("n.tph", "n.raw")
+        xi_check(self, "n.xi", "n.raw", "A rather long instru")
+
+
+class Errors(Case):
+    def test_errors_name_the_file_and_keep_what_was_there(self):
+        self.instrument("short.tph", b"\0" * 100)
+        zero_div = tph.fresh()
+        tph.set_real(zero_div, "DivFact", 0)
+        tph.kind(zero_div, 2, "square")  # a carrier that is not 0 at once: not 0 / 0
+        self.instrument("zero.tph", zero_div)
+        circle = tph.fresh()
+        tph.kind(circle, 1, "circular")
+        tph.set_real(circle, "Osc1Param1", tph.Fraction(1, 2))
+        self.instrument("circle.tph", circle)
+        cases = [  # arguments, expected standard error
+            (["short.tph", "out.wav"], "tessaphon-render: short.tph: Read beyond end of file\n"),
+            (["missing.tph", "out.wav"], "tessaphon-render: missing.tph: File not found\n"),
+            (["zero.tph", "out.wav"], "tessaphon-render: zero.tph: Floating point division by zero\n"),
+            (["circle.tph", "out.wav"], "tessaphon-render: circle.tph: Invalid floating point operation\n"),
+            (["--length", "1e30", "out.wav"], "tessaphon-render: out.wav: Invalid floating point operation\n"),
+            (["zero.tph", "no/dir/out.wav"], "tessaphon-render: no/dir/out.wav: File not found\n"),
+            (["no/dir/out.wav"], "tessaphon-render: no/dir/out.wav: File not found\n"),
+        ]
+        with open("out.wav", "wb") as f:
+            f.write(b"keep me")
+        for args, err in cases:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr.decode(), err)
+                self.assertEqual(read("out.wav"), b"keep me")
+        self.assertEqual(self.files(), ["circle.tph", "out.wav", "short.tph", "zero.tph"])
+
+    def test_full_disk(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        r = run("/dev/full")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(), "tessaphon-render: /dev/full: Disk full\n")
+
+    def test_usage_errors(self):
+        cases = [[], ["a.wav", "b.tph", "c"], ["--bogus", "a.wav"], ["--format", "mp3", "a.wav"],
+                 ["--format"], ["--length", "abc", "a.wav"], ["--length", "-1", "a.wav"],
+                 ["--length", "", "a.wav"], ["--length", "1e", "a.wav"], ["--length", "1.2.3", "a.wav"],
+                 ["--length", "inf", "a.wav"], ["--length", "nan", "a.wav"], ["--length", "0x10", "a.wav"],
+                 ["--length", " 1", "a.wav"], ["--length", "1e40", "a.wav"], ["--output-dir", "."],
+                 ["-x", "a.wav"]]
+        for args in cases:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual(r.returncode, 2)
+                self.assertIn(b"Usage: tessaphon-render", r.stderr)
+                self.assertEqual(r.stdout, b"")
+        self.assertEqual(self.files(), [])
+
+    def test_help_and_version(self):
+        r = self.ok("--help")
+        self.assertIn(b"Usage: tessaphon-render", r.stdout)
+        self.assertIn(b"--output-dir", r.stdout)
+        r = self.ok("--version")
+        self.assertRegex(r.stdout.decode(), r"^tessaphon-render \d+\.\d+\n$")
+
+
+class OutputDir(Case):
+    def test_many_instruments_one_failing(self):
+        os.mkdir("out")
+        self.instrument("bell.tph", tph.bell())
+        self.instrument("broken.tph", b"\0" * 10)
+        self.instrument("pad.v2.tph", tph.pad())
+        r = run("--output-dir", "out", "bell.tph", "broken.tph", "pad.v2.tph")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(), "tessaphon-render: broken.tph: Read beyond end of file\n")
+        self.assertEqual(sorted(os.listdir("out")), ["bell.wav", "pad.v2.wav"])
+        self.ok("bell.tph", "bell-alone.wav")
+        self.assertEqual(read("out/bell.wav"), read("bell-alone.wav"))
+
+    def test_format_and_length_apply_to_each(self):
+        os.mkdir("xi")
+        self.instrument("a.tph", tph.bass())
+        self.instrument("b.TPH", tph.pluck())
+        self.ok("--format", "xi", "--length", "0.25", "--output-dir", "xi", "a.tph", "b.TPH")
+        self.assertEqual(sorted(os.listdir("xi")), ["a.xi", "b.xi"])
+        for name in ("a", "b"):
+            self.assertEqual(os.path.getsize(f"xi/{name}.xi"), 338 + 2 * 11026)
+
+    def test_missing_folder(self):
+        self.instrument("a.tph", tph.bass())
+        r = run("--output-dir", "nowhere", "a.tph")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(), "tessaphon-render: nowhere/a.wav: File not found\n")
+
+
+if __name__ == "__main__":
+    RENDER = os.path.abspath(sys.argv[1])
+    XI_CHECK = sys.argv[2] if sys.argv[2] == "-" else os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0], "-v"])
