@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -55,8 +56,10 @@ std::vector<char> ReadSoundFile(const std::string& name)
     std::ifstream in(name, std::ios::binary);
     if (!in)
         Fail("Cannot open \"" + name + "\": " + std::strerror(errno));
+    if (st.st_size > INT_MAX) // SDL reads sounds of up to 2 GB
+        Fail("Cannot play \"" + name + "\": the file is too large");
     std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    if (in.bad() || data.size() > INT_MAX)
         Fail("Cannot read \"" + name + "\"");
     return data;
 }
@@ -175,8 +178,20 @@ void TMediaPlayer::Open()
         SDL_FreeWAV(old);
     }
 
-    const std::vector<char> file = ReadSoundFile(fileName_);
+    SDL_AudioSpec spec{};
+    Uint8* loaded = nullptr;
+    Uint32 length = 0;
+    {
+        const std::vector<char> file = ReadSoundFile(fileName_);
+        if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &spec,
+                            &loaded, &length))
+            Fail(SdlText(("Cannot play \"" + fileName_ + "\"").c_str()));
+    }
+    std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> sound(loaded, &SDL_FreeWAV);
+
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tessaphon");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Sample Preview");
     if (!dev || !dev->Alive()) {
         dev.reset();
         dev = std::make_unique<Device>();
@@ -184,14 +199,6 @@ void TMediaPlayer::Open()
             Fail(SdlText("No sound output available"));
         dev->sdlAudio = true;
     }
-
-    SDL_AudioSpec spec{};
-    Uint8* sound = nullptr;
-    Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &spec,
-                        &sound, &length))
-        Fail(SdlText(("Cannot play \"" + fileName_ + "\"").c_str()));
-
     if (dev->id && !dev->Fits(spec)) {
         SDL_CloseAudioDevice(dev->id);
         dev->id = 0;
@@ -206,16 +213,14 @@ void TMediaPlayer::Open()
         want.callback = &Device::Feed;
         want.userdata = dev.get();
         dev->id = SDL_OpenAudioDevice(nullptr, 0, &want, &dev->spec, 0);
-        if (!dev->id) {
-            SDL_FreeWAV(sound);
+        if (!dev->id)
             Fail(SdlText("Cannot open the sound output"));
-        }
         SDL_PauseAudioDevice(dev->id, 0);
     }
 
     const Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
     SDL_LockAudioDevice(dev->id);
-    dev->sound = sound;
+    dev->sound = sound.release();
     dev->length = length - length % frameBytes;
     dev->position = 0;
     dev->playing = false;
