@@ -175,6 +175,16 @@ MODIFIER = {
 }
 
 
+def presets():
+    folder = os.path.join(HERE, "..", "presets")
+    found = {}
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if name.endswith(".tph"):
+            with open(os.path.join(folder, name), "rb") as f:
+                found["preset_" + name[:-4]] = f.read()
+    return found
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -184,7 +194,7 @@ def write(target, seeds):
 
 
 if __name__ == "__main__":
-    write("instrument_fuzz", INSTRUMENT)
+    write("instrument_fuzz", {**INSTRUMENT, **presets()})
     write("custom_wave_fuzz", CUSTOM_WAVE)
     write("config_fuzz", CONFIG)
     write("number_fuzz", NUMBER)
