@@ -175,7 +175,9 @@ void RenderToFile(const TInstrumentRec& rec, const WaveTable& t1, const WaveTabl
         case 1: WriteRawFile(out, rec, t1, t2); break;
         default: WriteXIFile(out, rec, t1, t2); break;
         }
-    } catch (const FloatError&) {
+    } catch (const RuntimeError& e) {
+        fuzz::Check(dynamic_cast<const FloatError*>(&e) || dynamic_cast<const InOutError*>(&e),
+                    "a render failed with an error of neither kind");
         fuzz::Check(OutFolderEmpty(), "a failed render left a file");
         return;
     }
