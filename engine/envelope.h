@@ -23,16 +23,15 @@ struct EnvelopeSetup {
 
 EnvelopeSetup SetUpEnvelope(std::int32_t AttackMs, std::int32_t DecayMs);
 
-template <class Rounding = ExactRounding>
 inline long double EnvelopeGainAt(std::int32_t SampleIndex, const EnvelopeSetup& e, unsigned& faults)
 {
     faults |= e.faults;
     if (SampleIndex <= e.AttackLen)
-        return Rounding::Real48(SampleIndex * e.AttackRate, faults);
+        return FastRoundReal48(SampleIndex * e.AttackRate, faults);
     long double x = SampleIndex * e.DecayRate;
     if (x > 1.0L)
         return 0.0L;
-    return Rounding::Real48(1.0L - x, faults);
+    return FastRoundReal48(1.0L - x, faults);
 }
 
 } // namespace tph

@@ -15,10 +15,9 @@ long double SmoothFilter(long double X, long double Prev, long double Power);
 // copies only.
 long double PinchFilter(long double X, long double Power, long double Threshold);
 
-template <class Rounding = ExactRounding>
 inline long double SmoothFilter(long double X, long double Prev, long double Power, unsigned& faults)
 {
-    return Rounding::Real48(X - Divide(X - Prev, Power, faults), faults);
+    return FastRoundReal48(X - Divide(X - Prev, Power, faults), faults);
 }
 
 // Power and level after the substitutions, worked out once per rendering.
@@ -29,17 +28,16 @@ struct PinchSetup {
 
 PinchSetup SetUpPinch(long double Power, long double Threshold);
 
-template <class Rounding = ExactRounding>
 inline long double PinchFilter(long double X, const PinchSetup& p, unsigned& faults)
 {
     // Power is never 0 here, so the divisions cannot fault.
     if (X > p.Level || X < -p.Level) {
         long double mag = X < 0.0L ? -X : X;
-        X = Rounding::Real48(X - X * ((32760.0L - mag) / p.Power), faults);
+        X = FastRoundReal48(X - X * ((32760.0L - mag) / p.Power), faults);
     }
     if (-p.Level < X && X < p.Level) {
         long double mag = X < 0.0L ? -X : X;
-        X = Rounding::Real48(X + X * ((32760.0L - mag) / p.Power), faults);
+        X = FastRoundReal48(X + X * ((32760.0L - mag) / p.Power), faults);
     }
     return X;
 }

@@ -54,38 +54,35 @@ inline std::int32_t TableIndex(std::int32_t r)
     return i < 0 ? i + WaveTableLength : i;
 }
 
-template <class Rounding>
 inline long double Mix(const Params& p, long double a, long double b, long double syncGain, unsigned& faults)
 {
     long double t1 = Divide(b, p.DivFact, faults);
     long double t2 = (a * syncGain) / 32760.0L;
     long double t3 = p.IntMul * t2;
     long double t4 = (b / 32760.0L) * t3 * t1;
-    return Rounding::Real48(p.OverDrive * (b - t4), faults);
+    return FastRoundReal48(p.OverDrive * (b - t4), faults);
 }
 
-template <class Rounding>
 inline long double Slide(const Params& p, long double freq, unsigned& faults)
 {
     if (p.SlideUpDown)
-        return Rounding::Real48(freq + p.SlideRatio, faults);
+        return FastRoundReal48(freq + p.SlideRatio, faults);
     if (freq - p.SlideRatio < p.SlideRatio)
         return p.HalfSlide;
-    return Rounding::Real48(freq - p.SlideRatio, faults);
+    return FastRoundReal48(freq - p.SlideRatio, faults);
 }
 
-// Steps 9 to 17 apart from the synchroniser ramp and the slide: the filters,
-// the clamp, the attenuator and the coding of one value.
-template <class Rounding>
+// What follows the mix of one value, apart from the synchroniser ramp and
+// the slide: the filters, the clamp, the attenuator and the coding.
 inline void Finish(const Params& p, long double& prev, std::uint16_t& last, long double mix, std::uint16_t& out,
                    unsigned& faults)
 {
     if (p.SmoothOn)
-        mix = SmoothFilter<Rounding>(mix, prev, p.SmoothPower, faults);
+        mix = SmoothFilter(mix, prev, p.SmoothPower, faults);
     if (p.PinchOn)
-        mix = PinchFilter<Rounding>(mix, p.Pinch, faults);
+        mix = PinchFilter(mix, p.Pinch, faults);
     mix = Clamp(mix);
-    auto value = static_cast<std::uint16_t>(static_cast<std::uint32_t>(Rounding::Int(mix * p.Attenuate, faults)));
+    auto value = static_cast<std::uint16_t>(static_cast<std::uint32_t>(FastRound(mix * p.Attenuate, faults)));
     if (p.DeltaCoded) {
         out = static_cast<std::uint16_t>(value - last);
         last = value;
@@ -95,8 +92,8 @@ inline void Finish(const Params& p, long double& prev, std::uint16_t& last, long
     prev = mix;
 }
 
-// One block of samples, step by step in the documented order, raising the
-// first fault where it arises. The fast paths below only collect faults;
+// One block of samples, operation by operation in the rendering's own
+// order, raising the first fault where it arises. The fast paths below only collect faults;
 // a block in which any arose is replayed here, so the error raised, and
 // what has been written when it is raised, are those of this order.
 void PreciseBlock(const Params& p, State& s, int count, std::uint16_t* out)
@@ -177,10 +174,6 @@ void PreciseBlock(const Params& p, State& s, int count, std::uint16_t* out)
 }
 
 
-// The fast paths round speculatively: anything that may be inexact marks
-// the block for a precise replay.
-using Spec = SpeculativeRounding;
-
 // What does not change from sample to sample, worked out once: each
 // oscillator's scaled and clamped table entries and, when oscillator 2's
 // period is a usable table length, everything that depends only on the
@@ -224,7 +217,7 @@ public:
             return false;
         if (p_.SlideOn) {
             unsigned f = 0;
-            if (Slide<ExactRounding>(p_, s.Osc1Freq, f) != s.Osc1Freq || f)
+            if (Slide(p_, s.Osc1Freq, f) != s.Osc1Freq || f)
                 return false;
         }
         std::optional<long double> g1 = p_.Osc1EnvOn ? SettledGain(p_.Env1, s.SampleIndex) : 1.0L;
@@ -280,7 +273,7 @@ private:
                 a = FastRoundReal48(a * g1, f);
             if (p_.Osc2EnvOn)
                 b = FastRoundReal48(b * g2, f);
-            mix_[pc] = Mix<ExactRounding>(p_, a, b, gain_[pc], f);
+            mix_[pc] = Mix(p_, a, b, gain_[pc], f);
             mixFault_[pc] = f != 0;
         }
         mixFreq_ = freq;
@@ -306,28 +299,28 @@ unsigned Tables::GeneralBlock(State& s, int count, std::uint16_t* out) const
     for (int k = 0; k < count; ++k) {
         const std::uint32_t pc = s.PhaseCounter;
         const auto phase = static_cast<long double>(static_cast<std::int32_t>(pc));
-        const std::int32_t i1 = TableIndex(Spec::Int(s.Osc1Freq * phase, faults));
+        const std::int32_t i1 = TableIndex(FastRound(s.Osc1Freq * phase, faults));
         long double a = osc1_[i1];
         faults |= osc1Fault_[i1];
         if (p.Osc1EnvOn)
-            a = Spec::Real48(a * EnvelopeGainAt<Spec>(static_cast<std::int32_t>(s.SampleIndex), p.Env1, faults), faults);
+            a = FastRoundReal48(a * EnvelopeGainAt(static_cast<std::int32_t>(s.SampleIndex), p.Env1, faults), faults);
         const std::int32_t i2 =
-            perPhase_ ? index2_[pc] : TableIndex(Spec::Int(p.Osc2Freq * phase * 0.1L, faults));
+            perPhase_ ? index2_[pc] : TableIndex(FastRound(p.Osc2Freq * phase * 0.1L, faults));
         long double b = osc2_[i2];
         faults |= osc2Fault_[i2];
         if (p.Osc2EnvOn)
-            b = Spec::Real48(b * EnvelopeGainAt<Spec>(static_cast<std::int32_t>(s.SampleIndex), p.Env2, faults), faults);
-        const long double mix = Mix<Spec>(p, a, b, perPhase_ ? gain_[pc] : s.SyncGain, faults);
+            b = FastRoundReal48(b * EnvelopeGainAt(static_cast<std::int32_t>(s.SampleIndex), p.Env2, faults), faults);
+        const long double mix = Mix(p, a, b, perPhase_ ? gain_[pc] : s.SyncGain, faults);
         std::uint32_t next = pc;
         if (static_cast<std::int32_t>(pc) == p.SyncPeriod) {
             next = 0;
             s.SyncGain = 1.0L;
         }
         if (p.AutoSync && !perPhase_)
-            s.SyncGain = Spec::Real48(s.SyncGain - p.SyncStep, faults);
+            s.SyncGain = FastRoundReal48(s.SyncGain - p.SyncStep, faults);
         if (p.SlideOn)
-            s.Osc1Freq = Slide<Spec>(p, s.Osc1Freq, faults);
-        Finish<Spec>(p, s.PrevValue, s.LastSample, mix, out[k], faults);
+            s.Osc1Freq = Slide(p, s.Osc1Freq, faults);
+        Finish(p, s.PrevValue, s.LastSample, mix, out[k], faults);
         s.PhaseCounter = next + 1;
         ++s.SampleIndex;
     }
@@ -351,7 +344,7 @@ unsigned Tables::RepeatingBlock(State& s, int count, std::uint16_t* out) const
         const long double m = mix[pc];
         if (pc == period)
             pc = 0;
-        Finish<Spec>(p, prev, last, m, out[k], faults);
+        Finish(p, prev, last, m, out[k], faults);
         ++pc;
     }
     s.PhaseCounter = pc;
@@ -427,10 +420,9 @@ void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
         const unsigned faults = tables.CanRepeat(s) ? tables.RepeatingBlock(s, count, buffer.data())
                                                     : tables.GeneralBlock(s, count, buffer.data());
         if (faults) {
-            // A fault or a rounding that needs a second look: the block
-            // again, step by step, which raises any error where it arises.
             s = start;
             PreciseBlock(p, s, count, buffer.data());
+            CheckFaults(faults); // not reached: the replay raises first
         }
         SampleFile.Write(buffer.data(), sizeof(std::uint16_t) * static_cast<std::size_t>(count));
         left -= count;

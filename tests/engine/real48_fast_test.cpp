@@ -23,35 +23,13 @@ long double Make(std::uint64_t mant, unsigned exp, bool negative)
 
 bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
-int rechecks = 0, needed = 0;
-
-// Dropped bits exactly 1000...0, in a finite normal value.
-bool IsExactTie(long double x)
-{
-    std::uint64_t mant;
-    std::uint16_t se;
-    std::memcpy(&mant, &x, 8);
-    std::memcpy(&se, reinterpret_cast<const char*>(&x) + 8, 2);
-    unsigned exp = se & 0x7FFFu;
-    return exp != 0 && exp != 0x7FFF && (mant & 0xFFFFFF) == 0x800000;
-}
-
 void ExpectSameRounding(long double x)
 {
-    unsigned slowFaults = 0, fastFaults = 0, specFaults = 0;
+    unsigned slowFaults = 0, fastFaults = 0;
     long double slow = RoundReal48(x, slowFaults);
     long double fast = FastRoundReal48(x, fastFaults);
     ASSERT_TRUE(SameBits(slow, fast)) << std::hexfloat << static_cast<double>(x);
     ASSERT_EQ(slowFaults, fastFaults) << std::hexfloat << static_cast<double>(x);
-    // The speculative rounding is exact or says that it may not be.
-    long double spec = SpeculativeRounding::Real48(x, specFaults);
-    needed += slowFaults != 0 || IsExactTie(x);
-    ASSERT_TRUE(specFaults == fpRecheck || specFaults == 0) << specFaults;
-    if (specFaults) {
-        ++rechecks;
-    } else {
-        ASSERT_TRUE(SameBits(slow, spec) && slowFaults == 0) << std::hexfloat << static_cast<double>(x);
-    }
 }
 
 } // namespace
@@ -78,9 +56,6 @@ TEST(FastRoundReal48, SameAsTheBitwiseRoundingEverywhere)
         }
         ExpectSameRounding(Make(mant, exp, rng() % 2));
     }
-    // Exactly the ties and the faults are rechecked.
-    EXPECT_EQ(rechecks, needed);
-    EXPECT_GT(needed, 300000 / 6);
     for (long double x : {0.0L, -0.0L, 1.0L, 32766.0L, std::numeric_limits<long double>::infinity(),
                           -std::numeric_limits<long double>::infinity(), std::nanl(""),
                           std::numeric_limits<long double>::max(), std::numeric_limits<long double>::denorm_min(),
@@ -106,15 +81,9 @@ TEST(FastRound, SameAsRound)
     std::uniform_real_distribution<double> v(-3e9, 3e9);
     for (int i = 0; i < 100000; ++i) {
         long double x = i % 2 ? v(rng) : std::round(v(rng) / 1e5) + 0.5L;
-        unsigned f1 = 0, f2 = 0, f3 = 0;
-        const std::int32_t r = Round(x, f1);
-        ASSERT_EQ(r, FastRound(x, f2)) << static_cast<double>(x);
+        unsigned f1 = 0, f2 = 0;
+        ASSERT_EQ(Round(x, f1), FastRound(x, f2)) << static_cast<double>(x);
         ASSERT_EQ(f1, f2);
-        const std::int32_t s = SpeculativeRounding::Int(x, f3);
-        ASSERT_EQ(f3, f1 ? fpRecheck : 0u);
-        if (!f1) {
-            ASSERT_EQ(s, r);
-        }
     }
     for (long double x : {2147483647.5L, -2147483648.5L, -2147483648.6L, 2147483647.4L, std::nanl(""), 0.5L, 1.5L}) {
         unsigned f1 = 0, f2 = 0;

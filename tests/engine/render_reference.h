@@ -1,5 +1,5 @@
 // A literal, slow rendering: every working value lives in a 6-byte real and
-// every step is taken in the documented order with its own error check. The
+// every operation is taken in the rendering's order with its own error check. The
 // renderer's fast path is compared with it bit for bit.
 #pragma once
 

@@ -69,7 +69,7 @@ protected:
 
 } // namespace
 
-TEST_F(SampleFiles, HalfASecondGivesTheDocumentedSizes)
+TEST_F(SampleFiles, HalfASecondGivesTheKnownSizes)
 {
     const TInstrumentRec r = FreshInstrument();
     WriteWaveFile(Path("a.wav"), r, sine_, sine_);
