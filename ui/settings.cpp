@@ -51,13 +51,15 @@ void TSettaggi1::OpenFor(int osc)
     savedParam1_ = f.Param1;
     savedUpper_ = f.Upper;
     savedLower_ = f.Lower;
-    // A window that already is the active one gets no new activation, so
-    // the refill from the newly chosen table has to happen here.
-    const bool wasActive = isVisible() && isActiveWindow();
+    // An already shown dialog refills from the newly chosen table here: the
+    // window system may deliver the activation late or not at all (or not
+    // again, to the active window), and OK must never write the previous
+    // oscillator's copy. The activation's own refill repeats the same one.
+    const bool wasShown = isVisible() && shown_;
     show(); // FormShow runs from showEvent only when the dialog was hidden
     raise();
     activateWindow();
-    if (wasActive)
+    if (wasShown)
         Guarded([this] { Settaggi1OnActivate(); });
 }
 

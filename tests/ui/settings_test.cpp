@@ -488,6 +488,22 @@ TEST_F(ShapeEditor, SwitchingOscillatorsWhileShownSkipsTheSetUp)
     }
 }
 
+TEST_F(ShapeEditor, ReopeningForTheOtherOscillatorRefillsBeforeAnyActivationArrives)
+{
+    // The window system may delay the activation, or refuse it (a minimised
+    // dialog, focus-stealing rules): OK must still write the new
+    // oscillator's copy, never the old one's.
+    OpenFromMain(1);
+    ui().MirrorButton->click();
+    ASSERT_TRUE(Active(&main));
+    dlg->OpenFor(2); // no events delivered from here on
+    EXPECT_EQ(dlg->EditOsc(), 2);
+    EXPECT_EQ(Work(), prog.WaveTable2);
+    ui().DoneButton->click();
+    EXPECT_EQ(prog.WaveTable2, Ramp(-3));
+    EXPECT_EQ(prog.WaveTable1, Ramp(1));
+}
+
 TEST_F(ShapeEditor, TheTitleBarCloseHidesWithNeitherButtonsEffect)
 {
     prog.Instrument.Osc1Kind = wkPulse;
