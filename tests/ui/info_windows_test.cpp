@@ -77,6 +77,8 @@ TEST(InfoWindows, AboutBoxTexts)
     CheckLabels(&about, {
         {"Label7", "TESSAPHON", {93, 9, 302, 55}, "Arial", 36, true, true, Qt::black},
         {"Label1", "*** This is a Beta Release *** ", {150, 78, 0, 0}, "Arial", 10, true, true, Qt::black},
+        // The two version texts differ: the red line names the later one.
+        {"Label4", "Version 0.93\u00df", {150, 99, 0, 0}, "Arial", 10, true, true, Qt::red},
         {"Label5", "If you want to send money feel free to do it! You will appear in the CONTRIBUTORS window.",
          {21, 123, 0, 0}, nullptr, 7, false, false, {}},
         {"Label6", "See also the TPH.DOC or TPH.TXT: I will NOT answer to question answered in that two files.",
