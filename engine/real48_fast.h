@@ -34,14 +34,20 @@ inline long double Split40(long double x)
 
 inline long double FastRoundReal48(long double x, unsigned& faults)
 {
-    const long double hi = detail::Split40(x);
-    const long double mag = hi < 0.0L ? -hi : hi;
+    long double hi = detail::Split40(x);
     // A tie at 40 bits (dropped bits exactly 1000...0, so x has exactly 41
-    // significant bits) goes away from zero, which the split does not know;
-    // overflow, infinities and NaNs (mag not below 2^127) are sorted out
-    // bitwise as well. Ties are not that rare: a 16-bit table entry times a
-    // 40-bit factor has 56 significant bits.
-    if ((detail::Split41(x) == x && hi != x) || !(mag < 0x1p127L)) [[unlikely]]
+    // significant bits) goes away from zero, which the split does not know.
+    // Ties are not that rare: a 16-bit table entry times a 40-bit factor has
+    // 56 significant bits, and a slide can tie at every sample.
+    if (detail::Split41(x) == x && hi != x) [[unlikely]] {
+        const long double lo = x - hi; // exact; the other neighbour is hi + 2 lo
+        if ((hi < 0.0L ? -hi : hi) < (x < 0.0L ? -x : x))
+            hi += lo + lo;
+    }
+    const long double mag = hi < 0.0L ? -hi : hi;
+    // Overflow, infinities and NaNs (mag not below 2^127) are sorted out
+    // bitwise.
+    if (!(mag < 0x1p127L)) [[unlikely]]
         return detail::RoundReal48Slowly(x, faults);
     if (mag < 0x1p-128L)
         return 0.0L;

@@ -73,8 +73,9 @@ inline long double Slide(const Params& p, long double freq, unsigned& faults)
 }
 
 // What follows the mix of one value, apart from the synchroniser ramp and
-// the slide: the filters, the clamp, the attenuator and the coding.
-inline void Finish(const Params& p, long double& prev, std::uint16_t& last, long double mix, std::uint16_t& out,
+// the slide: the filters, the clamp, the attenuator and the coding. Gives
+// the value before the coding.
+inline std::uint16_t Finish(const Params& p, long double& prev, std::uint16_t& last, long double mix, std::uint16_t& out,
                    unsigned& faults)
 {
     if (p.SmoothOn)
@@ -90,6 +91,7 @@ inline void Finish(const Params& p, long double& prev, std::uint16_t& last, long
         out = value;
     }
     prev = mix;
+    return value;
 }
 
 // One block of samples, operation by operation in the rendering's own
@@ -230,8 +232,8 @@ public:
         return true;
     }
 
-    unsigned GeneralBlock(State& s, int count, std::uint16_t* out) const;
-    unsigned RepeatingBlock(State& s, int count, std::uint16_t* out) const;
+    unsigned GeneralBlock(State& s, int count, std::uint16_t* out);
+    unsigned RepeatingBlock(State& s, int count, std::uint16_t* out);
 
 private:
     static void Scale(const std::int32_t* table, long double ampl, std::vector<long double>& v,
@@ -279,7 +281,22 @@ private:
         mixFreq_ = freq;
         mixGain1_ = g1;
         mixGain2_ = g2;
+        cycle_ = {};
     }
+
+    // In a repeating block, what follows the mix depends on nothing but the
+    // counter and the previous value. So once the previous value at the
+    // start of a period (the counter at 1) is the one of the period before,
+    // every later period gives that period's values again, exactly; with
+    // smoothing that happens a few periods after the values have settled.
+    struct Cycle {
+        bool marked = false; // a period start has been seen
+        long double markPrev = 0;
+        std::vector<std::uint16_t> values; // the values since that start
+        bool repeating = false;
+        std::size_t pos = 0;
+    };
+    Cycle cycle_;
 
     const Params& p_;
     std::vector<long double> osc1_, osc2_;
@@ -292,8 +309,9 @@ private:
     long double mixFreq_ = 0, mixGain1_ = 0, mixGain2_ = 0;
 };
 
-unsigned Tables::GeneralBlock(State& s, int count, std::uint16_t* out) const
+unsigned Tables::GeneralBlock(State& s, int count, std::uint16_t* out)
 {
+    cycle_.marked = false;
     const Params& p = p_;
     unsigned faults = 0;
     for (int k = 0; k < count; ++k) {
@@ -329,7 +347,7 @@ unsigned Tables::GeneralBlock(State& s, int count, std::uint16_t* out) const
     return faults;
 }
 
-unsigned Tables::RepeatingBlock(State& s, int count, std::uint16_t* out) const
+unsigned Tables::RepeatingBlock(State& s, int count, std::uint16_t* out)
 {
     const Params& p = p_;
     const auto period = static_cast<std::uint32_t>(p.SyncPeriod);
@@ -339,13 +357,40 @@ unsigned Tables::RepeatingBlock(State& s, int count, std::uint16_t* out) const
     std::uint32_t pc = s.PhaseCounter;
     long double prev = s.PrevValue;
     std::uint16_t last = s.LastSample;
-    for (int k = 0; k < count; ++k) {
+    int k = 0;
+    for (; k < count && !cycle_.repeating; ++k) {
+        if (pc == 1) {
+            if (cycle_.marked && faults == 0 && prev == cycle_.markPrev) {
+                cycle_.repeating = true;
+                break;
+            }
+            cycle_.marked = true;
+            cycle_.markPrev = prev;
+            cycle_.values.clear();
+            cycle_.values.reserve(period);
+        }
         faults |= mixFault[pc];
         const long double m = mix[pc];
         if (pc == period)
             pc = 0;
-        Finish(p, prev, last, m, out[k], faults);
+        const std::uint16_t value = Finish(p, prev, last, m, out[k], faults);
+        if (cycle_.marked)
+            cycle_.values.push_back(value);
         ++pc;
+    }
+    if (cycle_.repeating) {
+        // No fault can arise any more, so no block is replayed, and the
+        // counter and previous value need not follow.
+        const std::uint16_t* v = cycle_.values.data();
+        std::size_t pos = cycle_.pos;
+        for (; k < count; ++k) {
+            const std::uint16_t value = v[pos];
+            if (++pos == period)
+                pos = 0;
+            out[k] = p.DeltaCoded ? static_cast<std::uint16_t>(value - last) : value;
+            last = value;
+        }
+        cycle_.pos = pos;
     }
     s.PhaseCounter = pc;
     s.PrevValue = prev;
