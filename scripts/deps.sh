@@ -4,7 +4,7 @@
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev"
 TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libopenmpt-dev pulseaudio pulseaudio-utils
-  xvfb xauth clang libclang-rt-14-dev imagemagick"
+  xvfb xauth clang libclang-rt-14-dev imagemagick time"
 
 install_missing() {
     local missing=()
