@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,8 +26,8 @@ inline void Check(bool ok, const char* what)
 }
 
 // One folder per process, made on first use; memory-backed when possible so a
-// run is not slowed by the disk. Left behind on purpose: a crash must leave
-// its files for inspection.
+// run is not slowed by the disk. Removed when the run ends normally; a crash
+// leaves it for inspection.
 inline const std::string& ScratchDir()
 {
     static const std::string dir = [] {
@@ -37,6 +38,12 @@ inline const std::string& ScratchDir()
         std::string templ = base + "/tph-fuzz-XXXXXX";
         if (!::mkdtemp(templ.data()))
             Fail("cannot make a scratch folder");
+        // A copy that outlives every static destructor, for the exit handler.
+        static const std::string* const forExit = new std::string(templ);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(*forExit, ec);
+        });
         return templ;
     }();
     return dir;
