@@ -32,10 +32,17 @@ done
 ours=$(cut -d' ' -f1 "$work/ours" | median)
 theirs=$(cut -d' ' -f1 "$work/sox" | median)
 rss=$(cut -d' ' -f2 "$work/ours" | sort -n | tail -1)
-short=$( (for ((i = 0; i < runs; i++)); do measure "$render" "$work/short.wav"; done) | cut -d' ' -f1 | median)
+# Milliseconds from start to exit of a 0.5 s rendering (time's resolution
+# is too coarse for it).
+short=$(for ((i = 0; i < runs; i++)); do
+    t0=$(date +%s%N)
+    "$render" "$work/short.wav"
+    t1=$(date +%s%N)
+    echo $(((t1 - t0) / 1000))
+done | median)
 
 echo "tessaphon-render, 500 s default instrument: median ${ours} s over $runs runs"
 echo "sox synth 500 sine 2200:                    median ${theirs} s over $runs runs"
 awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "ratio tessaphon-render / sox: %.2f (%.1fx faster)\n", a / b, b / a }'
 echo "tessaphon-render peak resident memory: ${rss} KiB"
-echo "tessaphon-render, 0.5 s default instrument, start to exit: median ${short} s"
+awk -v us="$short" 'BEGIN { printf "tessaphon-render, 0.5 s default instrument, start to exit: median %.1f ms\n", us / 1000 }'

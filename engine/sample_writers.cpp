@@ -1,9 +1,11 @@
 #include "sample_writers.h"
 
+#include "errors.h"
 #include "out_file.h"
 #include "renderer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace tph {
@@ -30,11 +32,18 @@ void PutText(std::array<std::uint8_t, N>& h, std::size_t at, const char* text)
     std::memcpy(h.data() + at, text, std::strlen(text));
 }
 
-// Sizes are 32-bit fields: a count beyond them (only a file's length of
-// more than 13 hours can bring one) keeps its low 32 bits.
-std::uint32_t DataBytes(const TInstrumentRec& r)
+// The number of data bytes, when it and the sizes derived from it (`extra`
+// bytes more) fit the format's 32-bit size fields. A sample longer than
+// that (more than 13 hours, which only a file or --length can ask for)
+// would need a header that lies; it is refused before the file is created,
+// with the text of a file that grew too large.
+std::uint32_t DataBytes(const TInstrumentRec& r, std::uint32_t extra)
 {
-    return 2u * static_cast<std::uint32_t>(RenderedSampleCount(r));
+    const std::uint32_t count = static_cast<std::uint32_t>(RenderedSampleCount(r));
+    const std::uint64_t bytes = 2 * std::uint64_t{count};
+    if (bytes + extra > UINT32_MAX)
+        throw InOutError(ioDiskFull);
+    return static_cast<std::uint32_t>(bytes);
 }
 
 template <std::size_t N>
@@ -58,7 +67,7 @@ void Write(const std::string& path, const std::uint8_t* header, std::size_t head
 
 WaveHeader BuildWaveHeader(const TInstrumentRec& Instrument)
 {
-    const std::uint32_t d = DataBytes(Instrument);
+    const std::uint32_t d = DataBytes(Instrument, 36);
     WaveHeader h{};
     PutText(h, 0, "RIFF");
     Put32(h, 4, 36u + d);
@@ -92,7 +101,7 @@ void FillXIPanningEnvelope(XIHeader& header)
 
 XIHeader BuildXIHeader(const TInstrumentRec& Instrument)
 {
-    const std::uint32_t d = DataBytes(Instrument);
+    const std::uint32_t d = DataBytes(Instrument, 0);
     XIHeader h{};
     PutText(h, 0, "Extended Instrument: ");
     PutText(h, 21, "Tessaphon Instrument  ");

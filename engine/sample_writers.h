@@ -14,7 +14,8 @@ namespace tph {
 using WaveHeader = std::array<std::uint8_t, 44>;
 using XIHeader = std::array<std::uint8_t, 338>;
 
-// Both take the data size from RenderedSampleCount (and raise its error).
+// Both take the data size from RenderedSampleCount (and raise its error);
+// a sample too long for the format's 32-bit sizes raises "Disk full".
 WaveHeader BuildWaveHeader(const TInstrumentRec& Instrument);
 XIHeader BuildXIHeader(const TInstrumentRec& Instrument);
 

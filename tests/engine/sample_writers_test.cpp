@@ -184,6 +184,40 @@ TEST_F(SampleFiles, AFailedRenderingLeavesNoFileAndKeepsTheOldOne)
     }
 }
 
+TEST_F(SampleFiles, SamplesTooLongForTheSizeFieldsAreRefused)
+{
+    auto withCount = [](std::int64_t count) {
+        TInstrumentRec r = FreshInstrument();
+        r.SampleLength = ToReal48((count - 1) / 44100.0L);
+        EXPECT_EQ(static_cast<std::uint32_t>(RenderedSampleCount(r)), static_cast<std::uint64_t>(count));
+        return r;
+    };
+    // The largest WAVE sample: 36 + D is 2^32 - 2.
+    WaveHeader wav = BuildWaveHeader(withCount(2147483629));
+    Bytes w(wav.begin(), wav.end());
+    EXPECT_EQ(Le32(w, 4), 4294967294u);
+    EXPECT_EQ(Le32(w, 40), 4294967258u);
+    XIHeader xi = BuildXIHeader(withCount(2147483647));
+    EXPECT_EQ(Le32(Bytes(xi.begin(), xi.end()), 298), 4294967294u);
+    // One more value and a size would wrap around.
+    try {
+        BuildWaveHeader(withCount(2147483630));
+        ADD_FAILURE();
+    } catch (const InOutError& e) {
+        EXPECT_STREQ(e.what(), "Disk full");
+    }
+    try {
+        BuildXIHeader(withCount(2147483648));
+        ADD_FAILURE();
+    } catch (const InOutError& e) {
+        EXPECT_STREQ(e.what(), "Disk full");
+    }
+    // The writers refuse before anything is created or rendered.
+    EXPECT_THROW(WriteWaveFile(Path("long.wav"), withCount(2147483630), sine_, sine_), InOutError);
+    EXPECT_THROW(WriteXIFile(Path("long.xi"), withCount(2147483648), sine_, sine_), InOutError);
+    EXPECT_EQ(FilesInDir(), 0u);
+}
+
 TEST_F(SampleFiles, UnwritablePlacesRaiseInputOutputErrors)
 {
     const TInstrumentRec r = FreshInstrument();
