@@ -125,13 +125,10 @@ void TForm1::ApplyDesignFonts()
                                                       ui_->AAutoSync})
         w->setFont(bold);
 
-    // The displays' panels are white, so an erased box is white.
-    for (QWidget* panel : {ui_->Panel3, ui_->Panel4}) {
-        QPalette pal = panel->palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        panel->setPalette(pal);
+    // A display is erased to its panel's face; the box's own white is never
+    // painted.
+    for (QWidget* panel : {ui_->Panel3, ui_->Panel4})
         panel->setAutoFillBackground(true);
-    }
     for (QLabel* l : {ui_->Label1, ui_->Label2, ui_->Osc1TextInfo, ui_->Osc2TextInfo}) {
         QPalette pal = l->palette();
         pal.setColor(QPalette::WindowText, Qt::black);

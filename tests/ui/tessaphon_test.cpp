@@ -33,6 +33,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1135,7 +1136,13 @@ TEST_F(MainWindow, DisplaysDrawTheRowsOfTheRule)
     ASSERT_EQ(silent.size(), QSize(220, 106));
     for (int x : {0, 1, 50, 219})
         EXPECT_TRUE(Near(BlackRows(silent, x), 53)) << x;
-    EXPECT_EQ(silent.pixelColor(100, 10), QColor(Qt::white));
+    // Erased to the face of the panel behind the box, which has no colour of
+    // its own: the window's face, not the box's white.
+    const QColor face = u->Panel3->palette().color(u->Panel3->backgroundRole());
+    EXPECT_EQ(face, form->palette().color(QPalette::Window));
+    EXPECT_EQ(silent.pixelColor(100, 10), face);
+    EXPECT_EQ(silent.pixelColor(0, 0), face);
+    EXPECT_EQ(u->PaintBox2->picture().pixelColor(219, 105), face);
 
     u->Square1->trigger();
     const QImage sq = u->PaintBox1->picture();
@@ -1148,6 +1155,101 @@ TEST_F(MainWindow, DisplaysDrawTheRowsOfTheRule)
     prog.WaveTable1 = t;
     form->DrawWave1();
     EXPECT_EQ(u->PaintBox1->picture(), sq);
+}
+
+// Columns that show the full-scale entry of a table that is otherwise zero.
+std::vector<int> PeakColumns(const QImage& pic)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < pic.width(); ++x)
+        for (int y = 0; y <= 3; ++y)
+            if (pic.pixelColor(x, y) == QColor(Qt::black)) {
+                columns.push_back(x);
+                break;
+            }
+    return columns;
+}
+
+TEST_F(MainWindow, DisplaysShowEveryTwentiethEntryFromTheFirstTwoPoints)
+{
+    // Points x = 0 and 1 both show entry 0, point x entry Round((x - 1) * step):
+    // 0, 0, 20, 40, ..., 4369, 4389 in a box 220 wide. The 2-pixel pen
+    // blackens the top rows in the columns of the peak point and the one
+    // before it.
+    struct Spike {
+        int entry;
+        int first, last; // the columns that reach the top rows; -1: none
+    };
+    const Spike spikes[] = {
+        {0, 0, 1},      {20, 1, 2},       {40, 2, 3},       {60, 3, 4},     {2004, 100, 101},
+        {4369, 218, 219}, {4389, 219, 219}, {1, -1, -1},    {10, -1, -1},   {19, -1, -1},
+        {21, -1, -1},   {2005, -1, -1},   {4388, -1, -1},   {4390, -1, -1}, {4409, -1, -1},
+    };
+    form->DrawWave1();
+    const QImage flat = u->PaintBox1->picture();
+    for (const Spike& s : spikes) {
+        SCOPED_TRACE("entry " + std::to_string(s.entry));
+        prog.WaveTable1.fill(0);
+        prog.WaveTable1[static_cast<std::size_t>(s.entry)] = 32760;
+        form->DrawWave1();
+        const QImage pic = u->PaintBox1->picture();
+        if (s.first < 0) {
+            EXPECT_EQ(pic, flat);
+            continue;
+        }
+        std::vector<int> expected;
+        for (int x = s.first; x <= s.last; ++x)
+            expected.push_back(x);
+        EXPECT_EQ(PeakColumns(pic), expected);
+    }
+}
+
+// Whether a box shows what its table would draw now.
+bool ShowsItsTable(WaveBox* box, const WaveTable& table)
+{
+    const QImage shown = box->picture();
+    DrawWaveTable(box, table);
+    const bool same = box->picture() == shown;
+    return same;
+}
+
+TEST_F(MainWindow, CommandsRedrawTheDisplaysTheyName)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool redraws1, redraws2;
+    };
+    const Case cases[] = {
+        {"Open Instrument cancelled", [&] { Cancel(); u->Open1->trigger(); }, true, true},
+        {"Save Instrument cancelled", [&] { Cancel(); u->SaveAs1->trigger(); }, true, true},
+        {"Save Instrument", [&] { Answer(Path("redraw")); u->SaveAs1->trigger(); }, true, true},
+        {"Save As Sample cancelled", [&] { Cancel(); u->Save1->trigger(); }, true, true},
+        {"Save As Sample", [&] { Answer(Path("redraw"), 1); u->Save1->trigger(); }, true, true},
+        {"Custom... cancelled", [&] { Cancel(); u->Custom->trigger(); }, true, true},
+        {"Custom... of oscillator 2 cancelled", [&] { Cancel(); u->Custom1->trigger(); }, true, true},
+        {"None of oscillator 1", [&] { u->None1->trigger(); }, true, false},
+        {"Square of oscillator 2", [&] { u->Square2->trigger(); }, false, true},
+        {">>>", [&] { u->Copy1to2->click(); }, false, true},
+        {"<<<", [&] { u->Copy2to1->click(); }, true, false},
+        {"<-->", [&] { u->SwapOscil->click(); }, true, true},
+        {"Reset Synth", [&] { u->ResetSynth1->trigger(); }, false, false},
+        {"a slider", [&] { u->O1AmplSB->setValue(7); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Both boxes show a table that no command makes; then the tables
+        // change behind them.
+        prog.WaveTable1.fill(16000);
+        prog.WaveTable2.fill(16000);
+        form->TessaphonOnActivate();
+        prog.WaveTable1.fill(32760);
+        prog.WaveTable2.fill(-32760);
+        c.run();
+        EXPECT_EQ(ShowsItsTable(u->PaintBox1, prog.WaveTable1), c.redraws1);
+        EXPECT_EQ(ShowsItsTable(u->PaintBox2, prog.WaveTable2), c.redraws2);
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MainWindow, ClickOnTheSurfaceRedrawsClickOnAControlDoesNot)
