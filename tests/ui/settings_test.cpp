@@ -448,6 +448,33 @@ TEST_F(ShapeEditor, TheDrawingShowsTheWorkingCopy)
     EXPECT_NE(pic.pixel(200, 2), qRgb(0, 0, 0));
 }
 
+TEST_F(ShapeEditor, TheBoxReadsAboutEveryEleventhEntryAndNoneAfter4398)
+{
+    // 409 columns read entries 0, 0, 11, 22, 32, ..., 4387, 4398.
+    struct Case {
+        int entry;
+        bool shown;
+    };
+    const Case cases[] = {{0, true},     {11, true},    {22, true},    {32, true},    {4387, true},
+                          {4398, true},  {1, false},    {10, false},   {12, false},   {33, false},
+                          {4388, false}, {4399, false}, {4405, false}, {4409, false}};
+    prog.WaveTable1.fill(0);
+    OpenFromMain(1);
+    const QImage flat = dlg->SettingPBox()->picture();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        prog.WaveTable1.fill(0);
+        prog.WaveTable1[c.entry] = PeakAmplitude;
+        ui().ResetB->click(); // refill and draw
+        const QImage& pic = dlg->SettingPBox()->picture();
+        int topColumns = 0;
+        for (int x = 0; x < pic.width(); ++x)
+            topColumns += pic.pixel(x, 2) == qRgb(0, 0, 0);
+        EXPECT_EQ(topColumns > 0, c.shown);
+        EXPECT_EQ(pic == flat, !c.shown);
+    }
+}
+
 TEST_F(ShapeEditor, SwitchingOscillatorsWhileShownSkipsTheSetUp)
 {
     prog.Instrument.Osc1Kind = wkPulse;
