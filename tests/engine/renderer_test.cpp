@@ -125,22 +125,16 @@ TEST(RenderSample, WritesFullBlocksThenTheRest)
 
 TEST(RenderSample, MixWorkedValues)
 {
+    // IntMul 2.2, DivFact 1.1, OverDrive 1, no synchroniser ramp.
     struct Case {
         std::int32_t a, b, out;
     } cases[] = {{16380, 16380, 8190}, {32760, 32760, -32760}, {0, 12345, 12345},
-                 {-20000, 12345, 12345 + 0}, {23456, 0, 0}, {1000, 1000, 998}};
+                 {23456, 0, 0}, {1000, 1000, 998}, {-1000, 1000, 1002}};
     for (const Case& c : cases) {
         Rendered out = Render(Plain(), Filled(c.a), Filled(c.b));
         ASSERT_EQ(out.error, "");
-        if (c.a == 0 || c.b == 0) {
-            EXPECT_EQ(out.at(0), c.out);
-        } else if (c.a > 0) {
-            EXPECT_EQ(out.at(0), c.out) << c.a << " " << c.b;
-        }
+        EXPECT_EQ(out.at(0), c.out) << c.a << " " << c.b;
     }
-    // A negative modulator pushes the carrier the other way.
-    Rendered neg = Render(Plain(), Filled(-1000), Filled(1000));
-    EXPECT_EQ(neg.at(0), 1002);
 }
 
 TEST(RenderSample, FirstValueReadsEntryZeroOfBothTables)
@@ -207,6 +201,12 @@ TEST(RenderSample, OscillatorOneSharesTheCounterAtTenTimesTheRate)
     EXPECT_EQ(out.at(5), 32760 - 15);
     EXPECT_EQ(out.at(401), 32760 - 1203); // counter 401, then back to 1
     EXPECT_EQ(out.at(402), 32760 - 3);
+    // A negative frequency (from a file) reads the table backwards from its
+    // end rather than before its start.
+    r.Osc1Freq = ToReal48(-3);
+    out = Render(r, Ramp(), Filled(32760));
+    EXPECT_EQ(out.at(0), 32760);
+    EXPECT_EQ(out.at(5), 32760 - 4395);
 }
 
 TEST(RenderSample, ClampComesBeforeTheEnvelope)
