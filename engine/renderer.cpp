@@ -95,9 +95,10 @@ inline std::uint16_t Finish(const Params& p, long double& prev, std::uint16_t& l
 }
 
 // One block of samples, operation by operation in the rendering's own
-// order, raising the first fault where it arises. The fast paths below only collect faults;
-// a block in which any arose is replayed here, so the error raised, and
-// what has been written when it is raised, are those of this order.
+// order, raising the first fault where it arises. The fast paths below only
+// collect faults; a block in which any arose is replayed here, so the error
+// raised, and what has been written when it is raised, are those of this
+// order.
 void PreciseBlock(const Params& p, State& s, int count, std::uint16_t* out)
 {
     unsigned faults = 0;
@@ -175,7 +176,6 @@ void PreciseBlock(const Params& p, State& s, int count, std::uint16_t* out)
     }
 }
 
-
 // What does not change from sample to sample, worked out once: each
 // oscillator's scaled and clamped table entries and, when oscillator 2's
 // period is a usable table length, everything that depends only on the
@@ -191,6 +191,8 @@ public:
         Scale(p.Table2, p.Osc2Ampl, osc2_, osc2Fault_);
         if (p.SyncPeriod < 1 || p.SyncPeriod > MaxPeriod)
             return;
+        // The synchroniser ramp at the start of a sample is a function of the
+        // counter too, since the period check resets both together.
         const auto size = static_cast<std::size_t>(p.SyncPeriod) + 1;
         index2_.resize(size);
         gain_.resize(size);
@@ -203,12 +205,6 @@ public:
         }
         perPhase_ = faults == 0;
     }
-
-    bool PerPhase() const { return perPhase_; }
-
-    // The synchroniser ramp at the start of a sample: after the period
-    // check resets it with the counter, it is a function of the counter.
-    long double SyncGainAt(std::uint32_t pc) const { return gain_[pc]; }
 
     // A block in which every value before the filters repeats with the
     // counter: the frequency no longer slides and the envelopes have
