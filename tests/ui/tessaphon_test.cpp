@@ -510,6 +510,45 @@ TEST_F(MainWindow, FactorRule)
     EXPECT_EQ(Text(u->DivFact), "-1e39");
 }
 
+TEST_F(MainWindow, FactorRuleKeyByKey)
+{
+    struct Step {
+        const char* keys; // "^" selects all first, "<" is backspace
+        std::string shown;
+        long double field;
+    };
+    const Step steps[] = {
+        {"^-", "-", 1.1L},            // not a number yet: the factor stays
+        {"3", "-3", -3},
+        {"^1", "1", 1},
+        {".", "1.", 1},               // ends in a point
+        {"5", "1.5", 1.5L},
+        {"^0", "0.000001", 0.000001L}, // replaced at once, under the typing
+        {".", "0.000001.", 0.000001L},
+        {"<<", "0.000001", 0.000001L}, // "0.00000" is zero again: put back
+        {"^", "0.000001", 0.000001L},
+        {"<", "", 0.000001L},         // emptied
+        {"e", "e", 0.000001L},
+        {"5", "0.000001", 0.000001L}, // "e5" is 0
+    };
+    u->DivFact->setFocus();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.keys);
+        for (const char* k = s.keys; *k; ++k) {
+            if (*k == '^')
+                u->DivFact->selectAll();
+            else if (*k == '<')
+                QTest::keyClick(u->DivFact, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(u->DivFact, QString(QChar(*k)));
+        }
+        EXPECT_EQ(Text(u->DivFact), s.shown);
+        EXPECT_EQ(prog.Instrument.DivFact, ToReal48(s.field));
+    }
+    EXPECT_EQ(prog.Instrument.IntMul, ToReal48(2.2L));
+    EXPECT_TRUE(errors.empty());
+}
+
 // ------------------------------------------------------------- reset and load
 
 TEST_F(MainWindow, ResetSynthRestoresTheDefaultsButNotTablesOrNameLabels)
@@ -667,6 +706,87 @@ TEST_F(MainWindow, LoadErrorsStopWhereTheyArise)
     EXPECT_EQ(u->Osc1FreqSB->value(), 220);
     EXPECT_EQ(u->Osc2FreqSB->value(), 110);
     EXPECT_EQ(prog.Instrument.Osc2Freq, ToReal48(999));
+}
+
+// ApplyInstrument sets the controls in a fixed order and stops at the first
+// position it cannot form: every control before it has moved, none after it.
+TEST_F(MainWindow, LoadingStopsAtTheFirstUnplaceableValueInOrder)
+{
+    TInstrumentRec moved = FreshInstrument();
+    moved.Osc1Freq = ToReal48(300);
+    moved.Osc2Freq = ToReal48(400);
+    moved.Osc1Ampl = ToReal48(2);
+    moved.Osc2Ampl = ToReal48(3);
+    moved.Osc1EnvOn = 1;
+    moved.Osc1Attack = 1000;
+    moved.Osc1Decay = 800;
+    moved.Osc2EnvOn = 1;
+    moved.Osc2Attack = 2000;
+    moved.Osc2Decay = 1600;
+    moved.SmoothOn = 0;
+    moved.SmoothPower = ToReal48(3);
+    moved.PinchOn = 1;
+    moved.PinchPower = ToReal48(20);
+    moved.PinchThreshold = ToReal48(30);
+    moved.SlideOn = 0;
+    moved.SlideRatio = ToReal48(0.03L);
+    moved.SlideUpDown = 1;
+    moved.OverDrive = ToReal48(2);
+    moved.Attenuate = ToReal48(0.5L);
+    moved.AutoSync = 0;
+    moved.IntMul = ToReal48(4);
+    moved.DivFact = ToReal48(5);
+
+    struct Control {
+        const char* name;
+        Real48 TInstrumentRec::*huge; // a value of this field that no position can stand for
+        std::function<bool()> applied;
+    };
+    const Control order[] = {
+        {"Osc1FreqSB", &TInstrumentRec::Osc1Freq, [&] { return u->Osc1FreqSB->value() == 300; }},
+        {"Osc2FreqSB", &TInstrumentRec::Osc2Freq, [&] { return u->Osc2FreqSB->value() == 400; }},
+        {"O1AmplSB", &TInstrumentRec::Osc1Ampl, [&] { return u->O1AmplSB->value() == 200; }},
+        {"O2AmplSB", &TInstrumentRec::Osc2Ampl, [&] { return u->O2AmplSB->value() == 300; }},
+        {"O1EnvCBox", nullptr, [&] { return u->O1EnvCBox->isChecked(); }},
+        {"O1AttackSB", nullptr, [&] { return u->O1AttackSB->value() == 500; }},
+        {"O1DecaySB", nullptr, [&] { return u->O1DecaySB->value() == 100; }},
+        {"O2EnvCBox", nullptr, [&] { return u->O2EnvCBox->isChecked(); }},
+        {"O2AttackSB", nullptr, [&] { return u->O2AttackSB->value() == 1000; }},
+        {"O2DecaySB", nullptr, [&] { return u->O2DecaySB->value() == 200; }},
+        {"SmoCBox", nullptr, [&] { return !u->SmoCBox->isChecked(); }},
+        {"SmoPower", &TInstrumentRec::SmoothPower, [&] { return u->SmoPower->value() == 1000; }},
+        {"PPCBox", nullptr, [&] { return u->PPCBox->isChecked(); }},
+        {"PPPowSB", &TInstrumentRec::PinchPower, [&] { return u->PPPowSB->value() == 20; }},
+        {"ScrollBar1", &TInstrumentRec::PinchThreshold, [&] { return u->ScrollBar1->value() == 30; }},
+        {"CheckBox1", nullptr, [&] { return !u->CheckBox1->isChecked(); }},
+        {"SliRatio", &TInstrumentRec::SlideRatio, [&] { return u->SliRatio->value() == 1000; }},
+        {"SliMode", nullptr, [&] { return u->SliMode->isChecked(); }},
+        {"OverDriveSB", &TInstrumentRec::OverDrive, [&] { return u->OverDriveSB->value() == 101; }},
+        {"AttenuateSB", &TInstrumentRec::Attenuate, [&] { return u->AttenuateSB->value() == 501; }},
+        {"AAutoSync", nullptr, [&] { return !u->AAutoSync->isChecked(); }},
+        {"IntMul", nullptr, [&] { return Text(u->IntMul) == "4.0"; }},
+        {"DivFact", nullptr, [&] { return Text(u->DivFact) == "5.0"; }},
+    };
+
+    Load(moved, "moved.tph");
+    ASSERT_TRUE(errors.empty());
+    for (const Control& c : order)
+        EXPECT_TRUE(c.applied()) << c.name;
+
+    const std::size_t count = std::size(order);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!order[k].huge)
+            continue;
+        SCOPED_TRACE(order[k].name);
+        u->ResetSynth1->trigger();
+        TInstrumentRec r = moved;
+        r.*order[k].huge = ToReal48(1e30L);
+        errors.clear();
+        Load(r, "huge.tph");
+        EXPECT_EQ(errors, std::vector<std::string>{"Invalid floating point operation"});
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(order[i].applied(), i < k) << order[i].name;
+    }
 }
 
 TEST_F(MainWindow, LoadingASavedFileGivesBackItsBytes)
