@@ -1,12 +1,11 @@
 #include "config.h"
 
 #include "errors.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,29 +15,11 @@ namespace {
 
 class Config : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tph-cfg-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        cfg_ = (dir_ / "TPHINIT.CFG").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void Put(const std::string& bytes) { test::WriteText(cfg_, bytes); }
+    std::string Contents() { return test::ReadText(cfg_); }
 
-    void Put(const std::string& bytes)
-    {
-        std::ofstream f(cfg_, std::ios::binary | std::ios::trunc);
-        f << bytes;
-    }
-    std::string Contents()
-    {
-        std::ifstream f(cfg_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    }
-
-    std::filesystem::path dir_;
-    std::string cfg_;
+    test::TempDir dir_{"tph-cfg"};
+    std::string cfg_ = (dir_ / "TPHINIT.CFG").string();
 };
 
 } // namespace

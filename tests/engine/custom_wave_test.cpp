@@ -1,9 +1,10 @@
 #include "custom_wave.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,26 +16,18 @@ namespace {
 
 class CustomWave : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tph-cw-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string Write(const std::string& name, const std::vector<std::int16_t>& samples, bool oddByte = false)
     {
         std::string path = (dir_ / name).string();
-        std::ofstream f(path, std::ios::binary);
+        test::Bytes bytes;
         for (std::int16_t s : samples) {
             auto u = static_cast<std::uint16_t>(s);
-            f.put(static_cast<char>(u & 0xFF));
-            f.put(static_cast<char>(u >> 8));
+            bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(u >> 8));
         }
         if (oddByte)
-            f.put('\x7F');
+            bytes.push_back(0x7F);
+        test::WriteBytes(path, bytes);
         return path;
     }
 
@@ -53,7 +46,7 @@ protected:
         return t;
     }
 
-    std::filesystem::path dir_;
+    test::TempDir dir_{"tph-cw"};
 };
 
 } // namespace

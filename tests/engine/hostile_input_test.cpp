@@ -8,6 +8,7 @@
 #include "instrument_file.h"
 #include "renderer.h"
 #include "sample_writers.h"
+#include "test_files.h"
 #include "wave_kind.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -82,20 +82,13 @@ std::vector<std::int16_t> Render(const TInstrumentRec& r, const WaveTable& t1, c
 
 class HostileInput : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("tph-hostile-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     std::size_t FilesInDir() const
     {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
     }
 
-    fs::path dir_;
+    test::TempDir dir_{"tph-hostile"};
 };
 
 // The frequency product is reduced into the table, never read outside it: a
@@ -277,17 +270,14 @@ TEST_F(HostileInput, StringLengthsBeyondCapacityAreCapped)
     ASSERT_LT(path.size(), 120u);
     path += std::string(128 - path.size() - 4, 'a') + ".raw";
     ASSERT_EQ(path.size(), 128u);
-    {
-        std::ofstream f(path, std::ios::binary);
-        const std::int16_t s[2] = {1234, -4321};
-        f.write(reinterpret_cast<const char*>(s), sizeof s);
-    }
+    const std::int16_t samples[2] = {1234, -4321};
+    test::WriteBytes(path, samples, sizeof samples);
     image[82] = wkCustom;
     image[100] = 200;
     std::memcpy(&image[101], path.data(), 128);
 
     const std::string file = Path("long-strings.tph");
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+    test::WriteBytes(file, image);
     TInstrumentRec r;
     LoadInstrument(file, r);
     EXPECT_EQ(r.InstrName.str(), std::string(40, 'N'));
@@ -391,7 +381,6 @@ class FullDisk : public HostileInput {
 protected:
     void SetUp() override
     {
-        HostileInput::SetUp();
         if (::geteuid() != 0)
             GTEST_SKIP() << "mounting a small tmpfs needs root";
         const std::string dir = Path("mnt");
@@ -404,7 +393,6 @@ protected:
     {
         if (!mount_.empty())
             ::umount2(mount_.c_str(), MNT_DETACH);
-        HostileInput::TearDown();
     }
     std::string mount_;
 };
@@ -414,7 +402,7 @@ TEST_F(FullDisk, ReportsDiskFullAndKeepsTheOldFile)
     // 32 KiB of an old sample, then 0.5 s (44146 bytes) that cannot fit beside it.
     const std::string old = mount_ + "/old.wav";
     const std::string keep(32768, 'k');
-    std::ofstream(old, std::ios::binary) << keep;
+    test::WriteText(old, keep);
     TInstrumentRec r = FreshInstrument();
     WaveTable sine{};
     BuildWaveTable(r, 1, wkSine, sine);
@@ -428,8 +416,7 @@ TEST_F(FullDisk, ReportsDiskFullAndKeepsTheOldFile)
             } catch (const InOutError& e) {
                 EXPECT_STREQ(e.what(), "Disk full");
             }
-            std::ifstream in(old, std::ios::binary);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), keep);
+            EXPECT_EQ(test::ReadText(old), keep);
             EXPECT_FALSE(fs::exists(mount_ + "/new.wav"));
             EXPECT_EQ(std::distance(fs::directory_iterator(mount_), fs::directory_iterator()), 1);
         }

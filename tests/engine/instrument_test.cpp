@@ -1,6 +1,7 @@
 #include "errors.h"
 #include "instrument.h"
 #include "instrument_file.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 using namespace tph;
@@ -18,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
 
 Bytes Image(const TInstrumentRec& r)
 {
@@ -66,29 +65,8 @@ Bytes ExpectedFreshImage()
 
 class InstrumentFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("tph-instr-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        fs::permissions(dir_, fs::perms::owner_all);
-        fs::remove_all(dir_);
-    }
     std::string Path(const char* name) const { return (dir_ / name).string(); }
-    static void WriteBytes(const std::string& path, const Bytes& b)
-    {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                    static_cast<std::streamsize>(b.size()));
-    }
-    static Bytes ReadBytes(const std::string& path)
-    {
-        std::ifstream f(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(f), {});
-    }
-    fs::path dir_;
+    test::TempDir dir_{"tph-instr"};
 };
 
 } // namespace
@@ -142,7 +120,7 @@ TEST_F(InstrumentFiles, SaveLoadRoundTripKeepsEveryByte)
     TInstrumentRec r;
     std::memcpy(static_cast<void*>(&r), odd.data(), odd.size());
     SaveInstrument(Path("odd.tph"), r);
-    EXPECT_EQ(ReadBytes(Path("odd.tph")), odd);
+    EXPECT_EQ(test::ReadBytes(Path("odd.tph")), odd);
     TInstrumentRec back = FreshInstrument();
     LoadInstrument(Path("odd.tph"), back);
     EXPECT_EQ(Image(back), odd);
@@ -154,7 +132,7 @@ TEST_F(InstrumentFiles, LongerFileLoadsItsFirst456Bytes)
     b[0] = 0x99; // the header is not checked
     Bytes longer = b;
     longer.resize(1000, 0xAB);
-    WriteBytes(Path("long.tph"), longer);
+    test::WriteBytes(Path("long.tph"), longer);
     TInstrumentRec r;
     LoadInstrument(Path("long.tph"), r);
     EXPECT_EQ(Image(r), b);
@@ -162,7 +140,7 @@ TEST_F(InstrumentFiles, LongerFileLoadsItsFirst456Bytes)
 
 TEST_F(InstrumentFiles, FailedLoadsLeaveTheRecordAsItWas)
 {
-    WriteBytes(Path("short.tph"), Bytes(455, 0x11));
+    test::WriteBytes(Path("short.tph"), Bytes(455, 0x11));
     fs::create_directory(Path("folder.tph"));
     ASSERT_EQ(::mkfifo(Path("pipe.tph").c_str(), 0600), 0); // no writer: must not hang
     struct Case {
@@ -189,12 +167,12 @@ TEST_F(InstrumentFiles, FailedLoadsLeaveTheRecordAsItWas)
 TEST_F(InstrumentFiles, FailedSaveKeepsTheExistingFileAndLeavesNoTemporary)
 {
     const Bytes old(456, 0x42);
-    WriteBytes(Path("keep.tph"), old);
+    test::WriteBytes(Path("keep.tph"), old);
     // A folder that cannot be written: the save fails before touching the old file.
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     if (::geteuid() != 0) {
         EXPECT_THROW(SaveInstrument(Path("keep.tph"), FreshInstrument()), InOutError);
-        EXPECT_EQ(ReadBytes(Path("keep.tph")), old);
+        EXPECT_EQ(test::ReadBytes(Path("keep.tph")), old);
     }
     fs::permissions(dir_, fs::perms::owner_all);
     // A full disk fails the write; /dev/full stands in for one, and as a
@@ -209,11 +187,11 @@ TEST_F(InstrumentFiles, FailedSaveKeepsTheExistingFileAndLeavesNoTemporary)
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
     // Saving through a link replaces the file it names and keeps the link.
-    WriteBytes(Path("target.tph"), old);
+    test::WriteBytes(Path("target.tph"), old);
     fs::create_symlink(Path("target.tph"), Path("link.tph"));
     SaveInstrument(Path("link.tph"), FreshInstrument());
     EXPECT_TRUE(fs::is_symlink(Path("link.tph")));
-    EXPECT_EQ(ReadBytes(Path("target.tph")), ExpectedFreshImage());
+    EXPECT_EQ(test::ReadBytes(Path("target.tph")), ExpectedFreshImage());
     fs::remove(Path("link.tph"));
     fs::remove(Path("target.tph"));
     EXPECT_THROW(SaveInstrument(Path("no/such/folder/x.tph"), FreshInstrument()), InOutError);
@@ -222,5 +200,5 @@ TEST_F(InstrumentFiles, FailedSaveKeepsTheExistingFileAndLeavesNoTemporary)
     for (const auto& e : fs::directory_iterator(dir_))
         left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"keep.tph"});
-    EXPECT_EQ(ReadBytes(Path("keep.tph")), old);
+    EXPECT_EQ(test::ReadBytes(Path("keep.tph")), old);
 }

@@ -5,6 +5,7 @@
 #include "generators.h"
 #include "instrument.h"
 #include "real48.h"
+#include "test_files.h"
 #include "wave_kind.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -27,34 +27,11 @@ using namespace tph;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using test::Bytes;
 
 class TWFFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tph-twf-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-    static Bytes Read(const std::string& path)
-    {
-        std::ifstream f(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(f), {});
-    }
-
-    static void Write(const std::string& path, const Bytes& bytes)
-    {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream f(path, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
 
     // Entries no 16-bit file can give, the 32-bit extremes among them.
     static WaveTable Shape()
@@ -81,10 +58,10 @@ protected:
     {
         const std::string p = Path("good.TWF");
         SaveTWFWave(p, Shape(), "Shaped");
-        return Read(p);
+        return test::ReadBytes(p);
     }
 
-    std::filesystem::path dir_;
+    test::TempDir dir_{"tph-twf"};
 };
 
 std::int32_t Le32At(const Bytes& b, std::size_t at)
@@ -169,7 +146,7 @@ TEST_F(TWFFile, RefusesForeignDamagedAndUnreadableFilesLeavingTableAndCaption)
     };
     for (const Case& c : cases) {
         const std::string p = Path("bad.TWF");
-        Write(p, c.bytes);
+        test::WriteBytes(p, c.bytes);
         WaveTable t = Sentinel();
         std::string caption = "kept";
         try {
@@ -229,7 +206,7 @@ TEST_F(TWFFile, RawExportClampsAndLoadsBackAsCustomWaveform)
         for (int i = 0; i < WaveTableLength; ++i)
             ASSERT_EQ(back[i], std::clamp(source[i], -32768, 32767)) << i;
     }
-    const Bytes b = Read(Path("w.RAW"));
+    const Bytes b = test::ReadBytes(Path("w.RAW"));
     EXPECT_EQ(b[6], 0xFF); // extremes[3] = 32767, low byte first
     EXPECT_EQ(b[7], 0x7F);
     EXPECT_EQ(b[8], 0xFF); // 32768 clamped
@@ -242,10 +219,10 @@ TEST_F(TWFFile, FailedSavesLeaveTheExistingFileWhole)
 {
     const std::string twf = Path("keep.TWF");
     const std::string raw = Path("keep.RAW");
-    Write(twf, GoodImage());
-    Write(raw, Bytes(8820, 0x5A));
-    const Bytes twfBefore = Read(twf);
-    const Bytes rawBefore = Read(raw);
+    test::WriteBytes(twf, GoodImage());
+    test::WriteBytes(raw, Bytes(8820, 0x5A));
+    const Bytes twfBefore = test::ReadBytes(twf);
+    const Bytes rawBefore = test::ReadBytes(raw);
     std::filesystem::remove(Path("good.TWF"));
 
     // A file-size limit below the file's size makes the write fail as a full
@@ -276,8 +253,8 @@ TEST_F(TWFFile, FailedSavesLeaveTheExistingFileWhole)
 
     EXPECT_EQ(twfError, "Disk full");
     EXPECT_EQ(rawError, "Disk full");
-    EXPECT_EQ(Read(twf), twfBefore);
-    EXPECT_EQ(Read(raw), rawBefore);
+    EXPECT_EQ(test::ReadBytes(twf), twfBefore);
+    EXPECT_EQ(test::ReadBytes(raw), rawBefore);
     // No half-written file is left behind either.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
 
@@ -294,10 +271,10 @@ TEST_F(TWFFile, CustomBuildReadsTWFOnlyForTWFNamesWithTheSignature)
         raw[i] = static_cast<unsigned char>(i * 13 + 5);
 
     WaveTable fromGoodAsRaw = Sentinel();
-    Write(Path("probe"), good);
+    test::WriteBytes(Path("probe"), good);
     ASSERT_TRUE(LoadCustomWave(fromGoodAsRaw, Path("probe")));
     WaveTable fromRaw = Sentinel();
-    Write(Path("probe"), raw);
+    test::WriteBytes(Path("probe"), raw);
     ASSERT_TRUE(LoadCustomWave(fromRaw, Path("probe")));
 
     enum Expect { AsTWF, AsRaw, Unchanged };
@@ -318,7 +295,7 @@ TEST_F(TWFFile, CustomBuildReadsTWFOnlyForTWFNamesWithTheSignature)
     for (const Case& c : cases) {
         const std::string p = Path(c.name);
         if (std::string(c.name) != "missing.TWF")
-            Write(p, c.bytes);
+            test::WriteBytes(p, c.bytes);
         TInstrumentRec rec = FreshInstrument();
         rec.Osc2CustomFile.assign(p);
         WaveTable t = Sentinel();
