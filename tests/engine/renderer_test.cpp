@@ -518,3 +518,84 @@ TEST(RenderSample, BitForBitLikeTheLiteralRendering)
     EXPECT_GT(faulted, 30);
     EXPECT_GT(midBlock, 3);
 }
+
+TEST(RenderSample, SettledRenderingsLikeTheLiteralRendering)
+{
+    // Renderings whose state settles early (the slide at rest, envelopes at
+    // a constant gain), so that most blocks repeat with the phase counter,
+    // and some in which the repetition must not hide a change or a fault.
+    WaveTable sine, square;
+    FillSine(sine);
+    FillSquare(square);
+    // Oscillator 1's table with one entry that overflows when scaled; at an
+    // even frequency only even entries are read.
+    WaveTable oddFault = Filled(1000);
+    oddFault[7] = 32760;
+    const WaveTable fullScale = Filled(32760);
+    struct Case {
+        const char* what;
+        void (*setup)(TInstrumentRec&);
+        const WaveTable& t1;
+        const WaveTable& t2;
+        const char* error;
+    } cases[] = {
+        {"modulator decays to silence, smoothing and pinch on",
+         [](TInstrumentRec& r) {
+             r.Osc1EnvOn = 1; r.Osc1Attack = 10; r.Osc1Decay = 200;
+             r.Osc2EnvOn = 1; r.Osc2Attack = 0; r.Osc2Decay = 0;
+             r.PinchOn = 1; r.PinchPower = ToReal48(50); r.PinchThreshold = ToReal48(60);
+         }, sine, sine, ""},
+        {"carrier decays to silence, the smoothed tail dies away",
+         [](TInstrumentRec& r) {
+             r.Osc2EnvOn = 1; r.Osc2Attack = 5; r.Osc2Decay = 300;
+             r.SmoothPower = ToReal48(1.002L);
+         }, square, sine, ""},
+        {"attack, then a constant gain, while the slide comes to rest",
+         [](TInstrumentRec& r) {
+             r.Osc1EnvOn = 1; r.Osc1Attack = 100; r.Osc1Decay = 0;
+             r.Osc1Freq = ToReal48(60); r.SlideRatio = ToReal48(0.004L);
+         }, square, sine, ""},
+        {"upward slide too small to change the frequency",
+         [](TInstrumentRec& r) {
+             r.Osc1Freq = ToReal48(10000); r.SlideUpDown = 1; r.SlideRatio = ToReal48(1e-9L);
+         }, sine, sine, ""},
+        {"period of one sample", [](TInstrumentRec& r) { r.Osc2Freq = ToReal48(32000); }, sine, square, ""},
+        {"longest period with per-phase tables",
+         [](TInstrumentRec& r) { r.Osc2Freq = ToReal48(44100.0L / 65536); r.SlideOn = 0; }, sine, sine, ""},
+        {"one sample longer than that",
+         [](TInstrumentRec& r) { r.Osc2Freq = ToReal48(44100.0L / 65537); r.SlideOn = 0; }, sine, sine, ""},
+        {"entries that would overflow but are never read",
+         [](TInstrumentRec& r) {
+             r.Osc1Ampl = ToReal48(1e35L); r.Osc1Freq = ToReal48(2); r.SlideOn = 0;
+             r.IntMul = ToReal48(1e-35L); r.AutoSync = 0;
+         }, oddFault, sine, ""},
+        {"the same entry first read in a later block",
+         [](TInstrumentRec& r) {
+             // Round(2.00002 x 26463) is 52927, entry 7 again.
+             r.Osc1Ampl = ToReal48(1e35L); r.Osc1Freq = ToReal48(2.00002L); r.SlideOn = 0;
+             r.Osc2Freq = ToReal48(1); r.IntMul = ToReal48(1e-35L);
+         }, oddFault, sine, "Floating point overflow"},
+        {"slow smoothing reaches a level the attenuator cannot round in a later block",
+         [](TInstrumentRec& r) {
+             r.SlideOn = 0; r.SmoothPower = ToReal48(1.0001L); r.Attenuate = ToReal48(71582);
+             r.IntMul = ToReal48(0);
+         }, sine, fullScale, "Invalid floating point operation"},
+    };
+    for (const Case& c : cases) {
+        TInstrumentRec r = FreshInstrument();
+        r.SampleLength = ToReal48(3);
+        c.setup(r);
+        for (bool delta : {false, true}) {
+            Rendered fast = Render(r, c.t1, c.t2, delta);
+            TInstrumentRec copy = r;
+            reference::Rendering ref = reference::RenderSample(copy, c.t1, c.t2, delta);
+            EXPECT_EQ(ref.error, c.error) << c.what;
+            EXPECT_EQ(fast.error, ref.error) << c.what;
+            EXPECT_EQ(fast.sizes, ref.blockSizes) << c.what;
+            EXPECT_EQ(fast.values, ref.written) << c.what;
+            if (*c.error) {
+                EXPECT_FALSE(fast.values.empty()) << c.what << ": the fault should strike after the first block";
+            }
+        }
+    }
+}
