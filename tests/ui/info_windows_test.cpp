@@ -6,6 +6,7 @@
 #include "instrument.h"
 #include "program.h"
 #include "settings.h"
+#include "window_fixture.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -17,17 +18,9 @@
 #include <memory>
 
 using namespace tph;
+using test::Get;
 
 namespace {
-
-template <class T>
-T* Get(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(name);
-    if (!c)
-        ADD_FAILURE() << "no control " << name;
-    return c;
-}
 
 struct FontCase {
     const char* name;

@@ -14,9 +14,9 @@
 #include "settings.h"
 #include "tessaphon.h"
 #include "wave_box.h"
+#include "window_fixture.h"
 
 #include <QAction>
-#include <QDeadlineTimer>
 #include <QFrame>
 #include <QPushButton>
 #include <QScrollBar>
@@ -27,51 +27,34 @@
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 using namespace tph;
+using test::Get;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<char> ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-class Program5 : public ::testing::Test {
+class Program5 : public test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        oldCwd = fs::current_path();
-        fs::current_path(dir.path().toStdString()); // TPHINIT.CFG goes here
-        oldHook = SetErrorBoxHook([this](const std::string& t) { errors.push_back(t); });
-        oldRunner = SetFileDialogRunner([this](QWidget*, const FileDialogRequest&) {
-            std::optional<FileDialogChoice> a;
-            if (!answers.empty()) {
-                a = answers.front();
-                answers.pop_front();
-            }
-            return a;
-        });
-        form1 = std::make_unique<TForm1>(prog);
-        prog.Form1 = form1.get();
-        about = std::make_unique<TAboutTessaphon>(form1.get());
+        StartMainWindow();
+        if (HasFatalFailure())
+            return;
+        about = std::make_unique<TAboutTessaphon>(form.get());
         prog.AboutTessaphon = about.get();
-        settaggi1 = std::make_unique<TSettaggi1>(prog, form1.get());
+        settaggi1 = std::make_unique<TSettaggi1>(prog, form.get());
         prog.Settaggi1 = settaggi1.get();
-        settings = std::make_unique<TInstrumentSettings>(prog, form1.get());
+        settings = std::make_unique<TInstrumentSettings>(prog, form.get());
         prog.InstrumentSettings = settings.get();
-        form2 = std::make_unique<TForm2>(form1.get());
+        form2 = std::make_unique<TForm2>(form.get());
         prog.Form2 = form2.get();
-        form1->show();
-        ASSERT_TRUE(Activated(form1.get()));
+        form->show();
+        ASSERT_TRUE(Activated(form.get()));
     }
 
     void TearDown() override
@@ -80,64 +63,31 @@ protected:
         settings.reset();
         settaggi1.reset();
         about.reset();
-        form1.reset();
-        SetErrorBoxHook(oldHook);
-        SetFileDialogRunner(oldRunner);
-        fs::current_path(oldCwd);
+        MainWindowFixture::TearDown();
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
 
-    std::string Path(const std::string& name) const { return (fs::path(dir.path().toStdString()) / name).string(); }
-
     void Trigger(const char* action)
     {
-        auto* a = form1->findChild<QAction*>(action);
+        auto* a = form->findChild<QAction*>(action);
         ASSERT_NE(a, nullptr) << action;
         a->trigger();
     }
 
-    template <class T>
-    T* Get(QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(name);
-        if (!c)
-            ADD_FAILURE() << "no control " << name;
-        return c;
-    }
-
-    // Activates the window and waits until the application has taken it:
-    // offscreen, a dialog with a parent reports itself active before its
-    // activation events have come.
-    static bool Activated(QWidget* w)
-    {
-        w->activateWindow();
-        QDeadlineTimer deadline(5000);
-        while (QApplication::activeWindow() != w && !deadline.hasExpired())
-            QTest::qWait(5);
-        QTest::qWait(20); // what the platform still has queued
-        return QApplication::activeWindow() == w;
-    }
+    static bool Activated(QWidget* w) { return test::ActivateAndWait(w, 20); }
 
     // The picture the main window's first box would show of `table`.
     QImage Expected(const WaveTable& table)
     {
         QFrame panel;
-        panel.setPalette(form1->PaintBox1()->parentWidget()->palette());
-        panel.setBackgroundRole(form1->PaintBox1()->parentWidget()->backgroundRole());
+        panel.setPalette(form->PaintBox1()->parentWidget()->palette());
+        panel.setBackgroundRole(form->PaintBox1()->parentWidget()->backgroundRole());
         WaveBox box(&panel);
-        box.resize(form1->PaintBox1()->size());
+        box.resize(form->PaintBox1()->size());
         DrawWaveTable(&box, table);
         return box.picture();
     }
 
-    QTemporaryDir dir;
-    fs::path oldCwd;
-    ErrorBoxHook oldHook;
-    FileDialogRunner oldRunner;
-    std::vector<std::string> errors;
-    std::deque<std::optional<FileDialogChoice>> answers;
-    Program prog;
-    std::unique_ptr<TForm1> form1;
     std::unique_ptr<TAboutTessaphon> about;
     std::unique_ptr<TSettaggi1> settaggi1;
     std::unique_ptr<TInstrumentSettings> settings;
@@ -151,7 +101,7 @@ TEST_F(Program5, AReshapedWaveformIsShownAndRendered)
     const WaveTable built = prog.WaveTable1;
     const TInstrumentRec before = prog.Instrument;
 
-    Get<QPushButton>(form1.get(), "Osc1Options")->click();
+    Get<QPushButton>(form.get(), "Osc1Options")->click();
     ASSERT_TRUE(Activated(settaggi1.get()));
     ASSERT_NE(settaggi1->WorkTable(), nullptr);
     EXPECT_EQ(*settaggi1->WorkTable(), built);
@@ -167,7 +117,7 @@ TEST_F(Program5, AReshapedWaveformIsShownAndRendered)
     EXPECT_EQ(prog.WaveTable1, negated);
     // OK itself redraws nothing; the main window shows the new shape at its
     // next redraw, for instance a click on its surface.
-    QWidget* surface = form1->centralWidget();
+    QWidget* surface = form->centralWidget();
     QPoint empty;
     for (int y = 4; y < surface->height() && empty.isNull(); y += 4)
         for (int x = 4; x < surface->width() && empty.isNull(); x += 4)
@@ -175,7 +125,7 @@ TEST_F(Program5, AReshapedWaveformIsShownAndRendered)
                 empty = QPoint(x, y);
     ASSERT_FALSE(empty.isNull());
     QTest::mouseClick(surface, Qt::LeftButton, {}, empty);
-    EXPECT_EQ(form1->PaintBox1()->picture(), Expected(negated));
+    EXPECT_EQ(form->PaintBox1()->picture(), Expected(negated));
     EXPECT_NE(Expected(negated), Expected(built));
 
     // "Save As Sample..." as RAW: the file carries the reshaped oscillator.
@@ -185,10 +135,10 @@ TEST_F(Program5, AReshapedWaveformIsShownAndRendered)
     rec.Osc1Param1 = prog.Instrument.Osc1Param1;
     WriteRawFile(Path("expected.raw"), rec, negated, prog.WaveTable2);
     WriteRawFile(Path("unshaped.raw"), rec, built, prog.WaveTable2);
-    const auto shaped = ReadAll(Path("shaped.raw"));
+    const auto shaped = test::ReadBytes(Path("shaped.raw"));
     EXPECT_EQ(shaped.size(), 2u * static_cast<std::size_t>(RenderedSampleCount(rec)));
-    EXPECT_EQ(shaped, ReadAll(Path("expected.raw")));
-    EXPECT_NE(shaped, ReadAll(Path("unshaped.raw")));
+    EXPECT_EQ(shaped, test::ReadBytes(Path("expected.raw")));
+    EXPECT_NE(shaped, test::ReadBytes(Path("unshaped.raw")));
 
     // Choosing the waveform again builds the new duty cycle, the mirror gone.
     Trigger("SquareDutyCycle1");
@@ -231,18 +181,18 @@ TEST_F(Program5, TheAboutMenuShowsBothBoxes)
     EXPECT_TRUE(about->isVisible());
     Get<QPushButton>(about.get(), "Button1")->click();
     EXPECT_FALSE(about->isVisible());
-    EXPECT_TRUE(form1->isVisible());
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(Program5, ComingBackToTheShapeEditorRefillsItsCopy)
 {
     Trigger("Sine1");
-    Get<QPushButton>(form1.get(), "Osc1Options")->click();
+    Get<QPushButton>(form.get(), "Osc1Options")->click();
     ASSERT_TRUE(Activated(settaggi1.get()));
     Get<QPushButton>(settaggi1.get(), "MirrorButton")->click();
 
     // Over to the main window, which picks another waveform, and back.
-    ASSERT_TRUE(Activated(form1.get()));
+    ASSERT_TRUE(Activated(form.get()));
     Trigger("Square1");
     ASSERT_NE(*settaggi1->WorkTable(), prog.WaveTable1);
     ASSERT_TRUE(Activated(settaggi1.get()));

@@ -9,10 +9,10 @@
 #include "settings.h"
 #include "wave_box.h"
 #include "wave_kind.h"
+#include "window_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -46,36 +46,19 @@ WaveTable Negated(WaveTable t)
 
 // Activates the window and waits until the application has taken it, with
 // the activation events delivered.
-bool Active(QWidget* w)
-{
-    w->activateWindow();
-    QDeadlineTimer deadline(5000);
-    while (QApplication::activeWindow() != w && !deadline.hasExpired())
-        QTest::qWait(5);
-    QTest::qWait(10);
-    return QApplication::activeWindow() == w;
-}
-
-template <class T>
-T* Control(QWidget* window, const char* name)
-{
-    T* c = window->findChild<T*>(name);
-    if (!c)
-        ADD_FAILURE() << "no control " << name;
-    return c;
-}
+bool Active(QWidget* w) { return test::ActivateAndWait(w, 10); }
 
 // The dialog's controls by their design names.
 struct Controls {
     explicit Controls(QWidget* w)
-        : R1SB(Control<QScrollBar>(w, "R1SB")), R2SB(Control<QScrollBar>(w, "R2SB")),
-          PropStretchSB(Control<QScrollBar>(w, "PropStretchSB")),
-          CustStretchSB(Control<QScrollBar>(w, "CustStretchSB")),
-          Bool1CB(Control<QCheckBox>(w, "Bool1CB")), Bool2CB(Control<QCheckBox>(w, "Bool2CB")),
-          ResetB(Control<QPushButton>(w, "ResetB")), MirrorButton(Control<QPushButton>(w, "MirrorButton")),
-          ReverseButton(Control<QPushButton>(w, "ReverseButton")),
-          BellButton(Control<QPushButton>(w, "BellButton")), DoneButton(Control<QPushButton>(w, "DoneButton")),
-          CancelButton(Control<QPushButton>(w, "CancelButton"))
+        : R1SB(test::Get<QScrollBar>(w, "R1SB")), R2SB(test::Get<QScrollBar>(w, "R2SB")),
+          PropStretchSB(test::Get<QScrollBar>(w, "PropStretchSB")),
+          CustStretchSB(test::Get<QScrollBar>(w, "CustStretchSB")),
+          Bool1CB(test::Get<QCheckBox>(w, "Bool1CB")), Bool2CB(test::Get<QCheckBox>(w, "Bool2CB")),
+          ResetB(test::Get<QPushButton>(w, "ResetB")), MirrorButton(test::Get<QPushButton>(w, "MirrorButton")),
+          ReverseButton(test::Get<QPushButton>(w, "ReverseButton")),
+          BellButton(test::Get<QPushButton>(w, "BellButton")), DoneButton(test::Get<QPushButton>(w, "DoneButton")),
+          CancelButton(test::Get<QPushButton>(w, "CancelButton"))
     {
     }
     QScrollBar *R1SB, *R2SB, *PropStretchSB, *CustStretchSB;

@@ -15,6 +15,7 @@
 #include "ui_tessaphon.h"
 #include "wave_box.h"
 #include "wave_kind.h"
+#include "window_fixture.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -32,7 +33,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,25 +44,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
 
 Bytes Image(const TInstrumentRec& rec)
 {
     Bytes b(sizeof rec);
     std::memcpy(b.data(), &rec, sizeof rec);
     return b;
-}
-
-Bytes ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes R48(long double x)
@@ -89,45 +77,19 @@ std::string Text(QLabel* l) { return l->text().toStdString(); }
 
 // Runs the whole window in a fresh current directory, with the error box and
 // the file dialogs answered by the test.
-class MainWindow : public ::testing::Test {
+class MainWindow : public test::MainWindowFixture {
 protected:
     void SetUp() override { Start(); }
 
     void Start(const std::optional<Bytes>& config = std::nullopt, bool configIsDirectory = false)
     {
-        ASSERT_TRUE(dir_.isValid());
-        oldCwd_ = fs::current_path();
-        fs::current_path(dir_.path().toStdString());
-        if (configIsDirectory)
-            fs::create_directory("TPHINIT.CFG");
-        else if (config)
-            WriteAll("TPHINIT.CFG", *config);
-        previousHook_ = SetErrorBoxHook([this](const std::string& t) { errors.push_back(t); });
-        previousRunner_ = SetFileDialogRunner([this](QWidget*, const FileDialogRequest& r) {
-            requests.push_back(r);
-            if (answers.empty())
-                return std::optional<FileDialogChoice>{};
-            std::optional<FileDialogChoice> a = answers.front();
-            answers.pop_front();
-            return a;
+        StartMainWindow([&] {
+            if (configIsDirectory)
+                fs::create_directory("TPHINIT.CFG");
+            else if (config)
+                test::WriteBytes("TPHINIT.CFG", *config);
         });
-        form = std::make_unique<TForm1>(prog);
-        prog.Form1 = form.get();
-        u = form->form();
     }
-
-    void TearDown() override
-    {
-        form.reset();
-        SetErrorBoxHook(previousHook_);
-        SetFileDialogRunner(previousRunner_);
-        fs::current_path(oldCwd_);
-    }
-
-    std::string Path(const std::string& name) const { return (fs::path(dir_.path().toStdString()) / name).string(); }
-
-    void Answer(const std::string& name, int filter = 1) { answers.push_back(FileDialogChoice{name, filter}); }
-    void Cancel() { answers.push_back(std::nullopt); }
 
     // Loads a record through "Open Instrument...".
     void Load(const TInstrumentRec& rec, const std::string& name = "load.tph")
@@ -136,18 +98,6 @@ protected:
         Answer(Path(name));
         u->Open1->trigger();
     }
-
-    QTemporaryDir dir_;
-    fs::path oldCwd_;
-    ErrorBoxHook previousHook_;
-    FileDialogRunner previousRunner_;
-
-    std::vector<std::string> errors;
-    std::deque<std::optional<FileDialogChoice>> answers;
-    std::vector<FileDialogRequest> requests;
-    Program prog;
-    std::unique_ptr<TForm1> form;
-    Ui::TForm1* u = nullptr;
 };
 
 // ------------------------------------------------------------- start-up
@@ -226,7 +176,7 @@ TEST_F(MainWindow, SavingRightAfterStartUpWritesTheDefaultsFile)
     Answer(Path("fresh"));
     u->SaveAs1->trigger();
     ASSERT_TRUE(errors.empty());
-    const Bytes file = ReadAll(Path("fresh.TPH"));
+    const Bytes file = test::ReadBytes(Path("fresh.TPH"));
     ASSERT_EQ(file.size(), 456u);
     EXPECT_EQ(Bytes(file.begin() + 420, file.begin() + 426), (Bytes{0x79, 0x14, 0xB3, 0x5E, 0x0C, 0x65}));
     EXPECT_EQ(Bytes(file.begin() + 58, file.begin() + 64), (Bytes{0x88, 0, 0, 0, 0, 0x5C}));
@@ -245,7 +195,7 @@ TEST_F(MainWindow, SavingRightAfterStartUpWritesTheDefaultsFile)
 
 TEST_F(MainWindow, MissingConfigurationIsCreatedWithTheProgramFolder)
 {
-    const Bytes cfg = ReadAll(Path("TPHINIT.CFG"));
+    const Bytes cfg = test::ReadBytes(Path("TPHINIT.CFG"));
     const std::string text(cfg.begin(), cfg.end());
     EXPECT_EQ(text, ProgramDir());
     ASSERT_FALSE(text.empty());
@@ -268,7 +218,7 @@ TEST_P(Configuration, FirstLineIsTheWorkingDirectory)
 {
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(prog.WorkDir, GetParam().workDir);
-    const Bytes after = ReadAll(Path("TPHINIT.CFG"));
+    const Bytes after = test::ReadBytes(Path("TPHINIT.CFG"));
     EXPECT_EQ(std::string(after.begin(), after.end()), GetParam().content) << "the file is only read";
 }
 
@@ -671,7 +621,7 @@ TEST_F(MainWindow, LoadErrorsStopWhereTheyArise)
     const Bytes before = Image(prog.Instrument);
 
     // A short file: nothing is read.
-    WriteAll(Path("short.tph"), Bytes(100, 0x11));
+    test::WriteBytes(Path("short.tph"), Bytes(100, 0x11));
     Answer(Path("short.tph"));
     u->Open1->trigger();
     EXPECT_EQ(errors, std::vector<std::string>{"Read beyond end of file"});
@@ -840,7 +790,7 @@ TEST_F(MainWindow, InstrumentDialogsNameRulesAndMemory)
 
 TEST_F(MainWindow, SaveFailureIsReportedAndTheProgramGoesOn)
 {
-    WriteAll(Path("afile"), Bytes{7});
+    test::WriteBytes(Path("afile"), Bytes{7});
     Answer(Path("afile/x.tph"));
     u->SaveAs1->trigger();
     ASSERT_EQ(errors.size(), 1u);
@@ -849,7 +799,7 @@ TEST_F(MainWindow, SaveFailureIsReportedAndTheProgramGoesOn)
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[1], "File not found");
     EXPECT_FALSE(fs::exists(Path("no")));
-    EXPECT_EQ(ReadAll(Path("afile")), Bytes{7});
+    EXPECT_EQ(test::ReadBytes(Path("afile")), Bytes{7});
     u->Osc1FreqSB->setValue(300);
     EXPECT_EQ(ToExtended(prog.Instrument.Osc1Freq), 300);
 }
@@ -861,7 +811,7 @@ TEST(FileDialogTest, ListsBothCasesAndReturnsTheChoice)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const char* name : {"bell.tph", "BELL.TPH", "Organ.Tph", "notes.txt"})
-        WriteAll(dir.filePath(name).toStdString(), Bytes(456, 0));
+        test::WriteBytes(dir.filePath(name).toStdString(), Bytes(456, 0));
     FileDialogRequest request;
     request.filters = {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"};
     request.fileName = dir.filePath("bell.tph").toStdString();
@@ -916,24 +866,24 @@ TEST_F(MainWindow, SaveAsSampleFormatFollowsTheFilter)
 
     Answer(Path("bass"), 2);
     u->Save1->trigger();
-    Bytes xi = ReadAll(Path("bass.XI"));
+    Bytes xi = test::ReadBytes(Path("bass.XI"));
     ASSERT_EQ(xi.size(), 338 + data);
     EXPECT_EQ(std::string(xi.begin(), xi.begin() + 21), "Extended Instrument: ");
     EXPECT_EQ(form->RAWSave.FileName, Path("bass.XI"));
 
     Answer(Path("bass.wav"), 1);
     u->Save1->trigger();
-    EXPECT_EQ(ReadAll(Path("bass.wav")).size(), data); // headerless, whatever the name says
+    EXPECT_EQ(test::ReadBytes(Path("bass.wav")).size(), data); // headerless, whatever the name says
 
     Answer(Path("snd.old/bass"), 3);
     u->Save1->trigger();
-    Bytes wav = ReadAll(Path("snd.old/bass"));
+    Bytes wav = test::ReadBytes(Path("snd.old/bass"));
     ASSERT_EQ(wav.size(), 44 + data);
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
 
     Answer(Path("plain"), 1);
     u->Save1->trigger();
-    EXPECT_EQ(ReadAll(Path("plain.RAW")).size(), data);
+    EXPECT_EQ(test::ReadBytes(Path("plain.RAW")).size(), data);
 
     // Cancel writes nothing; the completed name is offered again.
     fs::remove(Path("plain.RAW"));
@@ -949,14 +899,14 @@ TEST_F(MainWindow, SaveAsSampleFormatFollowsTheFilter)
 
 TEST_F(MainWindow, FailedSampleSaveRestoresTheCursorAndKeepsTheOldFile)
 {
-    WriteAll(Path("keep.WAV"), Bytes{1, 2, 3});
+    test::WriteBytes(Path("keep.WAV"), Bytes{1, 2, 3});
     prog.Instrument.SampleLength = ToReal48(1e10L); // too many samples to count
     Answer(Path("keep.WAV"), 3);
     u->Save1->trigger();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Invalid floating point operation");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(ReadAll(Path("keep.WAV")), (Bytes{1, 2, 3}));
+    EXPECT_EQ(test::ReadBytes(Path("keep.WAV")), (Bytes{1, 2, 3}));
 
     prog.Instrument.SampleLength = ToReal48(0.05L);
     Answer(Path("none/x.wav"), 3);
@@ -995,9 +945,9 @@ TEST_F(MainWindow, SampleMatchesTheCommandLineRenderer)
         const std::string cmd = render + " --format " + names[format - 1] + " " + Path(base + ".TPH") + " " +
                                 Path(base + ".cli");
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        const Bytes window = ReadAll(Path(base + ".smp"));
+        const Bytes window = test::ReadBytes(Path(base + ".smp"));
         ASSERT_FALSE(window.empty());
-        EXPECT_TRUE(window == ReadAll(Path(base + ".cli")));
+        EXPECT_TRUE(window == test::ReadBytes(Path(base + ".cli")));
     }
 #endif
 }
@@ -1082,7 +1032,7 @@ TEST_F(MainWindow, CustomWaveformFiles)
         hundred[i] = static_cast<std::int16_t>(i * 300 - 15000);
     hundred[0] = -32768;
     hundred[1] = 32767;
-    WriteAll(Path("wave.raw"), Samples(hundred));
+    test::WriteBytes(Path("wave.raw"), Samples(hundred));
 
     Answer(Path("wave.raw"));
     u->Custom->trigger();
@@ -1122,7 +1072,7 @@ TEST_F(MainWindow, CustomWaveformFiles)
     std::vector<std::int16_t> five(5000, 1234);
     five[4409] = -7;
     five[4410] = 99;
-    WriteAll(Path("loop.twf"), Samples(five));
+    test::WriteBytes(Path("loop.twf"), Samples(five));
     Answer(Path("loop.twf"));
     u->Custom->trigger();
     EXPECT_EQ(prog.WaveTable1[0], 1234);
@@ -1139,7 +1089,7 @@ TEST_F(MainWindow, LongCustomFileNamesAreCutTo128Characters)
     std::string file = dir + "/";
     file += std::string(128 - file.size(), 'f');
     ASSERT_EQ(file.size(), 128u);
-    WriteAll(file, Samples({4321}));
+    test::WriteBytes(file, Samples({4321}));
     Answer(file + ".raw");
     u->Custom->trigger();
     EXPECT_EQ(prog.Instrument.Osc1CustomFile.str(), file);

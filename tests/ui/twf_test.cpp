@@ -17,6 +17,7 @@
 #include "ui_settings.h"
 #include "ui_tessaphon.h"
 #include "wave_kind.h"
+#include "window_fixture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -28,7 +29,6 @@
 #include <csignal>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -41,19 +41,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using test::Bytes;
 
 std::string Text(QLabel* l) { return l->text().toStdString(); }
 
@@ -69,27 +57,15 @@ const QStringList WaveSaveFilters{"Tessaphon RAW Waveform (*.TWF)", "16 Bit Sign
 // The main window and the shape editor as the program creates them, in a
 // fresh current directory, with the file dialogs and the error box answered
 // by the test.
-class WaveFiles : public ::testing::Test {
+class WaveFiles : public test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        oldCwd_ = fs::current_path();
-        fs::current_path(dir_.path().toStdString());
-        previousHook_ = SetErrorBoxHook([this](const std::string& t) { errors.push_back(t); });
-        previousRunner_ = SetFileDialogRunner([this](QWidget*, const FileDialogRequest& r) {
-            requests.push_back(r);
-            if (answers.empty())
-                return std::optional<FileDialogChoice>{};
-            std::optional<FileDialogChoice> a = answers.front();
-            answers.pop_front();
-            return a;
-        });
-        form = std::make_unique<TForm1>(prog);
-        prog.Form1 = form.get();
+        StartMainWindow();
+        if (HasFatalFailure())
+            return;
         settaggi = std::make_unique<TSettaggi1>(prog, form.get());
         prog.Settaggi1 = settaggi.get();
-        u = form->form();
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -98,15 +74,8 @@ protected:
     void TearDown() override
     {
         settaggi.reset();
-        form.reset();
-        SetErrorBoxHook(previousHook_);
-        SetFileDialogRunner(previousRunner_);
-        fs::current_path(oldCwd_);
+        MainWindowFixture::TearDown();
     }
-
-    std::string Path(const std::string& name) const { return (fs::path(dir_.path().toStdString()) / name).string(); }
-
-    void Answer(const std::string& name, int filter = 1) { answers.push_back(FileDialogChoice{name, filter}); }
 
     // Mirror and Bell in the shape editor on oscillator `osc`, then OK.
     void MirrorAndBell(int osc)
@@ -135,18 +104,7 @@ protected:
         return {prog.Table(osc), o.Kind, o.CustomFile.str(), Text(osc == 1 ? u->Osc1TextInfo : u->Osc2TextInfo)};
     }
 
-    QTemporaryDir dir_;
-    fs::path oldCwd_;
-    ErrorBoxHook previousHook_;
-    FileDialogRunner previousRunner_;
-
-    std::vector<std::string> errors;
-    std::deque<std::optional<FileDialogChoice>> answers;
-    std::vector<FileDialogRequest> requests;
-    Program prog;
-    std::unique_ptr<TForm1> form;
     std::unique_ptr<TSettaggi1> settaggi;
-    Ui::TForm1* u = nullptr;
 };
 
 } // namespace
@@ -266,15 +224,15 @@ TEST_F(WaveFiles, RefusedFilesChangeNothingAndSayWhy)
     const OscState before = State(1);
     ASSERT_TRUE(errors.empty()) << errors.front();
 
-    const Bytes good = ReadAll(Path("good.TWF"));
-    WriteAll(Path("cut.TWF"), Bytes(good.begin(), good.begin() + 9000));
+    const Bytes good = test::ReadBytes(Path("good.TWF"));
+    test::WriteBytes(Path("cut.TWF"), Bytes(good.begin(), good.begin() + 9000));
     Bytes raw(8820, 0x11);
-    WriteAll(Path("song.TWF"), raw);
+    test::WriteBytes(Path("song.TWF"), raw);
     fs::create_directories(Path("Old.TWF"));
-    WriteAll(Path("Old.TWF/a.raw"), raw);
+    test::WriteBytes(Path("Old.TWF/a.raw"), raw);
     Bytes future = good;
     future[8] = 7;
-    WriteAll(Path("future.TWF"), future);
+    test::WriteBytes(Path("future.TWF"), future);
 
     struct Case {
         std::string file, error;
@@ -300,8 +258,8 @@ TEST_F(WaveFiles, FailedSavesDestroyNothing)
 {
     u->Pulse1->trigger();
     const Bytes old(17716, 0x42);
-    WriteAll(Path("keep.TWF"), old);
-    WriteAll(Path("keep.twf"), old);
+    test::WriteBytes(Path("keep.TWF"), old);
+    test::WriteBytes(Path("keep.twf"), old);
 
     // A write that fails halfway, as on a full disk.
     struct sigaction ignore {}, previous {};
@@ -318,7 +276,7 @@ TEST_F(WaveFiles, FailedSavesDestroyNothing)
     ::sigaction(SIGXFSZ, &previous, nullptr);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors.front(), "Disk full");
-    EXPECT_EQ(ReadAll(Path("keep.TWF")), old);
+    EXPECT_EQ(test::ReadBytes(Path("keep.TWF")), old);
 
     // A Tessaphon waveform file under a name that "Custom..." would read as
     // 16-bit data is refused before anything is written.
@@ -327,7 +285,7 @@ TEST_F(WaveFiles, FailedSavesDestroyNothing)
     u->OtherOptions1->trigger();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors.front(), "The name of a Tessaphon waveform file must contain \".TWF\" in capitals");
-    EXPECT_EQ(ReadAll(Path("keep.twf")), old);
+    EXPECT_EQ(test::ReadBytes(Path("keep.twf")), old);
 
     // A folder for a name.
     errors.clear();

@@ -1,0 +1,114 @@
+// What the window tests share: controls found by name, waiting for a window
+// to take the activation, and the main window run in a folder of its own
+// with the error box and the file dialogs answered by the test.
+#pragma once
+
+#include "../engine/test_files.h"
+
+#include "error_box.h"
+#include "file_dialog.h"
+#include "program.h"
+#include "tessaphon.h"
+#include "ui_tessaphon.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tph::test {
+
+// The control by its design name; a missing one fails the test.
+template <class T>
+T* Get(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(name);
+    if (!c)
+        ADD_FAILURE() << "no control " << name;
+    return c;
+}
+
+// Activates the window and waits until the application has taken it, then
+// `settleMs` more for what the platform still has queued: offscreen, a
+// dialog with a parent reports itself active before its activation events
+// have come.
+inline bool ActivateAndWait(QWidget* w, int settleMs)
+{
+    w->activateWindow();
+    QDeadlineTimer deadline(5000);
+    while (QApplication::activeWindow() != w && !deadline.hasExpired())
+        QTest::qWait(5);
+    QTest::qWait(settleMs);
+    return QApplication::activeWindow() == w;
+}
+
+// The main window as the program creates it, in a fresh current directory
+// (TPHINIT.CFG is read and written there), with every error box collected in
+// `errors` and every file dialog recorded in `requests` and answered from
+// `answers` (none left: cancelled).
+class MainWindowFixture : public ::testing::Test {
+protected:
+    // `inDir` runs in the new current directory before the window reads it.
+    void StartMainWindow(const std::function<void()>& inDir = {})
+    {
+        ASSERT_TRUE(dir_.isValid());
+        oldCwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path().toStdString());
+        if (inDir)
+            inDir();
+        previousHook_ = SetErrorBoxHook([this](const std::string& t) { errors.push_back(t); });
+        previousRunner_ = SetFileDialogRunner([this](QWidget*, const FileDialogRequest& r) {
+            requests.push_back(r);
+            if (answers.empty())
+                return std::optional<FileDialogChoice>{};
+            std::optional<FileDialogChoice> a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+        form = std::make_unique<TForm1>(prog);
+        prog.Form1 = form.get();
+        u = form->form();
+    }
+
+    // Windows a test adds are destroyed before this runs.
+    void TearDown() override
+    {
+        form.reset();
+        SetErrorBoxHook(previousHook_);
+        SetFileDialogRunner(previousRunner_);
+        std::filesystem::current_path(oldCwd_);
+    }
+
+    std::string Path(const std::string& name) const
+    {
+        return (std::filesystem::path(dir_.path().toStdString()) / name).string();
+    }
+
+    void Answer(const std::string& name, int filter = 1) { answers.push_back(FileDialogChoice{name, filter}); }
+    void Cancel() { answers.push_back(std::nullopt); }
+
+    QTemporaryDir dir_;
+    std::filesystem::path oldCwd_;
+    ErrorBoxHook previousHook_;
+    FileDialogRunner previousRunner_;
+
+    std::vector<std::string> errors;
+    std::deque<std::optional<FileDialogChoice>> answers;
+    std::vector<FileDialogRequest> requests;
+    Program prog;
+    std::unique_ptr<TForm1> form;
+    Ui::TForm1* u = nullptr;
+};
+
+} // namespace tph::test
