@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,8 @@ const char* const HelpText =
     "Without INSTRUMENT.TPH the instrument of a freshly started Tessaphon is\n"
     "rendered (two sines). OUTPUT \"-\" writes to standard output. The second\n"
     "form writes each instrument to DIR/NAME.EXT, NAME being the instrument\n"
-    "file's name without its extension.\n"
+    "file's name without its extension; an instrument whose NAME an earlier\n"
+    "one already has is not rendered and counts as a failure.\n"
     "\n"
     "Options:\n"
     "  --format wav|raw|xi  WAVE, headerless 16-bit or extended instrument (XI);\n"
@@ -283,9 +285,17 @@ int main(int argc, char** argv)
     const Format format = o.format.value_or(Format::Wave);
     std::filesystem::path dir(*o.outputDir);
     bool allWritten = true;
+    // Each output name belongs to the first instrument that maps to it, so
+    // a later one of the same name cannot silently replace its sample.
+    std::map<std::string, const std::string*> claimed;
     for (const std::string& file : o.files) {
         const std::string name = std::filesystem::path(file).stem().string();
         const std::string output = (dir / (name + Extension(format))).string();
+        if (auto [it, fresh] = claimed.emplace(output, &file); !fresh) {
+            Report(file, (output + " is already the output of " + *it->second + "; not rendered").c_str());
+            allWritten = false;
+            continue;
+        }
         allWritten = RenderOne(o, &file, output) && allWritten;
     }
     return allWritten ? 0 : 1;

@@ -276,6 +276,37 @@ class OutputDir(Case):
         self.ok("bell.tph", "bell-alone.wav")
         self.assertEqual(read("out/bell.wav"), read("bell-alone.wav"))
 
+    def test_a_second_instrument_of_the_same_name_is_refused(self):
+        os.mkdir("out")
+        for d in ("a", "b", "c", "d"):
+            os.mkdir(d)
+        self.instrument("a/bell.tph", tph.bell())
+        self.instrument("b/bell.tph", tph.pad())
+        self.instrument("c/pluck.tph", tph.pluck())
+        self.instrument("d/bell.TPH", tph.bass())
+        r = run("--output-dir", "out", "a/bell.tph", "b/bell.tph", "c/pluck.tph", "d/bell.TPH")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(),
+                         "tessaphon-render: b/bell.tph: out/bell.wav is already the output of a/bell.tph; "
+                         "not rendered\n"
+                         "tessaphon-render: d/bell.TPH: out/bell.wav is already the output of a/bell.tph; "
+                         "not rendered\n")
+        self.assertEqual(sorted(os.listdir("out")), ["bell.wav", "pluck.wav"])
+        self.ok("a/bell.tph", "bell-alone.wav")
+        self.assertEqual(read("out/bell.wav"), read("bell-alone.wav"))
+        self.ok("c/pluck.tph", "pluck-alone.wav")
+        self.assertEqual(read("out/pluck.wav"), read("pluck-alone.wav"))
+        # The name stays taken when its first instrument fails, so which
+        # instrument a name stands for does not depend on what rendered.
+        self.instrument("a/bell.tph", b"\0" * 10)
+        r = run("--format", "raw", "--output-dir", "out", "a/bell.tph", "b/bell.tph")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(),
+                         "tessaphon-render: a/bell.tph: Read beyond end of file\n"
+                         "tessaphon-render: b/bell.tph: out/bell.raw is already the output of a/bell.tph; "
+                         "not rendered\n")
+        self.assertEqual(sorted(os.listdir("out")), ["bell.wav", "pluck.wav"])
+
     def test_format_and_length_apply_to_each(self):
         os.mkdir("xi")
         self.instrument("a.tph", tph.bass())
