@@ -209,6 +209,26 @@ TEST(RenderSample, OscillatorOneSharesTheCounterAtTenTimesTheRate)
     EXPECT_EQ(out.at(5), 32760 - 4395);
 }
 
+TEST(RenderSample, SynchroniserRampFallsOverEachPeriod)
+{
+    // Period 4 and a step of exactly 0.25; with both tables at full scale,
+    // IntMul 1 and DivFact 1 the output is 32760 x (1 - ramp). The sample at
+    // which the counter resets is mixed with the old ramp, the next with
+    // 1 - step.
+    TInstrumentRec r = Plain();
+    r.IntMul = ToReal48(1);
+    r.DivFact = ToReal48(1);
+    r.Osc2Freq = ToReal48(11025);
+    for (bool on : {true, false}) {
+        r.AutoSync = on;
+        Rendered out = Render(r, Filled(32760), Filled(32760));
+        ASSERT_EQ(out.error, "");
+        const std::vector<int> ramp = {0, 8190, 16380, 24570, 32760, 8190, 16380, 24570, 32760, 8190};
+        for (std::size_t i = 0; i < ramp.size(); ++i)
+            EXPECT_EQ(out.at(i), on ? ramp[i] : 0) << "sample " << i << (on ? " with" : " without") << " the ramp";
+    }
+}
+
 TEST(RenderSample, ClampComesBeforeTheEnvelope)
 {
     for (std::int32_t v : {40000, -40000}) {
@@ -277,6 +297,22 @@ TEST(RenderSample, SmoothingSeesThePreviousValueClampedButNotAttenuated)
     const long double power = ToExtended(ToReal48(2.1L));
     EXPECT_EQ(out.at(1), Round(ToExtended(ToReal48(32766 / power)) * 0.5L));
     EXPECT_EQ(out.at(1), 7801);
+}
+
+TEST(RenderSample, SmoothingComesBeforePinching)
+{
+    // A constant 1000 with both filters at their defaults. Sample 1 smooths
+    // 1000 towards the clamped 32766 (16126.98) and the pinch throws that far
+    // below; pinching first would give 3177000, which smooths to a positive
+    // value.
+    TInstrumentRec r = Plain();
+    r.SmoothOn = 1;
+    r.PinchOn = 1;
+    Rendered out = Render(r, Filled(0), Filled(1000));
+    ASSERT_EQ(out.error, "");
+    EXPECT_EQ(out.at(0), 32766);
+    EXPECT_EQ(out.at(1), -32766);
+    EXPECT_EQ(out.at(2), 32766);
 }
 
 TEST(RenderSample, AttenuatorScalesTheClampedValue)
