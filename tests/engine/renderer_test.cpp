@@ -262,6 +262,8 @@ TEST(RenderSample, SlidingChangesTheFrequencyFromTheNextSample)
     } cases[] = {
         // 100 -> 70 -> 40 -> 15 (40 - 30 is less than 30), then it stays.
         {100, 30, false, {{0, 0}, {1, 70}, {2, 80}, {3, 45}, {4, 60}, {100, 1500}}},
+        // 60 - 30 is not less than 30: 30, and only then 15.
+        {60, 30, false, {{1, 30}, {2, 30}, {3, 45}}},
         // The same at a hundredth: 0.7, 0.4, 0.15.
         {1, 0.3L, false, {{1, 1}, {2, 1}, {1000, 150}, {2000, 300}}},
         {100, 30, true, {{0, 0}, {1, 130}, {2, 320}, {3, 570}}},
