@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -85,5 +87,38 @@ inline void WriteText(const std::string& path, std::string_view text)
 {
     WriteBytes(path, text.data(), text.size());
 }
+
+// A file-size limit for this process, so that a write fails part-way as on a
+// full disk (SIGXFSZ ignored: the write reports EFBIG instead of killing the
+// test). The limit and the signal's handling are put back on destruction,
+// whatever the test did in between.
+class FileSizeLimit {
+public:
+    FileSizeLimit()
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &previousAction_);
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::sigaction(SIGXFSZ, &previousAction_, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool Set(rlim_t bytes)
+    {
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+
+private:
+    struct sigaction previousAction_ {};
+    rlimit saved_{};
+};
 
 } // namespace tph::test

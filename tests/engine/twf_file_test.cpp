@@ -11,14 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -227,29 +225,22 @@ TEST_F(TWFFile, FailedSavesLeaveTheExistingFileWhole)
 
     // A file-size limit below the file's size makes the write fail as a full
     // disk does, after the file has been opened.
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &old);
-    rlimit limit{}, saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    limit = saved;
-    limit.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     std::string twfError, rawError;
-    try {
-        SaveTWFWave(twf, Sentinel(), "new");
-    } catch (const InOutError& e) {
-        twfError = e.what();
+    {
+        test::FileSizeLimit limit;
+        ASSERT_TRUE(limit.Set(4096));
+        try {
+            SaveTWFWave(twf, Sentinel(), "new");
+        } catch (const InOutError& e) {
+            twfError = e.what();
+        }
+        limit.Set(1000);
+        try {
+            SaveRawWave(raw, Sentinel());
+        } catch (const InOutError& e) {
+            rawError = e.what();
+        }
     }
-    limit.rlim_cur = 1000;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-        SaveRawWave(raw, Sentinel());
-    } catch (const InOutError& e) {
-        rawError = e.what();
-    }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &old, nullptr);
 
     EXPECT_EQ(twfError, "Disk full");
     EXPECT_EQ(rawError, "Disk full");

@@ -26,14 +26,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace tph;
@@ -262,18 +260,12 @@ TEST_F(WaveFiles, FailedSavesDestroyNothing)
     test::WriteBytes(Path("keep.twf"), old);
 
     // A write that fails halfway, as on a full disk.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{}, limit{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    limit = saved;
-    limit.rlim_cur = 2048;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    Answer(Path("keep.TWF"));
-    u->OtherOptions1->trigger();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
+    {
+        test::FileSizeLimit limit;
+        ASSERT_TRUE(limit.Set(2048));
+        Answer(Path("keep.TWF"));
+        u->OtherOptions1->trigger();
+    }
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors.front(), "Disk full");
     EXPECT_EQ(test::ReadBytes(Path("keep.TWF")), old);
