@@ -122,7 +122,7 @@ std::string FormatFixed(long double value, int decimals)
     const std::string fracPart = digits.substr(static_cast<std::size_t>(pointPos));
 
     std::string out;
-    if (value < 0 && digits.find_first_not_of('0') != std::string::npos)
+    if (value < 0) // also when the digits shown are all zero: "-0.000"
         out = "-";
     out += intPart;
     if (decimals > 0)

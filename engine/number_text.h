@@ -18,8 +18,9 @@ std::optional<long double> ParseNumber(std::string_view text);
 // `value` in fixed-point with `decimals` decimals: "." as the point, at least
 // one digit before it, "-" for a negative value. Rounded as the run-time
 // library does: to 18 significant digits, then half away from zero at the
-// last decimal shown (2.25 with one decimal is "2.3"). A value that rounds
-// to zero is shown without a sign.
+// last decimal shown (2.25 with one decimal is "2.3"). Every negative value
+// keeps its sign, even when it rounds to zero (-0.0001 is "-0.00"); a
+// negative zero is shown as "0".
 std::string FormatFixed(long double value, int decimals);
 
 } // namespace tph

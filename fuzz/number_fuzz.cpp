@@ -138,7 +138,7 @@ void CheckFormat(long double v)
         const long double step = 0.5L * std::pow(10.0L, -decimals);
         fuzz::Check(std::fabs(*back - v) <= step * (1 + 0x1p-50L) + std::fabs(v) * 0x1p-55L,
                     "formatted value is not the value rounded");
-        fuzz::Check(!(s.negative && *back == 0), "negative zero shown with a sign");
+        fuzz::Check(s.negative == (v < 0), "the sign shown is not the value's");
     }
 }
 
