@@ -29,7 +29,8 @@ OutFile::OutFile(const std::string& path) : path_(path)
     }
     if (path.empty() || path.back() == '/')
         throw InOutError(ioInvalidFilename);
-    struct stat st;
+    struct stat st {};
+    bool replacing = false;
     if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             throw InOutError(ioAccessDenied);
@@ -42,6 +43,11 @@ OutFile::OutFile(const std::string& path) : path_(path)
             direct_ = true;
             return;
         }
+        // A file the user may not write stays as it is, as it would if it
+        // were opened for writing; the rename alone would not stop at that.
+        if (::access(path.c_str(), W_OK) != 0)
+            ThrowIoFromErrno(errno);
+        replacing = true;
         // Through a link the file it names is replaced, not the link.
         if (char* real = ::realpath(path.c_str(), nullptr)) {
             path_ = real;
@@ -53,10 +59,15 @@ OutFile::OutFile(const std::string& path) : path_(path)
     if (fd_ < 0)
         ThrowIoFromErrno(errno);
     temp_ = templ;
-    // mkstemp makes the file private; a saved file gets the usual rights.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    // mkstemp makes the file private; a replaced file keeps its rights, a
+    // new one gets the usual ones.
+    mode_t mode = st.st_mode & 07777;
+    if (!replacing) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd_, mode);
 }
 
 OutFile::~OutFile()

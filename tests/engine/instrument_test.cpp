@@ -202,3 +202,46 @@ TEST_F(InstrumentFiles, FailedSaveKeepsTheExistingFileAndLeavesNoTemporary)
     EXPECT_EQ(left, std::vector<std::string>{"keep.tph"});
     EXPECT_EQ(test::ReadBytes(Path("keep.tph")), old);
 }
+
+TEST_F(InstrumentFiles, SavingOverAFileKeepsItsPermissions)
+{
+    const mode_t mask = ::umask(022);
+    struct Case {
+        const char* name;
+        mode_t before; // 0: no file yet
+        mode_t after;
+    } cases[] = {
+        {"private.tph", 0600, 0600},
+        {"shared.tph", 0664, 0664},
+        {"new.tph", 0, 0644},
+    };
+    for (const Case& c : cases) {
+        if (c.before) {
+            test::WriteBytes(Path(c.name), Bytes(456, 0));
+            ASSERT_EQ(::chmod(Path(c.name).c_str(), c.before), 0);
+        }
+        SaveInstrument(Path(c.name), FreshInstrument());
+        struct stat st {};
+        ASSERT_EQ(::stat(Path(c.name).c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.after) << c.name;
+        EXPECT_EQ(test::ReadBytes(Path(c.name)), ExpectedFreshImage()) << c.name;
+    }
+    ::umask(mask);
+}
+
+TEST_F(InstrumentFiles, AReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    const Bytes old(456, 0x42);
+    test::WriteBytes(Path("locked.tph"), old);
+    ASSERT_EQ(::chmod(Path("locked.tph").c_str(), 0444), 0);
+    try {
+        SaveInstrument(Path("locked.tph"), FreshInstrument());
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const InOutError& e) {
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
+    EXPECT_EQ(test::ReadBytes(Path("locked.tph")), old);
+    ::chmod(Path("locked.tph").c_str(), 0644);
+}
