@@ -209,6 +209,10 @@ struct ConfigCase {
     std::string workDir;
 };
 
+// The case's name stands for it in test listings; CTest takes it as the
+// test's name, where the struct would show as a dump of its bytes.
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
+
 class Configuration : public MainWindow, public ::testing::WithParamInterface<ConfigCase> {
 protected:
     void SetUp() override { Start(Bytes(GetParam().content.begin(), GetParam().content.end())); }
@@ -228,8 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConfigCase{"Empty", "", ""},
                       ConfigCase{"LineFeedsOnly", "/snd/\nmore\n", "/snd/\nmore\n"},
                       ConfigCase{"CtrlZ", std::string("/a/\x1A/b/"), "/a/"},
-                      ConfigCase{"NoLineEnd", "/work/dir/", "/work/dir/"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      ConfigCase{"NoLineEnd", "/work/dir/", "/work/dir/"}));
 
 class UnreadableConfiguration : public MainWindow {
 protected:
