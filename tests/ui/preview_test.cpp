@@ -15,7 +15,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace soundtest;
@@ -215,6 +217,69 @@ TEST_F(PreviewTest, NoSoundServerIsADeviceErrorNotAHang)
     EXPECT_FALSE(player->IsOpen());
     EXPECT_TRUE(fs::exists(dir / "~~TEMP.WAV")); // rendered before the device failed
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The handler leaves DoDefault as the player set it and acts on Play and Stop
+// only; the player's own action comes after it.
+TEST_F(PreviewTest, TheHandlerNeverChangesDoDefaultAndIgnoresOtherButtons)
+{
+    DiskOutput out(dir);
+    for (TMPBtnType button : {btPlay, btStop, btPause, btNext, btPrev, btStep, btBack, btRecord, btEject}) {
+        for (bool initial : {true, false}) {
+            SCOPED_TRACE(std::to_string(int(button)) + (initial ? " true" : " false"));
+            if (button == btStop)
+                WriteAll(dir / "~~TEMP.WAV", {}); // left by a failed preview
+            bool DoDefault = initial;
+            ASSERT_NO_THROW(form->MediaPlayer1Click(button, DoDefault));
+            EXPECT_EQ(DoDefault, initial);
+            ExpectParkedOnEmptyWav(prog.WorkDir);
+            EXPECT_EQ(player->Mode(), mpStopped);
+        }
+    }
+}
+
+// With a sounding "EMPTY.WAV" the player's own Play is heard: once, after
+// the preview's sound.
+TEST_F(PreviewTest, ThePlayersOwnPlayOfEmptyWavFollowsThePreview)
+{
+    DiskOutput out(dir);
+    const std::vector<char> parked = Bytes16(Tone(4410, 1000.0));
+    WriteAll(dir / "EMPTY.WAV", WaveFile(parked, 44100, 1, 16));
+    const std::vector<char> sound = Rendered();
+    Press(btPlay);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    ExpectParkedOnEmptyWav(prog.WorkDir);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (player->Mode() == mpPlaying && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(player->Mode(), mpStopped);
+
+    const std::vector<char> played = ReadAll(out.file());
+    const auto at = FindExact(played, sound, 2);
+    ASSERT_TRUE(at.has_value()) << played.size() << " bytes played";
+    EXPECT_FALSE(FindExact(std::vector<char>(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(*at)),
+                           parked, 2)
+                     .has_value());
+    const std::vector<char> after(played.begin() + static_cast<std::ptrdiff_t>(*at + sound.size()), played.end());
+    const auto own = FindExact(after, parked, 2);
+    ASSERT_TRUE(own.has_value());
+    EXPECT_TRUE(AllBytes(after, 0, *own, 0));
+    EXPECT_TRUE(AllBytes(after, *own + parked.size(), after.size(), 0));
+}
+
+// An empty working directory (a configuration that could not be read): both
+// files are taken from the current directory.
+TEST_F(PreviewTest, AnEmptyWorkingDirectoryUsesTheCurrentDirectory)
+{
+    DiskOutput out(dir);
+    prog.WorkDir.clear();
+    const std::vector<char> sound = Rendered();
+    Press(btPlay);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    ExpectParkedOnEmptyWav("");
+    EXPECT_EQ(player->OpenFileName(), "EMPTY.WAV");
+    EXPECT_FALSE(fs::exists(dir / "~~TEMP.WAV"));
+    ExpectPlayedExactly(ReadAll(out.file()), sound);
 }
 
 TEST_F(PreviewTest, ATemporaryFileThatCannotBeWrittenPlaysNothing)
