@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,25 @@ TEST_F(PreviewTest, TheHandlerNeverChangesDoDefaultAndIgnoresOtherButtons)
             EXPECT_EQ(player->Mode(), mpStopped);
         }
     }
+}
+
+// The preview occupies the thread: an event already waiting (here a timer
+// that is due) runs only after the whole preview, never during the wait.
+TEST_F(PreviewTest, NoEventIsHandledWhileThePreviewPlays)
+{
+    DiskOutput out(dir);
+    int fired = 0;
+    bool tempThere = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        ++fired;
+        tempThere = fs::exists(dir / "~~TEMP.WAV");
+    });
+    player->Press(btPlay);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(tempThere);
 }
 
 // With a sounding "EMPTY.WAV" the player's own Play is heard: once, after
