@@ -134,8 +134,9 @@ TEST(MediaPlayer, BadFilesRaiseTheDeviceErrorAndLeaveNothingOpen)
         } catch (const EMCIDeviceError& e) {
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
         }
-        // The device on the good file was closed first.
+        // The device on the good file was closed first, and SDL's audio let go.
         EXPECT_FALSE(player.IsOpen());
+        EXPECT_FALSE(SDL_WasInit(SDL_INIT_AUDIO));
         EXPECT_EQ(player.OpenFileName(), "");
         EXPECT_EQ(player.Mode(), mpNotReady);
         EXPECT_THROW(player.Play(), EMCIDeviceError);
@@ -266,6 +267,7 @@ TEST(MediaPlayer, NoSoundServerIsADeviceErrorAtOpen)
         EXPECT_NE(std::string(e.what()).find("PulseAudio"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(player.IsOpen());
+    EXPECT_FALSE(SDL_WasInit(SDL_INIT_AUDIO));
     EXPECT_THROW(player.Play(), EMCIDeviceError);
 }
 
