@@ -205,7 +205,8 @@ void TMediaPlayer::Open()
     }
     if (!dev->id) {
         SDL_AudioSpec want = spec;
-        // About 25 ms a buffer: short enough to end a preview promptly.
+        // The smallest power of two of at least 25 ms (2048 frames, 46 ms at
+        // 44100 Hz): short enough to end a preview promptly.
         Uint16 frames = 256;
         while (frames < 8192 && frames < spec.freq / 40)
             frames *= 2;
