@@ -128,12 +128,10 @@ void PreciseBlock(const Params& p, State& s, int count, std::uint16_t* out)
             check();
         }
 
-        long double t1 = Divide(b, p.DivFact, faults);
-        check();
-        long double t2 = (a * s.SyncGain) / 32760.0L;
-        long double t3 = p.IntMul * t2;
-        long double t4 = (b / 32760.0L) * t3 * t1;
-        long double mix = FastRoundReal48(p.OverDrive * (b - t4), faults);
+        // The division is the mix's first fault and outranks a later
+        // overflow of its store, so one check after the mix raises what a
+        // check after each operation would.
+        long double mix = Mix(p, a, b, s.SyncGain, faults);
         check();
 
         if (static_cast<std::int32_t>(s.PhaseCounter) == p.SyncPeriod) {
@@ -153,12 +151,7 @@ void PreciseBlock(const Params& p, State& s, int count, std::uint16_t* out)
             check();
         }
         if (p.SlideOn) {
-            if (p.SlideUpDown)
-                s.Osc1Freq = FastRoundReal48(s.Osc1Freq + p.SlideRatio, faults);
-            else if (s.Osc1Freq - p.SlideRatio < p.SlideRatio)
-                s.Osc1Freq = p.HalfSlide;
-            else
-                s.Osc1Freq = FastRoundReal48(s.Osc1Freq - p.SlideRatio, faults);
+            s.Osc1Freq = Slide(p, s.Osc1Freq, faults);
             check();
         }
         mix = Clamp(mix);
