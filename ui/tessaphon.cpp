@@ -643,6 +643,22 @@ void TForm1::OtherOptions2Click() { SaveWave(2); }
 
 // ---------------------------------------------------------------- copy and swap
 
+namespace {
+
+// The shape settings that travel with a waveform, in their order.
+void CopyShape(const OscFields& d, const OscFields& s)
+{
+    d.Param1 = s.Param1;
+    d.Param2 = s.Param2;
+    d.Upper = s.Upper;
+    d.Lower = s.Lower;
+    d.ParabolicMode = s.ParabolicMode;
+    d.Reserved = s.Reserved;
+    d.CustomFile.assign(s.CustomFile.str());
+}
+
+} // namespace
+
 void TForm1::CopyOscillator(int from, int to)
 {
     OscFields s = Osc(prog_.Instrument, from);
@@ -655,13 +671,7 @@ void TForm1::CopyOscillator(int from, int to)
     TextInfo(to)->setText(TextInfo(from)->text());
     prog_.Table(to) = prog_.Table(from);
     DrawWave(to);
-    d.Param1 = s.Param1;
-    d.Param2 = s.Param2;
-    d.Upper = s.Upper;
-    d.Lower = s.Lower;
-    d.ParabolicMode = s.ParabolicMode;
-    d.Reserved = s.Reserved;
-    d.CustomFile.assign(s.CustomFile.str());
+    CopyShape(d, s);
 }
 
 void TForm1::Copy1to2Click() { CopyOscillator(1, 2); }
@@ -670,7 +680,7 @@ void TForm1::Copy2to1Click() { CopyOscillator(2, 1); }
 void TForm1::SwapOscilClick()
 {
     const auto table = std::make_unique<WaveTable>(prog_.WaveTable1);
-    const TInstrumentRec kept = prog_.Instrument;
+    TInstrumentRec kept = prog_.Instrument;
     const int freqPos = ui_->Osc1FreqSB->value();
     const int amplPos = ui_->O1AmplSB->value();
     const QString caption = ui_->Osc1TextInfo->text();
@@ -686,13 +696,7 @@ void TForm1::SwapOscilClick()
     ui_->Osc2TextInfo->setText(caption);
     prog_.WaveTable2 = *table;
     DrawWave2();
-    r.Osc2Param1 = kept.Osc1Param1;
-    r.Osc2Param2 = kept.Osc1Param2;
-    r.Osc2Upper = kept.Osc1Upper;
-    r.Osc2Lower = kept.Osc1Lower;
-    r.Osc2ParabolicMode = kept.Osc1ParabolicMode;
-    r.Osc2Reserved = kept.Osc1Reserved;
-    r.Osc2CustomFile.assign(kept.Osc1CustomFile.str());
+    CopyShape(Osc(r, 2), Osc(kept, 1));
 }
 
 // ---------------------------------------------------------------- other windows
