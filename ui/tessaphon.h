@@ -16,6 +16,7 @@ namespace Ui {
 class TForm1;
 }
 
+class EditMenu;
 class InstrumentWatch;
 class QCheckBox;
 class QLabel;
@@ -37,6 +38,8 @@ public:
     WaveBox* PaintBox2() const;
     // Tells when an action anywhere in the program changed the instrument.
     InstrumentWatch* Watch() const { return watch_; }
+    // Undo, redo, randomise and mutate.
+    EditMenu* Edit() const { return editMenu_; }
 
     FileDialog InstrumentOpen{false, {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}};
     FileDialog InstrumentSave{true, {"Tessaphon 1.0 Instrument (*.TPH)"}};
@@ -55,6 +58,9 @@ public:
     // The record and the controls.
     void SetDefaultInstrument();
     void ApplyInstrument();
+    // Sets the sliders, check boxes and factor boxes from the record (the
+    // last two steps of ApplyInstrument).
+    void ApplyControls();
     void ResetSynth1Click();
     void Open1Click();
     void SaveAs1Click();
@@ -164,6 +170,7 @@ private:
     Program& prog_;
     std::unique_ptr<Ui::TForm1> ui_;
     InstrumentWatch* watch_ = nullptr;
+    EditMenu* editMenu_ = nullptr;
 };
 
 // Sets a control the way a handler does: the control's own handler runs when
