@@ -178,8 +178,10 @@ bool EditMenu::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
         if (auto* box = qobject_cast<QLineEdit*>(watched)) {
-            if (typingIn_ != box)
+            if (typingIn_ != box) {
                 Close();
+                committing_ = false;
+            }
             typingIn_ = box;
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -206,7 +208,13 @@ bool EditMenu::eventFilter(QObject* watched, QEvent* event)
                 Close();
         }
         break;
+    case QEvent::Show:
+        if (watched == form_.prog().Settaggi1)
+            Refresh();
+        break;
     case QEvent::Hide:
+        if (watched == form_.prog().Settaggi1)
+            Refresh();
         if (watched == form_.prog().Settaggi1 && open_ == Gesture::ShapeEditor) {
             shapeClosing_ = true;
             QTimer::singleShot(0, this, [this] {

@@ -10,7 +10,6 @@
 #include <QSet>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 class QAbstractSlider;
