@@ -176,6 +176,16 @@ void EditMenu::OnChanged(const InstrumentState& before, const InstrumentState& a
 bool EditMenu::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // A box of the main window would take Ctrl+Z for its own text; the
+        // user means the instrument.
+        if (auto* box = qobject_cast<QLineEdit*>(watched); box && box->window() == &form_) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+                key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y))
+                return true;
+        }
+        break;
     case QEvent::KeyPress:
         if (auto* box = qobject_cast<QLineEdit*>(watched)) {
             if (typingIn_ != box) {

@@ -271,9 +271,14 @@ TEST_F(EditMenuTest, TypingInABoxIsOneStepWhenCommitted)
     edit->UndoAction()->trigger();
     EXPECT_EQ(prog.Instrument.DivFact, first);
     EXPECT_EQ(first, ToReal48(RoundReal48(12.75L)));
-    edit->UndoAction()->trigger();
+    // Ctrl+Z in the box undoes the instrument, not the box's own text.
+    ASSERT_TRUE(test::ActivateAndWait(form.get(), 20));
+    u->DivFact->setFocus();
+    QTest::keyClick(u->DivFact, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(prog.Instrument.DivFact, start);
     EXPECT_FALSE(edit->UndoAction()->isEnabled());
+    QTest::keyClick(u->DivFact, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(prog.Instrument.DivFact, first);
 }
 
 TEST_F(EditMenuTest, TheHistoryKeeps200Steps)
