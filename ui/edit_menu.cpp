@@ -26,7 +26,7 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
 
-EditMenu::EditMenu(TForm1& form) : QObject(&form), form_(form), baseTitle_(form.windowTitle())
+EditMenu::EditMenu(TForm1& form) : QObject(&form), form_(form), prog_(form.prog()), baseTitle_(form.windowTitle())
 {
     Ui::TForm1& u = *form.form();
     menu_ = new QMenu(QStringLiteral("&Edit"), &form);
@@ -85,7 +85,7 @@ EditMenu::~EditMenu() { qApp->removeEventFilter(this); }
 
 bool EditMenu::Blocked() const
 {
-    const TSettaggi1* editor = form_.prog().Settaggi1;
+    const TSettaggi1* editor = prog_.Settaggi1;
     return editor && editor->isVisible();
 }
 
@@ -141,7 +141,7 @@ void EditMenu::OnChanged(const InstrumentState& before, const InstrumentState& a
     QObject* widget = nullptr;
     if (Blocked() || shapeClosing_) {
         g = Gesture::ShapeEditor;
-        widget = form_.prog().Settaggi1;
+        widget = prog_.Settaggi1;
     } else if (QAbstractSlider* s = DraggedSlider()) {
         g = Gesture::Drag;
         widget = s;
@@ -157,7 +157,7 @@ void EditMenu::OnChanged(const InstrumentState& before, const InstrumentState& a
     } else {
         std::string stepName = name;
         if (g == Gesture::ShapeEditor)
-            stepName = form_.prog().Settaggi1->EditOsc() == 2
+            stepName = prog_.Settaggi1->EditOsc() == 2
                            ? "Oscillator 2 Shape"
                            : "Oscillator 1 Shape";
         RecordStep(history_, before, after, stepName, note_, note);
@@ -218,14 +218,16 @@ bool EditMenu::eventFilter(QObject* watched, QEvent* event)
                 Close();
         }
         break;
+    // Windows also show and hide while they are being destroyed: nothing of
+    // theirs is called from here.
     case QEvent::Show:
-        if (watched == form_.prog().Settaggi1)
-            Refresh();
+        if (watched->inherits("TSettaggi1"))
+            QTimer::singleShot(0, this, &EditMenu::Refresh);
         break;
     case QEvent::Hide:
-        if (watched == form_.prog().Settaggi1)
-            Refresh();
-        if (watched == form_.prog().Settaggi1 && open_ == Gesture::ShapeEditor) {
+        if (watched->inherits("TSettaggi1"))
+            QTimer::singleShot(0, this, &EditMenu::Refresh);
+        if (watched->inherits("TSettaggi1") && open_ == Gesture::ShapeEditor) {
             shapeClosing_ = true;
             QTimer::singleShot(0, this, [this] {
                 if (shapeClosing_)
@@ -253,7 +255,7 @@ void EditMenu::Refresh()
 
 void EditMenu::Restore(const InstrumentState& s, const std::string& note)
 {
-    Program& prog = form_.prog();
+    Program& prog = prog_;
     restoring_ = true;
     Close();
     prog.Instrument = s.Instrument;

@@ -4,6 +4,7 @@
 
 #include "instrument_history.h"
 #include "instrument_state.h"
+#include "program.h"
 
 #include <QObject>
 #include <QPointer>
@@ -56,6 +57,7 @@ private:
     void Close() { open_ = Gesture::None; openWidget_ = nullptr; }
 
     TForm1& form_;
+    Program& prog_;
     QMenu* menu_;
     QAction* undo_;
     QAction* redo_;
