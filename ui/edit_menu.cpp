@@ -284,25 +284,20 @@ void EditMenu::Restore(const InstrumentState& s, const std::string& note)
     Refresh();
 }
 
-void EditMenu::UndoClick()
-{
-    form_.Watch()->Check();
-    if (Blocked() || !CanUndo(history_))
-        return;
-    InstrumentState s = form_.Watch()->Last();
-    const std::string note = UndoStep(history_).BeforeNote;
-    Undo(history_, s);
-    Restore(s, note);
-}
+void EditMenu::UndoClick() { Travel(false); }
+void EditMenu::RedoClick() { Travel(true); }
 
-void EditMenu::RedoClick()
+void EditMenu::Travel(bool forward)
 {
     form_.Watch()->Check();
-    if (Blocked() || !CanRedo(history_))
+    if (Blocked() || !(forward ? CanRedo(history_) : CanUndo(history_)))
         return;
     InstrumentState s = form_.Watch()->Last();
-    const std::string note = RedoStep(history_).AfterNote;
-    Redo(history_, s);
+    const std::string note = forward ? RedoStep(history_).AfterNote : UndoStep(history_).BeforeNote;
+    if (forward)
+        Redo(history_, s);
+    else
+        Undo(history_, s);
     Restore(s, note);
 }
 

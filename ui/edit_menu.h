@@ -48,6 +48,7 @@ private:
     enum class Gesture { None, Drag, Typing, ShapeEditor };
 
     void OnChanged(const tph::InstrumentState& before, const tph::InstrumentState& after);
+    void Travel(bool forward); // one step back or on
     void Restore(const tph::InstrumentState& s, const std::string& note);
     std::string Note() const;
     void ShowNote(const std::string& note);
