@@ -1,6 +1,7 @@
 #include "media_player.h"
 
 #include "error_box.h"
+#include "posix_file.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -9,15 +10,11 @@
 
 #include <SDL.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -46,21 +43,21 @@ std::string SdlText(const char* what)
 // device named as a sound must not block the program.
 std::vector<char> ReadSoundFile(const std::string& name)
 {
-    struct stat st {};
     if (name.empty())
         Fail("No file name given for the wave-audio device");
-    if (::stat(name.c_str(), &st) != 0)
-        Fail("Cannot open \"" + name + "\": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
+    const tph::InFile f = tph::OpenRegularFile(name);
+    if (f.notRegular)
         Fail("Cannot play \"" + name + "\": not a wave file");
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
-        Fail("Cannot open \"" + name + "\": " + std::strerror(errno));
-    if (st.st_size > INT_MAX) // SDL reads sounds of up to 2 GB
+    if (!f.ok())
+        Fail("Cannot open \"" + name + "\": " + std::strerror(f.error));
+    if (f.st.st_size > INT_MAX) // SDL reads sounds of up to 2 GB
         Fail("Cannot play \"" + name + "\": the file is too large");
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || data.size() > INT_MAX)
-        Fail("Cannot read \"" + name + "\"");
+    // What is there now, up to the size it had when it was opened.
+    std::vector<char> data(static_cast<std::size_t>(f.st.st_size));
+    std::size_t got = 0;
+    if (int err = tph::ReadUpTo(f.fd, data.data(), data.size(), got))
+        Fail("Cannot read \"" + name + "\": " + std::strerror(err));
+    data.resize(got);
     return data;
 }
 
