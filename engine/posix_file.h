@@ -7,7 +7,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <vector>
 
 namespace tph {
 
