@@ -87,7 +87,8 @@ const std::array<ControlSpec, 42> Table = {
     Named("", "Oscillator 2 Shape", TPH_FIELD(Osc2ParabolicMode), FieldType::Other),
     Named("", "Oscillator 2 Shape", TPH_FIELD(Osc2Reserved), FieldType::Other),
     Named("InstrName", "Instrument Name", TPH_FIELD(InstrName), FieldType::Other),
-    Named("ISLenSB", "Sample Length", TPH_FIELD(SampleLength), FieldType::Other),
+    Slider("ISLenSB", "Sample Length", TPH_FIELD(SampleLength), 1, 10000, 10, 0, 0.05L, 0, 20.0L, Scaling::Linear,
+           10, 60),
     Named("", "Header", TPH_FIELD(Header), FieldType::Other),
 };
 

@@ -36,7 +36,8 @@ struct ControlSpec {
     int UsefulMinimum = 0, UsefulMaximum = 0; // the positions randomise draws from
 };
 
-// Every named field, sliders first, in the order ApplyInstrument sets them.
+// Every named field: the main window's controls first, in the order
+// ApplyInstrument sets them, then the rest (the settings window's length).
 std::span<const ControlSpec> ControlTable();
 // The spec of the slider or check box with that design name; nullptr if none.
 const ControlSpec* FindControl(const char* control);

@@ -113,10 +113,8 @@ InstrumentState Draw(SplitMix64& g, std::uint64_t seed)
     r = FreshInstrument();
     r.InstrName.assign("Random " + std::to_string(seed));
 
-    // The length as the settings' slider sets it: 0.05 s per step.
-    const int lengthSteps = g.Between(10, 60);
-    r.SampleLength = ToReal48(lengthSteps * 0.05L);
-    const int lengthMs = lengthSteps * 50;
+    Put(r, "ISLenSB", Useful(g, "ISLenSB"));
+    const int lengthMs = Round(ToExtended(r.SampleLength) * 1000);
 
     r.Osc1Kind = Kinds[g.Below(Kinds.size())];
     r.Osc2Kind = Kinds[g.Below(Kinds.size())];

@@ -22,6 +22,14 @@ int Position(long long p)
 
 bool IsSlider(const ControlSpec& c) { return c.Type == FieldType::Real || c.Type == FieldType::Milliseconds; }
 
+// The window's own control of that name, not one of a dialog it owns.
+template <class T>
+T* Own(QWidget* window, const char* name)
+{
+    T* w = window->findChild<T*>(QString::fromLatin1(name));
+    return w && w->window() == window ? w : nullptr;
+}
+
 } // namespace
 
 void SetSliderRanges(QWidget* window)
@@ -29,7 +37,7 @@ void SetSliderRanges(QWidget* window)
     for (const ControlSpec& c : ControlTable()) {
         if (!IsSlider(c))
             continue;
-        if (auto* bar = window->findChild<QScrollBar*>(QString::fromLatin1(c.Control))) {
+        if (auto* bar = Own<QScrollBar>(window, c.Control)) {
             bar->setRange(c.Minimum, c.Maximum);
             bar->setValue(c.Design);
         }
@@ -45,12 +53,11 @@ long double SliderValueOf(const QScrollBar* bar)
 void SetControlsFromRecord(QWidget* window, const TInstrumentRec& rec)
 {
     for (const ControlSpec& c : ControlTable()) {
-        const QString name = QString::fromLatin1(c.Control);
         if (IsSlider(c)) {
-            if (auto* bar = window->findChild<QScrollBar*>(name))
+            if (auto* bar = Own<QScrollBar>(window, c.Control))
                 SetPosition(bar, Position(SliderPosition(c, rec)));
         } else if (c.Type == FieldType::Flag) {
-            if (auto* box = window->findChild<QCheckBox*>(name))
+            if (auto* box = Own<QCheckBox>(window, c.Control))
                 SetChecked(box, *FieldBytes(c, rec) != 0);
         }
     }

@@ -1,6 +1,6 @@
-// The main window's sliders and check boxes as the control table lays them
-// out: their ranges, the value a position stands for, and setting them all
-// from a record.
+// A window's sliders and check boxes as the control table lays them out:
+// their ranges, the value a position stands for, and setting them all from
+// a record. Only the window's own controls, not those of its dialogs.
 #pragma once
 
 #include "instrument.h"
