@@ -145,6 +145,9 @@ void EditMenu::OnChanged(const InstrumentState& before, const InstrumentState& a
     } else if (QAbstractSlider* s = DraggedSlider()) {
         g = Gesture::Drag;
         widget = s;
+    } else if (pressedSlider_) {
+        g = Gesture::Drag;
+        widget = pressedSlider_;
     } else if (typingIn_) {
         g = Gesture::Typing;
         widget = typingIn_;
@@ -216,6 +219,16 @@ bool EditMenu::eventFilter(QObject* watched, QEvent* event)
             typingIn_ = nullptr;
             if (open_ != Gesture::ShapeEditor)
                 Close();
+        }
+        // Holding an arrow or the page area down repeats: one step too.
+        if (auto* slider = qobject_cast<QAbstractSlider*>(watched))
+            pressedSlider_ = slider;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == pressedSlider_) {
+            if (openWidget_ == watched && open_ == Gesture::Drag)
+                Close();
+            pressedSlider_ = nullptr;
         }
         break;
     // Windows also show and hide while they are being destroyed: nothing of

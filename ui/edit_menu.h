@@ -72,6 +72,7 @@ private:
     Gesture open_ = Gesture::None;
     QPointer<QObject> openWidget_;
     QPointer<QLineEdit> typingIn_; // the box the last key went into
+    QPointer<QAbstractSlider> pressedSlider_; // under the mouse button now
     bool committing_ = false;      // Enter or focus out: the step ends after this
     bool shapeClosing_ = false;    // the shape editor has just closed
     bool restoring_ = false;

@@ -181,6 +181,16 @@ TEST_F(EditMenuTest, EachActionIsOneStepThatUndoesToTheExactBytesAndRedoes)
              u->O1AmplSB->setSliderDown(false);
          }},
         {"Oscillator 2 Frequency", [&] { u->Osc2FreqSB->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"Oscillator 2 Frequency",
+         [&] { // an arrow held down repeats its step until released
+             QTest::mousePress(u->Osc2FreqSB, Qt::LeftButton, {}, QPoint(4, 8));
+             QTest::qWait(700);
+             QTest::mouseRelease(u->Osc2FreqSB, Qt::LeftButton, {}, QPoint(4, 8));
+             EXPECT_LT(u->Osc2FreqSB->value(), 119) << "the arrow repeated";
+         }},
+        {"Oscillator 2 Frequency", [&] { // a click on the bar after it
+             QTest::mouseClick(u->Osc2FreqSB, Qt::LeftButton, {}, QPoint(4, 8));
+         }},
         {"Pinch/Punch", [&] { u->PPCBox->click(); }},
         {"Oscillator 1 Waveform", [&] { u->Square1->trigger(); }},
         {"Oscillator 2 Waveform", [&] { u->Triangular2->trigger(); }},
