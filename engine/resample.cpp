@@ -4,6 +4,7 @@
 
 #include <soxr.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tph {
@@ -41,15 +42,24 @@ std::vector<std::int16_t> Resample(const std::vector<std::int16_t>& in, double i
 
 std::int64_t ResampleReach(double inRate, double outRate)
 {
-    const soxr_io_spec_t io = Io();
+    // The filter's reach, measured: how far from an impulse its response
+    // stays above 1e-8 of full scale, so that all it leaves out together
+    // cannot move a rounded value.
+    constexpr std::size_t half = 1 << 15;
+    std::vector<double> impulse(2 * half, 0.0), out(static_cast<std::size_t>(2 * half * outRate / inRate));
+    impulse[half] = 1.0;
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
     const soxr_quality_spec_t q = Quality();
-    soxr_error_t err = nullptr;
-    soxr_t s = soxr_create(inRate, outRate, 1, &err, &io, &q, nullptr);
-    if (err)
+    std::size_t done = 0;
+    if (soxr_error_t err = soxr_oneshot(inRate, outRate, 1, impulse.data(), impulse.size(), nullptr, out.data(),
+                                        out.size(), &done, &io, &q, nullptr))
         throw RuntimeError(std::string("Resampling failed: ") + err);
-    const double delay = soxr_delay(s);
-    soxr_delete(s);
-    return static_cast<std::int64_t>(std::ceil(delay * inRate / outRate)) + 1;
+    const double centre = static_cast<double>(half) * outRate / inRate;
+    double reach = 0;
+    for (std::size_t j = 0; j < done; ++j)
+        if (std::abs(out[j]) > 1e-8)
+            reach = std::max(reach, std::abs(static_cast<double>(j) - centre));
+    return static_cast<std::int64_t>(std::ceil(reach * inRate / outRate)) + 1;
 }
 
 } // namespace tph
