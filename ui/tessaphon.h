@@ -18,6 +18,7 @@ class TForm1;
 
 class QCheckBox;
 class QLabel;
+class TExportOptions;
 class QLineEdit;
 class QScrollBar;
 class WaveBox;
@@ -56,6 +57,9 @@ public:
     void Open1Click();
     void SaveAs1Click();
     void Save1Click();
+    void ExportOptions1Click();
+    // The Export Options dialog, made when first needed.
+    TExportOptions& ExportOptions();
 
     void Osc1FreqSBChange();
     void Osc2FreqSBChange();
@@ -160,6 +164,7 @@ private:
 
     Program& prog_;
     std::unique_ptr<Ui::TForm1> ui_;
+    std::unique_ptr<TExportOptions> exportOptions_;
 };
 
 // Sets a control the way a handler does: the control's own handler runs when
