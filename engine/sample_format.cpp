@@ -30,37 +30,41 @@ std::optional<T> Digits(std::string_view s)
 
 } // namespace
 
+namespace {
+
+struct ContainerNames {
+    SampleContainer Container;
+    const char* Name;
+    const char* Extension;
+};
+constexpr ContainerNames Containers[] = {
+    {SampleContainer::Wave, "wav", ".wav"},
+    {SampleContainer::Raw, "raw", ".raw"},
+    {SampleContainer::XI, "xi", ".xi"},
+};
+
+const ContainerNames& NamesOf(SampleContainer c)
+{
+    for (const ContainerNames& n : Containers)
+        if (n.Container == c)
+            return n;
+    return Containers[0];
+}
+
+} // namespace
+
 std::optional<SampleContainer> ContainerNamed(std::string_view name)
 {
     const std::string n = Lower(name);
-    if (n == "wav")
-        return SampleContainer::Wave;
-    if (n == "raw")
-        return SampleContainer::Raw;
-    if (n == "xi")
-        return SampleContainer::XI;
+    for (const ContainerNames& c : Containers)
+        if (n == c.Name)
+            return c.Container;
     return std::nullopt;
 }
 
-const char* ContainerName(SampleContainer c)
-{
-    switch (c) {
-    case SampleContainer::Raw: return "raw";
-    case SampleContainer::XI: return "xi";
-    case SampleContainer::Wave: break;
-    }
-    return "wav";
-}
+const char* ContainerName(SampleContainer c) { return NamesOf(c).Name; }
 
-const char* ContainerExtension(SampleContainer c)
-{
-    switch (c) {
-    case SampleContainer::Raw: return ".raw";
-    case SampleContainer::XI: return ".xi";
-    case SampleContainer::Wave: break;
-    }
-    return ".wav";
-}
+const char* ContainerExtension(SampleContainer c) { return NamesOf(c).Extension; }
 
 std::optional<LoopRequest> ParseLoop(std::string_view text)
 {
