@@ -10,6 +10,7 @@
 #include "export_options.h"
 #include "insasets.h"
 #include "instrument_file.h"
+#include "instrument_watch.h"
 #include "number_text.h"
 #include "real48.h"
 #include "renderer.h"
@@ -83,6 +84,7 @@ TForm1::TForm1(Program& prog, QWidget* parent)
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     Guarded([this] { FormCreate(); });
+    watch_ = new InstrumentWatch(prog_, this);
 }
 
 TForm1::~TForm1() = default;
