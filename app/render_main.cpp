@@ -245,7 +245,12 @@ bool RenderOne(const Options& o, const std::string* instrumentFile, const std::s
         const SampleFormat format = o.exportOptions.For(FormatFor(o, output));
         if (std::string why = FormatProblem(format, RenderedSampleCount(rec)); !why.empty())
             UsageError(why);
-        WriteSampleFile(output, format, rec, t1, t2);
+        const auto loop = WriteSampleFile(output, format, rec, t1, t2);
+        if (loop && !loop->Exact)
+            std::fprintf(stderr,
+                         "%s: warning: %s: at %d Hz whole periods do not fit a loop of 2 seconds; its length "
+                         "is rounded to %lld values, so its seam is off by a fraction of a value\n",
+                         Program, output.c_str(), format.Rate, static_cast<long long>(loop->End - loop->Start));
     } catch (const InOutError& e) {
         // Writing failed: the output is at fault.
         Report(output == "-" ? std::string("standard output") : output, e.what());

@@ -311,18 +311,21 @@ void WritePreparedSample(const std::string& path, SampleContainer container, con
     f.Commit();
 }
 
-void WriteSampleFile(const std::string& path, const SampleFormat& format, const TInstrumentRec& Instrument,
-                     const WaveTable& WaveTable1, const WaveTable& WaveTable2)
+std::optional<LoopPoints> WriteSampleFile(const std::string& path, const SampleFormat& format,
+                                          const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
+                                          const WaveTable& WaveTable2)
 {
     if (format.Plain()) {
         switch (format.Container) {
-        case SampleContainer::Wave: WriteWaveFile(path, Instrument, WaveTable1, WaveTable2); return;
-        case SampleContainer::Raw: WriteRawFile(path, Instrument, WaveTable1, WaveTable2); return;
-        case SampleContainer::XI: WriteXIFile(path, Instrument, WaveTable1, WaveTable2); return;
+        case SampleContainer::Wave: WriteWaveFile(path, Instrument, WaveTable1, WaveTable2); break;
+        case SampleContainer::Raw: WriteRawFile(path, Instrument, WaveTable1, WaveTable2); break;
+        case SampleContainer::XI: WriteXIFile(path, Instrument, WaveTable1, WaveTable2); break;
         }
+        return std::nullopt;
     }
     const PreparedSample s = PrepareSample(RenderToMemory(Instrument, WaveTable1, WaveTable2), Instrument, format);
     WritePreparedSample(path, format.Container, s, Instrument);
+    return s.Loop;
 }
 
 } // namespace tph

@@ -38,8 +38,9 @@ void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
 // The one switch over the containers: renders the instrument and writes it
 // as `format` asks. With every option off the file is the one the writers
 // above give, byte for byte; otherwise the rendering is prepared in memory
-// first, and an error of that step (RuntimeError) leaves no file.
-void WriteSampleFile(const std::string& path, const SampleFormat& format, const TInstrumentRec& Instrument,
+// first, and an error of that step (RuntimeError) leaves no file. Gives
+// the loop written, if any.
+std::optional<LoopPoints> WriteSampleFile(const std::string& path, const SampleFormat& format, const TInstrumentRec& Instrument,
                      const WaveTable& WaveTable1, const WaveTable& WaveTable2);
 
 // A prepared sample in a container: WAVE (8-bit unsigned or 16-bit, with a

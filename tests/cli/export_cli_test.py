@@ -180,6 +180,16 @@ class Export(Case):
                     self.assertEqual((info["basenote"], info["detune"]), ("69", "0"))
                 self.assertEqual(soxi("loop.wav", "-s"), info["frames"])
 
+    def test_a_loop_that_cannot_hold_whole_periods_is_rounded_with_a_warning(self):
+        with open("low.tph", "wb") as f:
+            f.write(bytes(tone(110)))  # a period of 401 values
+        r = self.ok("--loop", "auto", "--rate", "22051", "low.tph", "low.wav")
+        self.assertIn("warning: low.wav: at 22051 Hz whole periods do not fit", r.stderr.decode())
+        info = self.wav_check("low.wav")
+        self.assertEqual((info["loops"], info["loop_end"]), ("1", info["frames"]))
+        r = self.ok("--loop", "auto", "--rate", "22050", "tone.tph", "exact.wav")
+        self.assertEqual(r.stderr, b"")
+
     def test_eight_bit_files(self):
         self.ok("--bits", "8", "tone.tph", "e.xi")
         self.ok("--bits", "8", "tone.tph", "e.raw")
