@@ -25,17 +25,36 @@ soxr_io_spec_t Io()
 std::vector<std::int16_t> Resample(const std::vector<std::int16_t>& in, double inRate, double outRate)
 {
     const auto outCount = static_cast<std::size_t>(std::llround(static_cast<double>(in.size()) * outRate / inRate));
-    std::vector<std::int16_t> out(outCount);
+    std::vector<std::int16_t> out;
     if (in.empty() || outCount == 0)
-        return out;
+        return std::vector<std::int16_t>(outCount, 0);
     const soxr_io_spec_t io = Io();
     const soxr_quality_spec_t q = Quality();
-    std::size_t done = 0;
-    soxr_error_t err = soxr_oneshot(inRate, outRate, 1, in.data(), in.size(), nullptr, out.data(), out.size(), &done,
-                                    &io, &q, nullptr);
+    soxr_error_t err = nullptr;
+    soxr_t s = soxr_create(inRate, outRate, 1, &err, &io, &q, nullptr);
     if (err)
         throw RuntimeError(std::string("Resampling failed: ") + err);
-    out.resize(done);
+    // In blocks, so that the resampler's own buffers stay small however
+    // long the sample is; no input more is the signal to flush the filter.
+    constexpr std::size_t block = 1 << 16;
+    std::vector<std::int16_t> buffer(static_cast<std::size_t>(block * outRate / inRate) + 1024);
+    out.reserve(outCount);
+    std::size_t pos = 0;
+    for (;;) {
+        const bool more = pos < in.size();
+        const std::size_t len = more ? std::min(block, in.size() - pos) : 0;
+        std::size_t used = 0, made = 0;
+        err = soxr_process(s, more ? in.data() + pos : nullptr, len, &used, buffer.data(), buffer.size(), &made);
+        if (err)
+            break;
+        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<long>(made));
+        pos += used;
+        if ((!more && made == 0) || out.size() >= outCount)
+            break;
+    }
+    soxr_delete(s);
+    if (err)
+        throw RuntimeError(std::string("Resampling failed: ") + err);
     out.resize(outCount, 0);
     return out;
 }

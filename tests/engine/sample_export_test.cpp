@@ -433,3 +433,22 @@ TEST(SampleExport, AutoTuningOfSilenceFails)
     EXPECT_THROW(PrepareSample(Render(r), r, Format(SampleContainer::XI, [](SampleFormat& f) { f.Tune.Mode = TuneMode::Auto; })),
                  RuntimeError);
 }
+
+TEST(Resample, GivesTheSameSoundAlignedAtTheNewRate)
+{
+    // A 1 kHz sine, read back at each rate against the sine itself: same
+    // time, same amplitude, no delay, to within the rounding.
+    const long double pi = 3.14159265358979323846L;
+    std::vector<std::int16_t> in(3 * 44100 / 2);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<std::int16_t>(std::lround(10000 * std::sin(2 * pi * 1000 * i / 44100)));
+    for (int rate : {8000, 22050, 44100, 48000, 96000}) {
+        const std::vector<std::int16_t> out = Resample(in, 44100, rate);
+        EXPECT_EQ(out.size(), static_cast<std::size_t>(std::llround(in.size() * static_cast<double>(rate) / 44100))) << rate;
+        long worst = 0;
+        for (std::size_t j = out.size() / 4; j < 3 * out.size() / 4; ++j)
+            worst = std::max(worst, std::labs(out[j] - std::lround(10000 * std::sin(2 * pi * 1000 * j / rate))));
+        EXPECT_LE(worst, 2) << rate;
+    }
+    EXPECT_TRUE(Resample({}, 44100, 22050).empty());
+}
