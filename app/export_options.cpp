@@ -25,11 +25,11 @@ const char* const ExportHelpText =
     "                       loop's seam is off by a fraction of a value.\n"
     "  --tune fixed|auto|NOTE\n"
     "                       fixed: the XI tuning as always (relative note 17,\n"
-    "                       finetune -28). auto: the pitch of the rendering (oscillator\n"
-    "                       2's period), so that C-4 plays at 261.63 Hz. NOTE (A-4,\n"
-    "                       C#3, Db5): the pitch the sample sounds at. XI gets the\n"
-    "                       relative note and finetune, WAVE a smpl chunk with the\n"
-    "                       MIDI unity note and pitch fraction.\n";
+    "                       finetune -28). auto: the pitch of the rendering (from\n"
+    "                       oscillator 2's period), so that C-4 plays at 261.63 Hz.\n"
+    "                       NOTE (A-4, C#3, Db5): the pitch the sample sounds at.\n"
+    "                       XI gets the relative note and finetune, WAVE a smpl\n"
+    "                       chunk with the MIDI unity note and pitch fraction.\n";
 
 bool IsExportOption(std::string_view name)
 {

@@ -28,9 +28,10 @@ using namespace tph;
 constexpr const char* Program = "tessaphon-render";
 
 const char* const UsageText =
-    "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...] [INSTRUMENT.TPH] OUTPUT\n"
-    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...] --output-dir DIR\n"
-    "                        INSTRUMENT.TPH...\n";
+    "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "                        [INSTRUMENT.TPH] OUTPUT\n"
+    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "                        --output-dir DIR INSTRUMENT.TPH...\n";
 
 const char* const HelpText =
     "Renders a Tessaphon instrument to a mono sample file, by default 16-bit\n"
