@@ -14,46 +14,37 @@ namespace {
 constexpr long double C4PlayRate = 8363.0L;
 constexpr long double C4Pitch = 60.0L;
 
-// Smallest divisor-part q of `period` with v[i] == v[i + q] around the loop.
-std::int64_t ExactSubPeriod(const std::vector<std::int16_t>& v, std::int64_t start, std::int64_t period)
+// The values as a function of time, read between them linearly.
+template <typename At>
+long double Between(const At& at, long double t)
 {
-    for (std::int64_t q = 1; q < period; ++q) {
-        if (period % q != 0)
-            continue;
-        bool same = true;
-        for (std::int64_t i = 0; i < period && same; ++i)
-            same = v[start + i] == v[start + (i + q) % period];
-        if (same)
-            return q;
-    }
-    return period;
+    const long double whole = std::floor(t);
+    const auto i = static_cast<std::int64_t>(whole);
+    const long double f = t - whole;
+    return f == 0 ? at(i) : at(i) * (1 - f) + at(i + 1) * f;
 }
 
-// On a rendering that has not settled (a slide, a long envelope), the part
-// of the period the values come nearest to repeating with, over the end of
-// the rendering: within 0.1 % of their energy, else the whole period.
-std::int64_t NearSubPeriod(const std::vector<std::int16_t>& v, std::int64_t period)
+// The shortest lag period / d (d = 64 down to 1) at which the `count`
+// values from 0 repeat to within 0.1 % of their energy: a table holding two
+// cycles at an odd period sounds an octave above it, though it repeats
+// exactly only with the whole period.
+template <typename At>
+long double RepeatLag(const At& at, std::int64_t count, std::int64_t period)
 {
-    const auto n = static_cast<std::int64_t>(v.size());
-    const std::int64_t span = std::min<std::int64_t>(n - period, 8 * period + 4096);
-    if (span <= 0)
-        return period;
-    const std::int64_t from = n - span - period;
     long double energy = 0;
-    for (std::int64_t i = from; i < from + span; ++i)
-        energy += static_cast<long double>(v[i]) * v[i];
-    for (std::int64_t q = 1; q < period; ++q) {
-        if (period % q != 0)
-            continue;
+    for (std::int64_t i = 0; i < count; ++i)
+        energy += at(i) * at(i);
+    for (std::int64_t d = std::min<std::int64_t>(64, period); d > 1; --d) {
+        const long double lag = static_cast<long double>(period) / d;
         long double diff = 0;
-        for (std::int64_t i = from; i < from + span; ++i) {
-            const long double d = static_cast<long double>(v[i]) - v[i + q];
-            diff += d * d;
+        for (std::int64_t i = 0; i < count && diff <= 1e-3L * energy; ++i) {
+            const long double e = at(i) - Between(at, i + lag);
+            diff += e * e;
         }
         if (diff <= 1e-3L * energy)
-            return q;
+            return lag;
     }
-    return period;
+    return static_cast<long double>(period);
 }
 
 } // namespace
@@ -99,18 +90,26 @@ long double RenderedFrequency(const std::vector<std::int16_t>& values, const Set
 {
     if (std::all_of(values.begin(), values.end(), [](std::int16_t v) { return v == 0; }))
         throw RuntimeError("--tune auto: the sample is silent, so it has no pitch");
-    std::int64_t period;
     if (settled.Found()) {
-        period = ExactSubPeriod(values, settled.Start, settled.Period);
-    } else {
-        // The synchroniser's period as the renderer computes it.
-        const long double f2 = ToExtended(instrument.Osc2Freq);
-        const long double samples = f2 > 0 ? 44100.0L / f2 : 0;
-        if (!(samples >= 0.5L && samples < 2147483647.0L))
-            throw RuntimeError("--tune auto: oscillator 2's frequency gives the sample no period");
-        period = NearSubPeriod(values, Round(samples));
+        // One period of the settled values, all around.
+        const std::int64_t start = settled.Start, p = settled.Period;
+        const auto at = [&](std::int64_t i) -> long double { return values[start + i % p]; };
+        return 44100.0L / RepeatLag(at, p, p);
     }
-    return 44100.0L / static_cast<long double>(period);
+    // The synchroniser's period as the renderer computes it, and the values
+    // over the end of the rendering.
+    const long double f2 = ToExtended(instrument.Osc2Freq);
+    const long double samples = f2 > 0 ? 44100.0L / f2 : 0;
+    if (!(samples >= 0.5L && samples < 2147483647.0L))
+        throw RuntimeError("--tune auto: oscillator 2's frequency gives the sample no period");
+    const std::int64_t p = std::max<std::int64_t>(1, Round(samples));
+    const auto n = static_cast<std::int64_t>(values.size());
+    const std::int64_t span = std::min<std::int64_t>(n - p - 1, 8 * p + 4096);
+    if (span <= 0)
+        return 44100.0L / static_cast<long double>(p);
+    const std::int64_t from = n - span - p - 1;
+    const auto at = [&](std::int64_t i) -> long double { return values[from + i]; };
+    return 44100.0L / RepeatLag(at, span, p);
 }
 
 long double PitchFor(const TuneRequest& tune, const std::vector<std::int16_t>& values, const SettledLoop& settled,

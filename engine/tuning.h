@@ -44,9 +44,12 @@ SmplTuning SmplTuningFor(long double pitch);
 // with oscillator 2's synchroniser period, Round(44100 / Osc2Freq)
 // samples, whatever oscillator 1 and the mix do, since both oscillators
 // restart there; so the pitch is 44100 / that period, not Osc2Freq itself
-// (1760 Hz gives a period of 25, 1764 Hz). Where the values repeat within
-// a shorter whole part of the period, that part is the period. Raises
-// RuntimeError when the rendering is silent or has no period.
+// (1760 Hz gives a period of 25, 1764 Hz). Where the values repeat, to
+// within 0.1 % of their energy, at a part of the period (a half, a third,
+// ..., read between values where it is not whole), that part is the period.
+// Measured on the settled loop, or where the rendering never settles, over
+// its end. Raises RuntimeError when the rendering is silent or has no
+// period.
 long double RenderedFrequency(const std::vector<std::int16_t>& values, const SettledLoop& settled,
                               const TInstrumentRec& instrument);
 

@@ -272,6 +272,26 @@ TEST(SampleExport, AutoTuningPutsC4Within1Cent)
     }
 }
 
+TEST(SampleExport, AutoTuningHearsAPeriodThatRepeatsWithinTheSynchroniserPeriod)
+{
+    // Oscillator 2's table holds two cycles: at 300 Hz (147 values, odd)
+    // the values repeat exactly only every 147, but the tone is 600 Hz. So
+    // is a slide that never settles on oscillator 1, silent here.
+    WaveTable twice;
+    for (int i = 0; i < WaveTableLength; ++i)
+        twice[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(std::lround(20000 * std::sin(4 * 3.14159265358979L * i / WaveTableLength)));
+    for (bool slide : {false, true}) {
+        TInstrumentRec r = Tone(300, 1);
+        r.Osc1Ampl = ToReal48(0);
+        r.SlideOn = slide;
+        r.SlideUpDown = 1;
+        const Rendering rendering = RenderToMemory(r, T().square, twice);
+        ASSERT_EQ(rendering.Settled.Found(), !slide);
+        const long double hz = RenderedFrequency(rendering.Values, rendering.Settled, r);
+        EXPECT_LT(std::abs(Cents(hz, 600)), 0.01L) << slide << ": " << static_cast<double>(hz);
+    }
+}
+
 TEST(SampleExport, TuningFieldsForDeclaredNotes)
 {
     EXPECT_EQ(ParseNoteName("A-4"), 69);
