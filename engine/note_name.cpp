@@ -31,7 +31,7 @@ std::optional<int> ParseNoteName(std::string_view t)
     if (t[i] < '0' || t[i] > '9')
         return std::nullopt;
     const int note = MidiOfC0 + 12 * (t[i] - '0') + semitone;
-    if (note < 0 || note > 127)
+    if (note < MidiOfC0 || note > 127) // Cb0 would be below C-0, B#9 past MIDI's notes
         return std::nullopt;
     return note;
 }

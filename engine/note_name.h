@@ -8,7 +8,8 @@
 
 namespace tph {
 
-// "A-4" -> 69; also "a4", "Db3" (flat) and "C#3". nullopt for anything else.
+// "A-4" -> 69; also "a4", "Db3" (flat) and "C#3", from C-0 (12) to G-9
+// (127). nullopt for anything else.
 std::optional<int> ParseNoteName(std::string_view text);
 std::string NoteName(int midiNote); // 69 -> "A-4", 61 -> "C#4"
 

@@ -46,7 +46,7 @@ std::string NotSettled(const Rendering& r)
 
 } // namespace
 
-Rendering RenderToMemory(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2)
+Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2)
 {
     Rendering r;
     r.Values.reserve(static_cast<std::size_t>(std::max(0, RenderedSampleCount(Instrument))));

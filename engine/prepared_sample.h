@@ -36,7 +36,7 @@ struct Rendering {
     std::vector<std::int16_t> Values;
     SettledLoop Settled;
 };
-Rendering RenderToMemory(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
+Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
                          const WaveTable& WaveTable2);
 
 // Raises RuntimeError when the format asks for what the rendering cannot

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "out_file.h"
+#include "prepared_sample.h"
 #include "renderer.h"
 
 #include <algorithm>
@@ -323,7 +324,7 @@ std::optional<LoopPoints> WriteSampleFile(const std::string& path, const SampleF
         }
         return std::nullopt;
     }
-    const PreparedSample s = PrepareSample(RenderToMemory(Instrument, WaveTable1, WaveTable2), Instrument, format);
+    const PreparedSample s = PrepareSample(RenderInMemory(Instrument, WaveTable1, WaveTable2), Instrument, format);
     WritePreparedSample(path, format.Container, s, Instrument);
     return s.Loop;
 }

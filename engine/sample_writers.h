@@ -3,7 +3,7 @@
 #pragma once
 
 #include "instrument.h"
-#include "prepared_sample.h"
+#include "loop_points.h"
 #include "sample_format.h"
 #include "wavetable.h"
 
@@ -12,6 +12,8 @@
 #include <string>
 
 namespace tph {
+
+struct PreparedSample;
 
 using WaveHeader = std::array<std::uint8_t, 44>;
 using XIHeader = std::array<std::uint8_t, 338>;

@@ -56,7 +56,7 @@ TInstrumentRec Tone(long double hz, long double seconds = 0.5L)
     return r;
 }
 
-Rendering Render(const TInstrumentRec& r) { return RenderToMemory(r, T().square, T().sine); }
+Rendering Render(const TInstrumentRec& r) { return RenderInMemory(r, T().square, T().sine); }
 
 SampleFormat Format(SampleContainer c, std::function<void(SampleFormat&)> set = {})
 {
@@ -285,7 +285,7 @@ TEST(SampleExport, AutoTuningHearsAPeriodThatRepeatsWithinTheSynchroniserPeriod)
         r.Osc1Ampl = ToReal48(0);
         r.SlideOn = slide;
         r.SlideUpDown = 1;
-        const Rendering rendering = RenderToMemory(r, T().square, twice);
+        const Rendering rendering = RenderInMemory(r, T().square, twice);
         ASSERT_EQ(rendering.Settled.Found(), !slide);
         const long double hz = RenderedFrequency(rendering.Values, rendering.Settled, r);
         EXPECT_LT(std::abs(Cents(hz, 600)), 0.01L) << slide << ": " << static_cast<double>(hz);
@@ -299,7 +299,7 @@ TEST(SampleExport, TuningFieldsForDeclaredNotes)
     EXPECT_EQ(ParseNoteName("db3"), 49);
     EXPECT_EQ(ParseNoteName("C-4"), 60);
     EXPECT_EQ(ParseNoteName("G-9"), 127);
-    for (const char* bad : {"", "H-4", "C-", "C-10", "C+4", "A#", "4", "G#9"})
+    for (const char* bad : {"", "H-4", "C-", "C-10", "C+4", "A#", "4", "G#9", "Cb0"})
         EXPECT_FALSE(ParseNoteName(bad)) << bad;
     EXPECT_EQ(NoteName(61), "C#4");
     // A sample that sounds C-4 at 8363 Hz needs no transposition; one an

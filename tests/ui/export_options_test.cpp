@@ -2,7 +2,6 @@
 #include "export_options.h"
 #include "generators.h"
 #include "instrument.h"
-#include "prepared_sample.h"
 #include "sample_format.h"
 #include "sample_writers.h"
 #include "ui_export_options.h"
