@@ -20,8 +20,10 @@ std::int64_t AtRate(std::int64_t v, int rate)
 
 } // namespace
 
-AutoLoopPlan PlanAutoLoop(const SettledLoop& settled, int rate, std::int64_t reach)
+std::optional<AutoLoopPlan> PlanAutoLoop(const SettledLoop& settled, int rate, std::int64_t reach)
 {
+    if (!settled.Found() || settled.Period < 1)
+        return std::nullopt;
     const std::int64_t p = settled.Period;
     const std::int64_t kMin = std::max<std::int64_t>(1, CeilDiv(MinLoopValues, p));
     AutoLoopPlan plan{};

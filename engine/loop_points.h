@@ -5,6 +5,7 @@
 #include "renderer.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace tph {
 
@@ -33,7 +34,8 @@ struct AutoLoopPlan {
     std::int64_t Periods;
 };
 
-// The loop of a rendering that has settled (Settled.Found()): whole periods
+// The loop of a rendering that has settled, none for one that has not
+// (Settled.Found() false): whole periods
 // from where the values first repeat, so that playing it looped gives the
 // rendering continued. At another `rate` the number of periods is the
 // fewest that make a whole number of values there (Exact) and the start
@@ -41,7 +43,7 @@ struct AutoLoopPlan {
 // `reach` rendering values either way, sees settled values only. At 44100
 // Hz with no reach this is the loop of the rendering itself, which can be
 // called on a rendering held in memory.
-AutoLoopPlan PlanAutoLoop(const SettledLoop& Settled, int rate = 44100, std::int64_t reach = 0);
+std::optional<AutoLoopPlan> PlanAutoLoop(const SettledLoop& Settled, int rate = 44100, std::int64_t reach = 0);
 
 // Points in values of the 44100 Hz rendering, moved to `rate` (rounded, at
 // least one value long, within `count` values of the sample there).

@@ -67,10 +67,11 @@ PreparedSample PrepareSample(const Rendering& r, const TInstrumentRec& Instrumen
     std::vector<std::int16_t> values;
     switch (f.Loop.Mode) {
     case LoopMode::Auto: {
-        if (!r.Settled.Found())
+        const std::int64_t reach = f.Rate == RenderRate || !r.Settled.Found() ? 0 : ResampleReach(RenderRate, f.Rate);
+        const std::optional<AutoLoopPlan> planned = PlanAutoLoop(r.Settled, f.Rate, reach);
+        if (!planned)
             throw RuntimeError(NotSettled(r));
-        const std::int64_t reach = f.Rate == RenderRate ? 0 : ResampleReach(RenderRate, f.Rate);
-        const AutoLoopPlan plan = PlanAutoLoop(r.Settled, f.Rate, reach);
+        const AutoLoopPlan& plan = *planned;
         s.Loop = plan.Loop;
         if (f.Rate == RenderRate) {
             values = Continued(r, plan.SourceEnd);

@@ -54,7 +54,8 @@ void Loop(const std::uint8_t* p)
     settled.Period = static_cast<std::int32_t>(Take(p, 2)) + 1;
     const int rate = MinExportRate + static_cast<int>(Take(p, 3) % (MaxExportRate - MinExportRate + 1));
     const std::int64_t reach = Take(p, 2) % 4096;
-    const AutoLoopPlan plan = PlanAutoLoop(settled, rate, rate == RenderRate ? 0 : reach);
+    fuzz::Check(!PlanAutoLoop(SettledLoop{}, rate), "no loop where nothing settled");
+    const AutoLoopPlan plan = PlanAutoLoop(settled, rate, rate == RenderRate ? 0 : reach).value();
     const std::int64_t periodValues = plan.Periods * settled.Period;
     fuzz::Check(plan.Loop.Start < plan.Loop.End, "loop has a length");
     fuzz::Check(plan.SourceStart >= settled.Start && (plan.SourceStart - settled.Start) % settled.Period == 0,

@@ -136,6 +136,8 @@ TEST(SampleExport, TheAutoLoopIsTheRenderingContinued)
         ASSERT_TRUE(s.Loop) << c.what;
         const LoopPoints l = *s.Loop;
         EXPECT_EQ(l.Start, rendering.Settled.Start) << c.what;
+        // The same loop, worked out on the rendering in memory alone.
+        EXPECT_EQ(PlanAutoLoop(rendering.Settled).value().Loop, l) << c.what;
         EXPECT_EQ(l.End, s.Count()) << c.what << ": the sample ends at the loop's end";
         const std::int64_t length = l.End - l.Start;
         EXPECT_GE(length, MinLoopValues) << c.what;
@@ -167,6 +169,7 @@ TEST(SampleExport, AnAutoLoopOfASoundThatNeverSettlesFailsAndWritesNothing)
         EXPECT_NE(std::strstr(e.what(), "does not settle"), nullptr) << e.what();
     }
     EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(PlanAutoLoop(RenderInMemory(r, T().square, T().sine).Settled));
     // Points still work for it.
     WriteSampleFile(path, Format(SampleContainer::XI, [](SampleFormat& f) { f.Loop = {LoopMode::Points, 100, 2000}; }), r,
                     T().square, T().sine);
