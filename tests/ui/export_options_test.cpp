@@ -159,24 +159,24 @@ TEST_F(ExportOptionsWindow, BadChoicesAreSaidAndNotTaken)
     d.ButtonBox->button(QDialogButtonBox::Cancel)->click();
     EXPECT_EQ(d.LoopBox->currentIndex(), 0);
 
-    // A loop past the sample's end is the save's error; nothing is written.
+    // Saving fails with the error box saying why, and writes nothing.
+    auto failsToSave = [&](const char* name, const char* why) {
+        const std::size_t before = errors.size();
+        Answer(Path(name), 2);
+        u->Save1->trigger();
+        ASSERT_EQ(errors.size(), before + 1) << name;
+        EXPECT_NE(errors.back().find(why), std::string::npos) << errors.back();
+        EXPECT_FALSE(std::filesystem::exists(Path(std::string(name) + ".XI")));
+    };
+    // A loop past the sample's end.
     d.LoopBox->setCurrentIndex(2);
     d.LoopStart->setValue(0);
     d.LoopEnd->setValue(10000000);
     Ok(d);
-    Answer(Path("far"), 2);
-    u->Save1->trigger();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("past the end"), std::string::npos) << errors[0];
-    EXPECT_FALSE(std::filesystem::exists(Path("far.XI")));
-
-    // An auto loop of a sound that never settles: the error box says why.
+    failsToSave("far", "past the end");
+    // An auto loop of a sound that never settles.
     prog.Instrument.SlideOn = 1;
     d.LoopBox->setCurrentIndex(1);
     Ok(d);
-    Answer(Path("slide"), 2);
-    u->Save1->trigger();
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[1].find("does not settle"), std::string::npos) << errors[1];
-    EXPECT_FALSE(std::filesystem::exists(Path("slide.XI")));
+    failsToSave("slide", "does not settle");
 }
