@@ -20,6 +20,7 @@ class EditMenu;
 class InstrumentWatch;
 class QCheckBox;
 class QLabel;
+class TExportOptions;
 class QLineEdit;
 class QScrollBar;
 class WaveBox;
@@ -65,6 +66,9 @@ public:
     void Open1Click();
     void SaveAs1Click();
     void Save1Click();
+    void ExportOptions1Click();
+    // The Export Options dialog, made when first needed.
+    TExportOptions& ExportOptions();
 
     void Osc1FreqSBChange();
     void Osc2FreqSBChange();
@@ -169,6 +173,7 @@ private:
 
     Program& prog_;
     std::unique_ptr<Ui::TForm1> ui_;
+    std::unique_ptr<TExportOptions> exportOptions_;
     InstrumentWatch* watch_ = nullptr;
     EditMenu* editMenu_ = nullptr;
 };
