@@ -167,9 +167,11 @@ void EditMenu::OnChanged(const InstrumentState& before, const InstrumentState& a
         open_ = g;
         openWidget_ = widget;
     }
-    if (committing_ || shapeClosing_)
+    if (committing_)
+        EndTyping();
+    if (shapeClosing_)
         Close();
-    committing_ = shapeClosing_ = false;
+    shapeClosing_ = false;
     note_ = note;
     justRecorded_ = !merge;
     QTimer::singleShot(0, this, [this] { justRecorded_ = false; });
@@ -198,21 +200,15 @@ bool EditMenu::eventFilter(QObject* watched, QEvent* event)
             typingIn_ = box;
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                committing_ = true;
+                Commit();
         } else if (watched->isWidgetType()) {
             typingIn_ = nullptr;
             Close();
         }
         break;
     case QEvent::FocusOut:
-        if (watched == typingIn_) {
-            committing_ = true;
-            QTimer::singleShot(0, this, [this] {
-                if (committing_ && open_ == Gesture::Typing)
-                    Close();
-                committing_ = false;
-            });
-        }
+        if (watched == typingIn_)
+            Commit();
         break;
     case QEvent::MouseButtonPress:
         if (watched->isWidgetType() && watched != typingIn_) {
@@ -253,6 +249,23 @@ bool EditMenu::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void EditMenu::Commit()
+{
+    committing_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (committing_)
+            EndTyping();
+    });
+}
+
+void EditMenu::EndTyping()
+{
+    if (open_ == Gesture::Typing)
+        Close();
+    typingIn_ = nullptr;
+    committing_ = false;
 }
 
 void EditMenu::Refresh()

@@ -56,6 +56,10 @@ private:
     bool Blocked() const; // the shape editor works on a copy meanwhile
     QAbstractSlider* DraggedSlider();
     void Close() { open_ = Gesture::None; openWidget_ = nullptr; }
+    // Enter or focus out: what that rewrites still belongs to the entry,
+    // which then ends.
+    void Commit();
+    void EndTyping();
 
     TForm1& form_;
     Program& prog_;

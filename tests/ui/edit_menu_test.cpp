@@ -291,6 +291,29 @@ TEST_F(EditMenuTest, TypingInABoxIsOneStepWhenCommitted)
     EXPECT_EQ(prog.Instrument.DivFact, first);
 }
 
+TEST_F(EditMenuTest, AnEntryEndsAtEnterOrWhenTheBoxLosesFocus)
+{
+    ASSERT_TRUE(test::ActivateAndWait(form.get(), 20));
+    Type(u->Osc2EBFreq, "300");
+    u->Osc2FreqSB->triggerAction(QAbstractSlider::SliderSingleStepAdd); // same field, not typed
+    EXPECT_EQ(Steps(), 2u);
+    edit->UndoAction()->trigger();
+    EXPECT_EQ(Steps(), 1u) << "the typed entry is still there to undo";
+    edit->RedoAction()->trigger();
+
+    u->IntMul->setFocus();
+    u->IntMul->selectAll();
+    QTest::keyClicks(u->IntMul, "5");
+    u->DivFact->setFocus(); // leaving the box ends the entry
+    QTest::qWait(1);
+    u->DivFact->selectAll();
+    QTest::keyClicks(u->DivFact, "7");
+    EXPECT_EQ(Steps(), 4u);
+    EXPECT_EQ(UndoText(), "&Undo Division Factor");
+    edit->UndoAction()->trigger();
+    EXPECT_EQ(UndoText(), "&Undo Internal Multiplier");
+}
+
 TEST_F(EditMenuTest, TheHistoryKeeps200Steps)
 {
     std::vector<InstrumentState> states{CaptureState(prog)};
