@@ -1,0 +1,30 @@
+#include "piano_notes.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace tph {
+
+int PianoKeyNote(char key, int octave)
+{
+    static const char kLayout[] = "ZSXDCVGBHNJMQ2W3ER5T6Y7UI";
+    if (key >= 'a' && key <= 'z')
+        key = static_cast<char>(key - 'a' + 'A');
+    if (key == '\0')
+        return -1;
+    const char* at = std::strchr(kLayout, key);
+    if (!at)
+        return -1;
+    return 12 * (octave + 1) + static_cast<int>(at - kLayout);
+}
+
+double NoteRate(int note, double rootHz)
+{
+    // Whole octaves as a power of two, so that they stay exact.
+    const int fromA = note - kNoteA4;
+    const int octaves = fromA >= 0 ? fromA / 12 : -((-fromA + 11) / 12);
+    const int semitones = fromA - 12 * octaves;
+    return std::ldexp(440.0 * std::exp2(semitones / 12.0) / rootHz, octaves);
+}
+
+} // namespace tph

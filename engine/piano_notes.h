@@ -1,0 +1,22 @@
+// The keyboard piano's notes: which computer key plays which note (the
+// tracker layout), and the playback rate that sounds a note from a sample of
+// a known pitch.
+#pragma once
+
+namespace tph {
+
+constexpr int kLowestOctave = 0;
+constexpr int kHighestOctave = 8;
+constexpr int kDefaultOctave = 4; // Z plays middle C
+constexpr int kNoteA4 = 69;       // the A above middle C, 440 Hz
+
+// The note number (60 = middle C) a key plays with the lower row in
+// `octave`: Z S X D C V G B H N J M for that octave, Q 2 W 3 E R 5 T 6 Y 7 U I
+// for the next one. -1 for a key that plays nothing. Letters in either case.
+int PianoKeyNote(char key, int octave);
+
+// The rate at which a sample whose own pitch is `rootHz` must be played for
+// `note` to sound, the A above middle C at 440 Hz: 2 per octave exactly.
+double NoteRate(int note, double rootHz);
+
+} // namespace tph
