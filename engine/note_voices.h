@@ -3,14 +3,14 @@
 // release so that a note never ends in a click.
 #pragma once
 
+#include "sample_overview.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace tph {
-
-using SampleValues = std::vector<std::int16_t>;
 
 class NoteVoices {
 public:

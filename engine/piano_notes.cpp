@@ -1,5 +1,7 @@
 #include "piano_notes.h"
 
+#include "real48.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -25,6 +27,12 @@ double NoteRate(int note, double rootHz)
     const int octaves = fromA >= 0 ? fromA / 12 : -((-fromA + 11) / 12);
     const int semitones = fromA - 12 * octaves;
     return std::ldexp(440.0 * std::exp2(semitones / 12.0) / rootHz, octaves);
+}
+
+double SampleRootHz(const TInstrumentRec& Instrument)
+{
+    const double hz = static_cast<double>(ToExtended(Instrument.Osc1Freq));
+    return std::isfinite(hz) && hz > 0 ? hz : 440.0;
 }
 
 } // namespace tph

@@ -3,6 +3,8 @@
 // a known pitch.
 #pragma once
 
+#include "instrument.h"
+
 namespace tph {
 
 constexpr int kLowestOctave = 0;
@@ -18,5 +20,9 @@ int PianoKeyNote(char key, int octave);
 // The rate at which a sample whose own pitch is `rootHz` must be played for
 // `note` to sound, the A above middle C at 440 Hz: 2 per octave exactly.
 double NoteRate(int note, double rootHz);
+
+// The pitch the sample is taken to have: oscillator 1's frequency setting;
+// 440 where that is no usable pitch (0 or negative from a file).
+double SampleRootHz(const TInstrumentRec& Instrument);
 
 } // namespace tph

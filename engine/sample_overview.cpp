@@ -44,7 +44,7 @@ ClampLevels ClampLevelsFor(const TInstrumentRec& Instrument)
     return c;
 }
 
-SampleFacts MeasureSample(const std::vector<std::int16_t>& values, const ClampLevels& clamp)
+SampleFacts MeasureSample(const SampleValues& values, const ClampLevels& clamp)
 {
     SampleFacts f;
     f.Length = values.size();
@@ -64,18 +64,17 @@ double PeakDbfs(int peak)
     return 20.0 * std::log10(peak / FullScale);
 }
 
-SampleOverview::SampleOverview(std::vector<std::int16_t> values) : values_(std::move(values))
+SampleOverview::SampleOverview(std::shared_ptr<const SampleValues> values) : values_(std::move(values))
 {
-    std::size_t span = kBucket;
-    std::vector<MinMax> level((values_.size() + kBucket - 1) / kBucket);
-    for (std::size_t i = 0; i < values_.size(); ++i)
-        Add(level[i / kBucket], values_[i]);
+    const SampleValues& v = *values_;
+    std::vector<MinMax> level((v.size() + kBucket - 1) / kBucket);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        Add(level[i / kBucket], v[i]);
     while (!level.empty()) {
         const std::size_t n = level.size();
         levels_.push_back(std::move(level));
         if (n <= 1)
             break;
-        span *= kFanOut;
         std::vector<MinMax> next((n + kFanOut - 1) / kFanOut);
         const auto& prev = levels_.back();
         for (std::size_t i = 0; i < n; ++i)
@@ -86,7 +85,7 @@ SampleOverview::SampleOverview(std::vector<std::int16_t> values) : values_(std::
 
 std::size_t SampleOverview::MemoryBytes() const
 {
-    std::size_t bytes = values_.capacity() * sizeof(std::int16_t);
+    std::size_t bytes = values_->capacity() * sizeof(std::int16_t);
     for (const auto& l : levels_)
         bytes += l.capacity() * sizeof(MinMax);
     return bytes;
@@ -107,7 +106,7 @@ MinMax SampleOverview::FromLevel(std::size_t level, std::size_t from, std::size_
     if (firstWhole >= endWhole) {
         if (level == 0) {
             for (std::size_t i = from; i < to; ++i)
-                Add(m, values_[i]);
+                Add(m, (*values_)[i]);
             return m;
         }
         return FromLevel(level - 1, from, to);
@@ -116,9 +115,9 @@ MinMax SampleOverview::FromLevel(std::size_t level, std::size_t from, std::size_
         Add(m, levels_[level][e]);
     if (level == 0) {
         for (std::size_t i = from; i < firstWhole * span; ++i)
-            Add(m, values_[i]);
+            Add(m, (*values_)[i]);
         for (std::size_t i = endWhole * span; i < to; ++i)
-            Add(m, values_[i]);
+            Add(m, (*values_)[i]);
     } else {
         Add(m, FromLevel(level - 1, from, firstWhole * span));
         Add(m, FromLevel(level - 1, endWhole * span, to));
@@ -128,7 +127,7 @@ MinMax SampleOverview::FromLevel(std::size_t level, std::size_t from, std::size_
 
 MinMax SampleOverview::Range(std::size_t from, std::size_t to) const
 {
-    to = std::min(to, values_.size());
+    to = std::min(to, values_->size());
     if (from >= to)
         return {};
     // The coarsest level whose entries still fit inside the stretch.
@@ -141,7 +140,7 @@ MinMax SampleOverview::Range(std::size_t from, std::size_t to) const
     if (levels_.empty() || span > to - from) {
         MinMax m;
         for (std::size_t i = from; i < to; ++i)
-            Add(m, values_[i]);
+            Add(m, (*values_)[i]);
         return m;
     }
     return FromLevel(level, from, to);
@@ -150,7 +149,7 @@ MinMax SampleOverview::Range(std::size_t from, std::size_t to) const
 std::vector<MinMax> SampleOverview::Columns(double first, double perColumn, int columns) const
 {
     std::vector<MinMax> out(static_cast<std::size_t>(std::max(columns, 0)));
-    const double size = static_cast<double>(values_.size());
+    const double size = static_cast<double>(values_->size());
     for (int c = 0; c < columns; ++c) {
         const double a = std::floor(first + c * perColumn);
         double b = std::floor(first + (c + 1) * perColumn);

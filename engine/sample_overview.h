@@ -7,9 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tph {
+
+using SampleValues = std::vector<std::int16_t>;
 
 struct MinMax {
     std::int16_t Min = 0;
@@ -37,7 +40,7 @@ struct ClampLevels {
 };
 ClampLevels ClampLevelsFor(const TInstrumentRec& Instrument);
 
-SampleFacts MeasureSample(const std::vector<std::int16_t>& values, const ClampLevels& clamp);
+SampleFacts MeasureSample(const SampleValues& values, const ClampLevels& clamp);
 
 // -infinity for silence.
 double PeakDbfs(int peak);
@@ -49,10 +52,16 @@ public:
     static constexpr std::size_t kFanOut = 64;
 
     SampleOverview() = default;
-    explicit SampleOverview(std::vector<std::int16_t> values);
+    // Shares the values with whoever else plays or shows them.
+    explicit SampleOverview(std::shared_ptr<const SampleValues> values);
+    explicit SampleOverview(SampleValues values)
+        : SampleOverview(std::make_shared<const SampleValues>(std::move(values)))
+    {
+    }
 
-    const std::vector<std::int16_t>& Values() const { return values_; }
-    std::size_t Size() const { return values_.size(); }
+    const SampleValues& Values() const { return *values_; }
+    const std::shared_ptr<const SampleValues>& Shared() const { return values_; }
+    std::size_t Size() const { return values_->size(); }
 
     // Min and max of the values [from, to), clipped to the sample.
     MinMax Range(std::size_t from, std::size_t to) const;
@@ -69,7 +78,7 @@ public:
 private:
     MinMax FromLevel(std::size_t level, std::size_t from, std::size_t to) const;
 
-    std::vector<std::int16_t> values_;
+    std::shared_ptr<const SampleValues> values_ = std::make_shared<const SampleValues>();
     std::vector<std::vector<MinMax>> levels_; // levels_[k]: kBucket * kFanOut^k values per entry
 };
 

@@ -15,6 +15,7 @@
 #include "sample_writers.h"
 #include "settings.h"
 #include "twf_file.h"
+#include "view_menu.h"
 #include "wave_box.h"
 #include "wave_kind.h"
 
@@ -83,6 +84,7 @@ TForm1::TForm1(Program& prog, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     Guarded([this] { FormCreate(); });
     watch_ = new InstrumentWatch(prog_, this);
+    new ViewMenu(*this);
 }
 
 TForm1::~TForm1() = default;
