@@ -11,8 +11,9 @@
 
 namespace {
 
-// Frames per callback: 11.6 ms, short enough for a key to sound at once.
-constexpr Uint16 kFrames = 512;
+// Frames per callback: 23 ms, short enough for a key to sound at once and
+// long enough not to run dry on a busy machine.
+constexpr Uint16 kFrames = 1024;
 // An output that answers or takes data within this is working.
 constexpr auto kPatience = std::chrono::milliseconds(2500);
 
@@ -172,7 +173,7 @@ Audition::~Audition()
     // A thread stuck in a frozen sound server is left to it: it holds its
     // own reference to what it uses.
     std::unique_lock guard(s->jobsLock);
-    if (s->done.wait_for(guard, std::chrono::milliseconds(1500), [&] { return s->finished; })) {
+    if (s->done.wait_for(guard, std::chrono::milliseconds(500), [&] { return s->finished; })) {
         guard.unlock();
         s->thread.join();
     } else {
@@ -299,7 +300,8 @@ void Audition::Poll()
             emit Message(QStringLiteral("The sound output does not answer"));
         }
     } else if (state == Shared::State::Open) {
-        if (toldSlow_) {
+        if (!wasOpen_) {
+            // Whatever was said about the output no longer holds.
             toldSlow_ = false;
             emit Message(QString());
         }
@@ -319,6 +321,7 @@ void Audition::Poll()
             playing = false;
         }
     }
+    wasOpen_ = state == Shared::State::Open;
     if (wasPlaying_ && !playing) {
         wasPlaying_ = false;
         emit Stopped();

@@ -54,4 +54,5 @@ private:
     std::chrono::steady_clock::time_point lastProgress_{};
     std::chrono::steady_clock::time_point askedAt_{};
     bool toldSlow_ = false;
+    bool wasOpen_ = false;
 };

@@ -217,6 +217,10 @@ TEST_F(SampleViewTest, EveryKindOfChangeIsRedrawn)
         {"slider", [&] { u->Osc2FreqSB->setValue(230); }},
         {"menu", [&] { form->Square1Click(); }},
         {"check box", [&] { u->PPCBox->setChecked(true); }},
+        {"open", [&] {
+             Answer(TPH_SOURCE_DIR "/presets/bell.tph");
+             form->Open1Click();
+         }},
         {"reset", [&] { form->ResetSynth1Click(); }},
     };
     for (const auto& [what, edit] : edits) {
@@ -456,9 +460,15 @@ TEST_F(SampleViewTest, SpaceIsHeardOnTheSoundServerAndWritesNoFile)
     EXPECT_EQ(Files(), filesBefore);
     EXPECT_EQ(errors, std::vector<std::string>{});
     EXPECT_TRUE(v->Canvas()->MessageText().isEmpty()) << v->Canvas()->MessageText().toStdString();
-    ASSERT_GT(PeakAbs(sound, 0, sound.size()), 1000.0);
-    const Match m = BestAlignment(rec, sound);
-    EXPECT_GE(m.correlation, 0.99);
+    // Audible, and as long as the sample: a loaded machine may drop a block
+    // here and there (the exact values are checked on SDL's disk output).
+    auto loud = [](const std::vector<std::int16_t>& v) {
+        return std::count_if(v.begin(), v.end(), [](std::int16_t x) { return std::abs(x) > 2000; });
+    };
+    ASSERT_GT(loud(sound), 10000);
+    EXPECT_GE(PeakAbs(rec, 0, rec.size()), 0.9 * PeakAbs(sound, 0, sound.size()));
+    EXPECT_GE(loud(rec), loud(sound) * 8 / 10) << rec.size() << " recorded";
+    EXPECT_LE(loud(rec), loud(sound) * 11 / 10) << "played once";
 }
 
 TEST_F(SampleViewTest, AFrozenSoundServerIsAMessageAndNeverBlocksTheWindow)
