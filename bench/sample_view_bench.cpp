@@ -212,6 +212,9 @@ int main(int argc, char** argv)
 
     NeverSettling(prog, 120);
     Spin([&] { return PictureCurrent(v); });
+    // One more edit: for a while the new rendering and the shown one are both held.
+    Step(form, 1);
+    Spin([&] { return PictureCurrent(v); });
     v->StopAll();
     v->PlayStop();
     QElapsedTimer wait;

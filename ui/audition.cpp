@@ -6,7 +6,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,7 +47,10 @@ struct Audition::Shared {
     bool quit = false;
     bool finished = false;
     std::condition_variable done;
-    std::thread thread;
+    // An SDL thread, so that SDL frees what it keeps per thread (its error
+    // text) when the thread ends.
+    SDL_Thread* thread = nullptr;
+    std::shared_ptr<Shared> self; // held by the running thread
 
     static void SDLCALL Feed(void* user, Uint8* out, int len)
     {
@@ -156,7 +160,19 @@ struct Audition::Shared {
 
 Audition::Audition(QObject* parent) : QObject(parent), shared_(std::make_shared<Shared>())
 {
-    shared_->thread = std::thread([s = shared_] { s->Work(); });
+    shared_->self = shared_;
+    shared_->thread = SDL_CreateThread(
+        [](void* data) {
+            auto* s = static_cast<Shared*>(data);
+            const std::shared_ptr<Shared> keep = std::move(s->self);
+            s->Work();
+            return 0;
+        },
+        "tph-audition", shared_.get());
+    if (!shared_->thread) {
+        shared_->self.reset();
+        throw std::runtime_error(std::string("Cannot start the audition thread: ") + SDL_GetError());
+    }
     poll_.setInterval(30);
     connect(&poll_, &QTimer::timeout, this, &Audition::Poll);
     poll_.start();
@@ -173,12 +189,12 @@ Audition::~Audition()
     // A thread stuck in a frozen sound server is left to it: it holds its
     // own reference to what it uses.
     std::unique_lock guard(s->jobsLock);
-    if (s->done.wait_for(guard, std::chrono::milliseconds(500), [&] { return s->finished; })) {
+    if (s->done.wait_for(guard, std::chrono::milliseconds(2000), [&] { return s->finished; })) {
         guard.unlock();
-        s->thread.join();
+        SDL_WaitThread(s->thread, nullptr);
     } else {
         guard.unlock();
-        s->thread.detach();
+        SDL_DetachThread(s->thread);
     }
 }
 

@@ -481,7 +481,8 @@ TEST_F(SampleViewTest, AFrozenSoundServerIsAMessageAndNeverBlocksTheWindow)
     ASSERT_EQ(RunTool(TPH_SOURCE_DIR "/scripts/pulse-test-server", {"start", QString::fromStdString(scratch.path())},
                       &serverValue),
               0);
-    const pid_t pid = std::stoi(ReadAll(scratch / "run/pid").data());
+    const std::vector<char> pidText = ReadAll(scratch / "run/pid");
+    const pid_t pid = std::stoi(std::string(pidText.begin(), pidText.end()));
     ScopedEnv server("PULSE_SERVER", serverValue.toStdString());
     ScopedEnv driver("SDL_AUDIODRIVER", std::string("pulseaudio"));
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
