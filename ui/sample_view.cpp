@@ -82,7 +82,12 @@ SampleView::SampleView(Program& prog, InstrumentWatch& watch, QWidget* parent)
     ui_->OctaveLabel->setText(QStringLiteral("Octave: %1").arg(piano_->Octave()));
 }
 
-SampleView::~SampleView() = default;
+SampleView::~SampleView()
+{
+    // The program ends with the window still open.
+    if (isVisible())
+        SavePlace();
+}
 
 SampleCanvas* SampleView::Canvas() const { return ui_->Canvas; }
 

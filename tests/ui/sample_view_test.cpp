@@ -146,6 +146,14 @@ TEST_F(SampleViewTest, ViewMenuComesBeforeTheOscillatorsAndOpensTheWindowBesideT
     EXPECT_TRUE(v->isVisible());
     item->trigger();
     EXPECT_FALSE(v->isVisible());
+
+    // From the keyboard: Alt+V opens the menu, S the window.
+    ASSERT_TRUE(ActivateAndWait(form.get(), 20));
+    QTest::keyClick(form.get(), Qt::Key_V, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->Menu()->isVisible(); }, 2000));
+    QTest::keyClick(menu->Menu(), Qt::Key_S);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v->isVisible(); }, 2000));
+    EXPECT_TRUE(item->isChecked());
 }
 
 TEST(SampleViewPlace, BesideTheMainWindowWhereTheScreenHasRoom)
