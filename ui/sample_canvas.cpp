@@ -211,11 +211,22 @@ void SampleCanvas::paintEvent(QPaintEvent*)
             // One column per pixel, from every value it covers.
             const auto cols = sample_->Overview.Columns(first_, perPixel_, width());
             p.setPen(ink);
+            const tph::MinMax* prev = nullptr;
             for (int x = 0; x < width(); ++x) {
                 const tph::MinMax& m = cols[static_cast<std::size_t>(x)];
-                if (m.Empty)
+                if (m.Empty) {
+                    prev = nullptr;
                     continue;
-                p.drawLine(QPointF(x + 0.5, ValueY(m.Max, plot)), QPointF(x + 0.5, ValueY(m.Min, plot)));
+                }
+                // Reach over to the column before, so that a steep edge shows
+                // as one line rather than as separate dashes.
+                int lo = m.Min, hi = m.Max;
+                if (prev) {
+                    lo = std::min<int>(lo, prev->Max);
+                    hi = std::max<int>(hi, prev->Min);
+                }
+                p.drawLine(QPointF(x + 0.5, ValueY(hi, plot)), QPointF(x + 0.5, ValueY(lo, plot)));
+                prev = &m;
             }
         } else {
             // Single values: points joined by lines.
