@@ -257,7 +257,13 @@ std::size_t Audition::Position() const
 void Audition::NoteOn(int key, std::shared_ptr<const tph::SampleValues> values, double rate)
 {
     // The resampler is set up here, not where the sound is mixed.
-    tph::NoteVoices::VoicePtr voice = tph::NoteVoices::MakeVoice(std::move(values), rate, key);
+    tph::NoteVoices::VoicePtr voice;
+    try {
+        voice = tph::NoteVoices::MakeVoice(std::move(values), rate, key);
+    } catch (const std::exception& e) {
+        emit Message(QStringLiteral("Cannot play that note: %1").arg(QString::fromStdString(e.what())));
+        return;
+    }
     {
         std::lock_guard guard(shared_->lock);
         shared_->voices.Start(std::move(voice));
