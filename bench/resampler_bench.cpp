@@ -1,7 +1,9 @@
 // Chooses the piano's resampler: libsoxr against libsamplerate on the job the
 // piano gives them (a 16-bit mono sample played a fifth up and an octave
-// down), timed per second of sound, with the error of a pure tone reported as
-// signal to noise and distortion (SINAD, dB) in the counters.
+// down), timed per second of sound. The counters: the error on a 1 kHz tone
+// as signal to noise and distortion (SINAD, dB; the 16-bit input limits it
+// to about 98), and what is left of a 16 kHz tone that a fifth up would take
+// beyond the output's Nyquist frequency (alias_dB: lower is better).
 #include <benchmark/benchmark.h>
 
 #include <samplerate.h>
@@ -16,12 +18,23 @@ namespace {
 constexpr double kRate = 44100;
 constexpr double kTone = 1000;
 
-std::vector<std::int16_t> Tone(std::size_t n)
+std::vector<std::int16_t> Tone(std::size_t n, double hz = kTone)
 {
     std::vector<std::int16_t> v(n);
     for (std::size_t i = 0; i < n; ++i)
-        v[i] = static_cast<std::int16_t>(std::lround(30000 * std::sin(2 * M_PI * kTone * i / kRate)));
+        v[i] = static_cast<std::int16_t>(std::lround(30000 * std::sin(2 * M_PI * hz * i / kRate)));
     return v;
+}
+
+// The level of the middle half against the input tone's, dB.
+double LevelDb(const std::vector<float>& out)
+{
+    double e = 0;
+    const std::size_t a = out.size() / 4, b = out.size() * 3 / 4;
+    for (std::size_t i = a; i < b; ++i)
+        e += double(out[i]) * out[i];
+    const double rms = std::sqrt(e / double(b - a));
+    return 20 * std::log10(std::max(rms, 1e-9) / (30000 / std::sqrt(2.0)));
 }
 
 // Least-squares fit of a tone at the expected pitch over the middle half;
@@ -54,6 +67,8 @@ std::vector<float> WithSoxr(const std::vector<std::int16_t>& in, double pitch, u
     std::size_t done = 0;
     soxr_oneshot(pitch, 1, 1, in.data(), in.size(), nullptr, out.data(), out.size(), &done, &io, &q, nullptr);
     out.resize(done);
+    for (auto& x : out)
+        x *= 32768; // back to the input's scale, as the piano does
     return out;
 }
 
@@ -86,6 +101,10 @@ void Run(benchmark::State& state, F resample)
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["SINAD_dB"] = Sinad(out, kTone * pitch);
+    if (pitch > 1) {
+        const auto high = Tone(44100, 16000);
+        state.counters["alias_dB"] = LevelDb(resample(high, pitch));
+    }
     state.SetLabel(state.range(0) == 0 ? "fifth up" : "octave down");
 }
 
