@@ -19,7 +19,6 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
 #include <csignal>
 #include <set>
@@ -34,9 +33,9 @@ class SampleViewTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings(QSettings::UserScope, "Tessaphon", "Tessaphon").clear();
         StartMainWindow();
+        // Settings of this test's own, also when tests run side by side.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         prog.WorkDir = Path("") + "/";
         menu = form->findChild<ViewMenu*>();
         ASSERT_NE(menu, nullptr);
@@ -103,6 +102,7 @@ protected:
     static void Edit(const std::function<void()>& change) { Guarded(change); }
 
     ViewMenu* menu = nullptr;
+    QTemporaryDir settingsDir;
 };
 
 } // namespace
