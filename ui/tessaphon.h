@@ -20,6 +20,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
+class RecentFiles;
 class WaveBox;
 
 class TForm1 : public QMainWindow {
@@ -28,6 +29,9 @@ public:
     // Builds the window from its design and runs FormCreate.
     explicit TForm1(Program& prog, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // The design's inside, below the menu bar.
+    static QSize CentralSize() { return {592, 519}; }
 
     Program& prog() { return prog_; }
     Ui::TForm1* form() const { return ui_.get(); }
@@ -54,6 +58,9 @@ public:
     void ApplyInstrument();
     void ResetSynth1Click();
     void Open1Click();
+    // What "&Open Instrument..." does with a confirmed name; also for a name
+    // from the command line, the recent list or a drop.
+    void OpenInstrumentFile(const std::string& name);
     void SaveAs1Click();
     void Save1Click();
 
@@ -158,8 +165,13 @@ private:
     QScrollBar* AmplSB(int osc) const;
     QLabel* TextInfo(int osc) const;
 
+    // The desktop's additions: the recent list, dropped files, the sample's
+    // drag handle.
+    void ConnectDesktop();
+
     Program& prog_;
     std::unique_ptr<Ui::TForm1> ui_;
+    RecentFiles* recent_ = nullptr;
 };
 
 // Sets a control the way a handler does: the control's own handler runs when
