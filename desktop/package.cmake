@@ -7,7 +7,7 @@ set(CPACK_PACKAGE_VENDOR "Tessaphon")
 set(CPACK_PACKAGE_CONTACT "Tessaphon developers <tessaphon@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "synthesiser that makes instrument samples for trackers and samplers")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Two wavetable oscillators with envelopes, a chain of filters and global\n modifiers are rendered bit-exactly to 16-bit mono 44100 Hz samples, saved\n as WAVE, RAW or FastTracker XI. Includes tessaphon-render, which renders\n instrument files without a window.")
+    "Two wavetable oscillators with envelopes, a chain of filters and global\nmodifiers are rendered bit-exactly to 16-bit mono 44100 Hz samples, saved\nas WAVE, RAW or FastTracker XI. Includes tessaphon-render, which renders\ninstrument files without a window.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
