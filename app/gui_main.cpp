@@ -10,6 +10,7 @@
 #include "settings.h"
 #include "tessaphon.h"
 
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -45,6 +46,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tessaphon"));
     QApplication::setDesktopFileName(QStringLiteral(TPH_APP_ID));
     std::unique_ptr<TessaphonApplication> app = OpenApplication(argc, argv, TForm1::CentralSize());
+    QIcon icon;
+    for (const char* size : {"48", "256"})
+        icon.addFile(QStringLiteral(":/icons/%1/" TPH_APP_ID ".png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(icon);
     // Closing the main window ends the program, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
 
