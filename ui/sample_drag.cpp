@@ -17,14 +17,36 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace {
 
 // A folder of ours, so that cleaning up never touches another program's.
 const QString kFolderPattern = QStringLiteral("sample-XXXXXX");
 
-// How long a receiving program has to copy a dropped file.
+// How long a receiving program has to copy a file that a drag from a run
+// that crashed left behind.
 constexpr std::chrono::hours kKeepFor{24};
+
+// The folders this run's drags made, removed when the program ends: by then
+// the receiving programs have copied them, or never will.
+struct MadeThisRun {
+    std::vector<std::filesystem::path> folders;
+    ~MadeThisRun()
+    {
+        std::error_code ec;
+        for (const auto& f : folders)
+            std::filesystem::remove_all(f, ec);
+    }
+};
+
+MadeThisRun& Made()
+{
+    static MadeThisRun made;
+    return made;
+}
 
 } // namespace
 
@@ -55,6 +77,7 @@ QString RenderDragSample(const Program& prog, const QString& root)
     const QString file = dir.filePath(SampleDragFileName(prog.Instrument));
     tph::WriteWaveFile(QFile::encodeName(file).toStdString(), prog.Instrument, prog.WaveTable1, prog.WaveTable2);
     dir.setAutoRemove(false);
+    Made().folders.emplace_back(QFile::encodeName(dir.path()).toStdString());
     return file;
 }
 
@@ -103,12 +126,6 @@ SampleDragHandle::SampleDragHandle(const Program& prog, QWidget* parent) : QLabe
     setToolTip(tr("Drag the current sample from here into a file manager or another program (WAVE file)"));
     setCursor(Qt::OpenHandCursor);
     setContentsMargins(4, 0, 4, 0);
-}
-
-SampleDragHandle::~SampleDragHandle()
-{
-    // What this run dragged has been copied by now, or never will be.
-    RemoveDragSamples(SampleDragFolder(), std::chrono::seconds(0));
 }
 
 void SampleDragHandle::mousePressEvent(QMouseEvent* event)

@@ -22,15 +22,16 @@ QString SampleDragFolder();
 QString SampleDragFileName(const tph::TInstrumentRec& instrument);
 
 // Renders the current sample into a new folder of its own under `root` and
-// returns the WAVE file's path. A failed rendering leaves no folder behind
-// and raises the error.
+// returns the WAVE file's path; the folder goes when the program ends. A
+// failed rendering leaves no folder behind and raises the error.
 QString RenderDragSample(const Program& prog, const QString& root);
 
 // Removes the folders under `root` that a rendering made and that are older
 // than `age`: the receiving program has had time to copy them.
 void RemoveDragSamples(const QString& root, std::chrono::seconds age);
 
-// Renders the sample and runs the drag from `source`; errors are raised.
+// Renders the sample and runs the drag from `source` (also for other views
+// of the sample); errors are raised.
 void StartSampleDrag(QWidget* source, const Program& prog);
 
 // Puts a handle into the right-hand corner of the menu bar, without making
@@ -42,7 +43,6 @@ class SampleDragHandle : public QLabel {
     Q_OBJECT
 public:
     SampleDragHandle(const Program& prog, QWidget* parent);
-    ~SampleDragHandle() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

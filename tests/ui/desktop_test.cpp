@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
+#include <QDrag>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -414,6 +416,45 @@ TEST_F(Desktop, DragHandleSitsInTheMenuBarWithoutChangingTheWindow)
     EXPECT_EQ(u->centralwidget->geometry(), QRect(QPoint(0, menuHeight), TForm1::CentralSize()));
     EXPECT_TRUE(handle->isVisible());
     EXPECT_LE(handle->geometry().bottom(), menuHeight);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Desktop, PullingTheHandleDragsTheRenderedSampleFile)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "the offscreen platform has no drag and drop; desktop_drag_x11 runs this under Xvfb";
+    OpenFile(kPresets + "bell.tph");
+    auto* handle = test::Get<SampleDragHandle>(form.get(), "SampleDragHandle");
+    ASSERT_NE(handle, nullptr);
+    form->show();
+    QApplication::processEvents();
+    QList<QUrl> dragged;
+    Bytes draggedBytes;
+    // The drag runs its own loop; look at it from inside, then let go.
+    QTimer::singleShot(50, [&] {
+        if (QDrag* drag = handle->findChild<QDrag*>()) {
+            dragged = drag->mimeData()->urls();
+            if (!dragged.isEmpty())
+                draggedBytes = ReadBytes(QFile::encodeName(dragged.front().toLocalFile()).toStdString());
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_Escape);
+        QTest::mouseRelease(handle, Qt::LeftButton);
+    });
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 5), handle->mapToGlobal(QPointF(40, 5)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(dragged.size(), 1);
+    const QString file = dragged.front().toLocalFile();
+    EXPECT_TRUE(file.startsWith(SampleDragFolder() + QStringLiteral("/sample-")));
+    // Still there for a receiver that copies it after the drop.
+    EXPECT_TRUE(QFile::exists(file));
+    WriteWaveFile(Path("saved.wav"), prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    EXPECT_EQ(draggedBytes, ReadBytes(Path("saved.wav")));
 }
 
 } // namespace
