@@ -12,10 +12,11 @@ import filecmp
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
+
+from test_support import SKIPPED, missing, run, run_cases
 
 CMAKE = BUILD = SOURCE = APP_ID = None
 SANITIZED = False
@@ -23,9 +24,6 @@ PREFIX = None
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 TOOLS = ("desktop-file-validate", "appstreamcli", "update-mime-database")
 
-
-def run(cmd, **kw):
-    return subprocess.run(cmd, capture_output=True, text=True, timeout=120, **kw)
 
 
 def png_size(path):
@@ -171,18 +169,15 @@ def main():
     SANITIZED = "--sanitized" in args
     args = [a for a in args if a != "--sanitized"]
     CMAKE, BUILD, SOURCE, APP_ID = args[:4]
-    missing = [t for t in TOOLS if not shutil.which(t)]
-    if missing:
-        print("skipped: not installed:", " ".join(missing))
-        return 77
+    if missing(TOOLS):
+        return SKIPPED
     PREFIX = tempfile.mkdtemp(prefix="tph-prefix-")
     try:
         r = run([CMAKE, "--install", BUILD, "--prefix", PREFIX])
         if r.returncode != 0:
             print(r.stdout, r.stderr)
             return 1
-        result = unittest.main(argv=[sys.argv[0]], exit=False).result
-        return 0 if result.wasSuccessful() else 1
+        return run_cases()
     finally:
         shutil.rmtree(PREFIX)
 

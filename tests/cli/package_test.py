@@ -9,17 +9,15 @@ Exits 77 (skipped) when dpkg-deb or dpkg-shlibdeps is not installed.
 import glob
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 
+from test_support import SKIPPED, missing, run, run_cases
+
 CPACK = BUILD = APP_ID = None
 DEB = None
 
-
-def run(cmd, **kw):
-    return subprocess.run(cmd, capture_output=True, text=True, timeout=300, **kw)
 
 
 class Package(unittest.TestCase):
@@ -67,10 +65,8 @@ class Package(unittest.TestCase):
 def main():
     global CPACK, BUILD, APP_ID, DEB
     CPACK, BUILD, APP_ID = sys.argv[1:4]
-    missing = [t for t in ("dpkg-deb", "dpkg-shlibdeps") if not shutil.which(t)]
-    if missing:
-        print("skipped: not installed:", " ".join(missing))
-        return 77
+    if missing(("dpkg-deb", "dpkg-shlibdeps")):
+        return SKIPPED
     out = tempfile.mkdtemp(prefix="tph-cpack-")
     try:
         r = run([CPACK, "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", out])
@@ -82,8 +78,7 @@ def main():
             print("expected one package, found", debs, r.stdout)
             return 1
         DEB = debs[0]
-        result = unittest.main(argv=[sys.argv[0]], exit=False).result
-        return 0 if result.wasSuccessful() else 1
+        return run_cases()
     finally:
         shutil.rmtree(out)
 
