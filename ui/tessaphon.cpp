@@ -10,6 +10,7 @@
 #include "file_drop.h"
 #include "insasets.h"
 #include "instrument_file.h"
+#include "instrument_watch.h"
 #include "number_text.h"
 #include "real48.h"
 #include "recent_files.h"
@@ -85,6 +86,7 @@ TForm1::TForm1(Program& prog, QWidget* parent)
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     Guarded([this] { FormCreate(); });
+    watch_ = new InstrumentWatch(prog_, this);
 }
 
 TForm1::~TForm1() = default;
