@@ -112,10 +112,12 @@ void PutSampleDragHandle(QMenuBar* bar, const Program& prog)
 {
     const int barHeight = bar->sizeHint().height();
     auto* handle = new SampleDragHandle(prog, bar);
+    // As tall as the bar lets it be, so its text sits on the menus' line.
+    handle->setFixedHeight(barHeight);
     bar->setCornerWidget(handle, Qt::TopRightCorner);
     const int grown = bar->sizeHint().height() - barHeight;
     if (grown > 0)
-        handle->setMaximumHeight(std::max(0, handle->sizeHint().height() - grown));
+        handle->setFixedHeight(std::max(0, barHeight - grown));
 }
 
 SampleDragHandle::SampleDragHandle(const Program& prog, QWidget* parent) : QLabel(parent), prog_(prog)
