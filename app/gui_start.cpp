@@ -44,7 +44,8 @@ std::unique_ptr<TessaphonApplication> Create(int& argc, char** argv)
 
 // A window manager's title bar and borders, which Qt cannot know before a
 // window is shown; generous, so the title bar stays on the screen.
-constexpr int kFrameAllowance = 40;
+constexpr int kTitleAllowance = 40;
+constexpr int kBorderAllowance = 10;
 
 } // namespace
 
@@ -77,7 +78,7 @@ std::unique_ptr<TessaphonApplication> OpenApplication(int& argc, char** argv, QS
         bar.addMenu(QStringLiteral("&File"));
         menuHeight = bar.sizeHint().height();
     }
-    const QSize needed(central.width() + kFrameAllowance / 4, central.height() + menuHeight + kFrameAllowance);
+    const QSize needed(central.width() + kBorderAllowance, central.height() + menuHeight + kTitleAllowance);
     bool ok = false;
     double current = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
     if (!ok || current <= 0)
