@@ -91,28 +91,23 @@ class Installed(unittest.TestCase):
             self.assertIn(part, info)
 
     def test_mime_database_knows_the_instrument_by_name_and_header(self):
-        mime = tempfile.mkdtemp(prefix="tph-mime-")
-        try:
-            shutil.copytree(self.path("share/mime"), os.path.join(mime, "mime"))
-            r = run(["update-mime-database", os.path.join(mime, "mime")])
-            self.assertEqual(r.returncode, 0, r.stderr)
-            self.assertTrue(os.path.isfile(os.path.join(
-                mime, "mime/application/x-tessaphon-instrument.xml")))
-            with open(os.path.join(mime, "mime/globs2")) as f:
-                globs = f.read()
-            # Patterns match in any letter case, so *.TPH is folded into
-            # *.tph; a case-sensitive one would carry ":cs".
-            lines = [l for l in globs.splitlines() if "x-tessaphon-instrument" in l]
-            self.assertTrue(lines)
-            self.assertEqual({l.split(":")[2] for l in lines}, {"*.tph"}, lines)
-            with open(os.path.join(mime, "mime/magic"), "rb") as f:
-                magic = f.read()
-            self.assertIn(b"application/x-tessaphon-instrument", magic)
-            # Every preset starts with the header the magic looks for.
-            with open(self.path("share/tessaphon/presets/bell.tph"), "rb") as f:
-                self.assertIn(f.read(10), magic)
-        finally:
-            shutil.rmtree(mime)
+        mime = self.path("share/mime")
+        r = run(["update-mime-database", mime])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(os.path.isfile(os.path.join(mime, "application/x-tessaphon-instrument.xml")))
+        with open(os.path.join(mime, "globs2")) as f:
+            globs = f.read()
+        # Patterns match in any letter case, so *.TPH is folded into
+        # *.tph; a case-sensitive one would carry ":cs".
+        lines = [l for l in globs.splitlines() if "x-tessaphon-instrument" in l]
+        self.assertTrue(lines)
+        self.assertEqual({l.split(":")[2] for l in lines}, {"*.tph"}, lines)
+        with open(os.path.join(mime, "magic"), "rb") as f:
+            magic = f.read()
+        self.assertIn(b"application/x-tessaphon-instrument", magic)
+        # Every preset starts with the header the magic looks for.
+        with open(self.path("share/tessaphon/presets/bell.tph"), "rb") as f:
+            self.assertIn(f.read(10), magic)
 
     def test_installed_renderer_writes_the_build_trees_bytes(self):
         out = tempfile.mkdtemp(prefix="tph-inst-")
