@@ -19,6 +19,7 @@ class TForm1;
 class InstrumentWatch;
 class QCheckBox;
 class QLabel;
+class TExportOptions;
 class QLineEdit;
 class QScrollBar;
 class RecentFiles;
@@ -66,6 +67,9 @@ public:
     void OpenInstrumentFile(const std::string& name);
     void SaveAs1Click();
     void Save1Click();
+    void ExportOptions1Click();
+    // The Export Options dialog, made when first needed.
+    TExportOptions& ExportOptions();
 
     void Osc1FreqSBChange();
     void Osc2FreqSBChange();
@@ -174,6 +178,7 @@ private:
 
     Program& prog_;
     std::unique_ptr<Ui::TForm1> ui_;
+    std::unique_ptr<TExportOptions> exportOptions_;
     RecentFiles* recent_ = nullptr;
     InstrumentWatch* watch_ = nullptr;
 };
