@@ -1,6 +1,8 @@
 #include "piano_notes.h"
 
+#include "errors.h"
 #include "real48.h"
+#include "tuning.h"
 
 #include <cmath>
 #include <cstring>
@@ -33,6 +35,21 @@ double SampleRootHz(const TInstrumentRec& Instrument)
 {
     const double hz = static_cast<double>(ToExtended(Instrument.Osc1Freq));
     return std::isfinite(hz) && hz > 0 ? hz : 440.0;
+}
+
+double SampleRootHz(const TInstrumentRec& Instrument, const TuneRequest& Tune, const std::vector<std::int16_t>& Values,
+                    const SettledLoop& Settled)
+{
+    if (Tune.Mode == TuneMode::Fixed)
+        return SampleRootHz(Instrument);
+    try {
+        const double hz = static_cast<double>(FrequencyOfPitch(PitchFor(Tune, Values, Settled, Instrument, RenderRate)));
+        if (std::isfinite(hz) && hz > 0)
+            return hz;
+    } catch (const RuntimeError&) {
+        // silence, or no period: nothing to tune to
+    }
+    return SampleRootHz(Instrument);
 }
 
 } // namespace tph

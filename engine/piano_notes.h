@@ -4,6 +4,11 @@
 #pragma once
 
 #include "instrument.h"
+#include "renderer.h"
+#include "sample_format.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace tph {
 
@@ -24,5 +29,10 @@ double NoteRate(int note, double rootHz);
 // The pitch the sample is taken to have: oscillator 1's frequency setting;
 // 440 where that is no usable pitch (0 or negative from a file).
 double SampleRootHz(const TInstrumentRec& Instrument);
+// The same, where the export's tuning names a pitch: its note, or for an
+// auto tuning the pitch measured on the rendering (oscillator 1's frequency
+// when there is none to measure).
+double SampleRootHz(const TInstrumentRec& Instrument, const TuneRequest& Tune, const std::vector<std::int16_t>& Values,
+                    const SettledLoop& Settled);
 
 } // namespace tph

@@ -1,6 +1,7 @@
 #include "live_render.h"
 
 #include "errors.h"
+#include "loop_points.h"
 #include "piano_notes.h"
 #include "renderer.h"
 
@@ -28,9 +29,22 @@ private:
     const std::function<bool()>& stop_;
 };
 
+// The loop the export options give the rendering at its own rate.
+std::optional<std::pair<std::int64_t, std::int64_t>> LoopOf(const tph::LoopRequest& request,
+                                                            const tph::SettledLoop& settled, std::size_t count)
+{
+    if (request.Mode == tph::LoopMode::Points)
+        return std::pair(request.Start, std::min<std::int64_t>(request.End, static_cast<std::int64_t>(count)));
+    if (request.Mode == tph::LoopMode::Auto)
+        if (const auto plan = tph::PlanAutoLoop(settled))
+            return std::pair(plan->SourceStart, plan->SourceEnd);
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<tph::SampleValues> RenderValues(const tph::InstrumentState& state, const std::function<bool()>& stop)
+std::optional<tph::SampleValues> RenderValues(const tph::InstrumentState& state, const std::function<bool()>& stop,
+                                              tph::SettledLoop* settled)
 {
     tph::SampleValues values;
     const std::int32_t count = tph::RenderedSampleCount(state.Instrument);
@@ -38,7 +52,7 @@ std::optional<tph::SampleValues> RenderValues(const tph::InstrumentState& state,
         values.reserve(static_cast<std::size_t>(count));
     MemorySink sink(values, stop);
     try {
-        tph::RenderSample(state.Instrument, state.WaveTable1, state.WaveTable2, false, sink);
+        tph::RenderSample(state.Instrument, state.WaveTable1, state.WaveTable2, false, sink, settled);
     } catch (const Stopped&) {
         return std::nullopt;
     }
@@ -58,12 +72,13 @@ LiveRender::~LiveRender()
     thread_.join();
 }
 
-std::uint64_t LiveRender::Request(const tph::InstrumentState& state)
+std::uint64_t LiveRender::Request(const tph::InstrumentState& state, const tph::SampleFormat& format)
 {
     std::uint64_t n;
     {
         std::lock_guard lock(mutex_);
         pending_ = state;
+        pendingFormat_ = format;
         n = ++latest_;
     }
     wake_.notify_all();
@@ -74,6 +89,7 @@ void LiveRender::Run()
 {
     for (;;) {
         tph::InstrumentState state;
+        tph::SampleFormat format;
         std::uint64_t generation;
         {
             std::unique_lock lock(mutex_);
@@ -81,17 +97,20 @@ void LiveRender::Run()
             if (quit_)
                 return;
             state = std::move(*pending_);
+            format = pendingFormat_;
             pending_.reset();
             generation = latest_.load();
         }
         auto result = std::make_shared<RenderedSample>();
         result->Generation = generation;
-        result->RootHz = tph::SampleRootHz(state.Instrument);
         const std::function<bool()> stop = [this, generation] { return latest_.load() != generation; };
         try {
-            std::optional<tph::SampleValues> values = RenderValues(state, stop);
+            tph::SettledLoop settled;
+            std::optional<tph::SampleValues> values = RenderValues(state, stop, &settled);
             if (!values)
                 continue;
+            result->RootHz = tph::SampleRootHz(state.Instrument, format.Tune, *values, settled);
+            result->Loop = LoopOf(format.Loop, settled, values->size());
             result->Facts = tph::MeasureSample(*values, tph::ClampLevelsFor(state.Instrument));
             result->Overview = tph::SampleOverview(std::move(*values));
         } catch (const std::exception& e) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "instrument_state.h"
+#include "renderer.h"
+#include "sample_format.h"
 #include "sample_overview.h"
 
 #include <QObject>
@@ -16,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <thread>
 
 // One finished rendering: the values (or the error that stopped them), their
@@ -25,6 +28,8 @@ struct RenderedSample {
     tph::SampleOverview Overview;
     tph::SampleFacts Facts;
     double RootHz = 440.0;
+    // The loop the export would mark, [first value, one past the last).
+    std::optional<std::pair<std::int64_t, std::int64_t>> Loop;
     std::string Error; // the renderer's text; empty when the rendering succeeded
     bool Ok() const { return Error.empty(); }
 };
@@ -37,7 +42,7 @@ public:
 
     // Renders `state` (a copy taken on the windows' thread); a rendering of an
     // earlier state still under way is stopped. Returns the request's number.
-    std::uint64_t Request(const tph::InstrumentState& state);
+    std::uint64_t Request(const tph::InstrumentState& state, const tph::SampleFormat& format = {});
     std::uint64_t Latest() const { return latest_.load(); }
     bool Busy() const { return delivered_ != latest_.load(); }
 
@@ -51,6 +56,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<tph::InstrumentState> pending_;
+    tph::SampleFormat pendingFormat_;
     bool quit_ = false;
     std::atomic<std::uint64_t> latest_{0};
     std::uint64_t delivered_ = 0; // windows' thread only
@@ -60,5 +66,6 @@ private:
 // The one place that calls the renderer for the view: the values exactly as
 // "Save As Sample" writes them into a WAVE or RAW file. `stop` is asked
 // between blocks; when it answers true the rendering ends early and nothing
-// is returned.
-std::optional<tph::SampleValues> RenderValues(const tph::InstrumentState& state, const std::function<bool()>& stop);
+// is returned. `settled` is told where the values settle into a loop.
+std::optional<tph::SampleValues> RenderValues(const tph::InstrumentState& state, const std::function<bool()>& stop,
+                                              tph::SettledLoop* settled = nullptr);

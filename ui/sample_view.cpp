@@ -19,7 +19,8 @@
 
 namespace {
 
-QSettings Settings() { return QSettings(QSettings::UserScope, QStringLiteral("Tessaphon"), QStringLiteral("Tessaphon")); }
+// The program's settings, beside the export options and the recent files.
+QSettings Settings() { return QSettings(); }
 
 const QString kGeometryKey = QStringLiteral("SampleView/geometry");
 const QString kPlayOnChangeKey = QStringLiteral("SampleView/playOnChange");
@@ -42,8 +43,8 @@ QPoint PlaceBeside(const QRect& main, const QSize& size, const QRect& screen)
             std::max(screen.top(), std::min(main.top(), screen.bottom() + 1 - size.height()))};
 }
 
-SampleView::SampleView(Program& prog, InstrumentWatch& watch, QWidget* parent)
-    : QWidget(parent, Qt::Window), prog_(prog), ui_(std::make_unique<Ui::SampleView>()),
+SampleView::SampleView(Program& prog, InstrumentWatch& watch, FormatSource format, QWidget* parent)
+    : QWidget(parent, Qt::Window), prog_(prog), format_(std::move(format)), ui_(std::make_unique<Ui::SampleView>()),
       render_(new LiveRender(this)), audition_(new Audition(this)), piano_(new KeyboardPiano(this))
 {
     ui_->setupUi(this);
@@ -94,7 +95,7 @@ SampleCanvas* SampleView::Canvas() const { return ui_->Canvas; }
 void SampleView::Refresh()
 {
     stale_ = false;
-    render_->Request(CaptureState(prog_));
+    render_->Request(CaptureState(prog_), format_ ? format_() : tph::SampleFormat{});
 }
 
 void SampleView::Changed()
@@ -116,6 +117,11 @@ void SampleView::Show(std::shared_ptr<const RenderedSample> sample)
         return;
     }
     Canvas()->SetSample(sample);
+    if (sample->Loop)
+        Canvas()->SetLoop(static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->first)),
+                          static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->second)));
+    else
+        Canvas()->SetLoop(std::nullopt, std::nullopt);
     ShowFacts(*sample);
     if (playWhenReady_ && !settle_.isActive()) {
         playWhenReady_ = false;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -29,7 +30,10 @@ public:
     // After an edit, this long without another one counts as settled.
     static constexpr int kSettleMs = 150;
 
-    SampleView(Program& prog, InstrumentWatch& watch, QWidget* parent = nullptr);
+    // `format` tells the export options, whose loop is marked and whose
+    // tuning gives the piano its pitch.
+    using FormatSource = std::function<tph::SampleFormat()>;
+    SampleView(Program& prog, InstrumentWatch& watch, FormatSource format, QWidget* parent = nullptr);
     ~SampleView() override;
 
     Ui::SampleView* form() const { return ui_.get(); }
@@ -41,6 +45,8 @@ public:
     // Play or stop the sample, as Space and the button do.
     void PlayStop();
     void StopAll();
+    // Renders again now (the export options changed, say).
+    void Refresh();
 
 signals:
     // The window was closed by its user.
@@ -55,7 +61,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void Refresh();
     void Changed();
     void Show(std::shared_ptr<const RenderedSample> sample);
     void ShowFacts(const RenderedSample& sample);
@@ -64,6 +69,7 @@ private:
     void SavePlace();
 
     Program& prog_;
+    FormatSource format_;
     std::unique_ptr<Ui::SampleView> ui_;
     LiveRender* render_;
     Audition* audition_;

@@ -1,8 +1,10 @@
 #include "view_menu.h"
 
+#include "ui_export_options.h"
 #include "ui_tessaphon.h"
 
 #include "sample_view.h"
+#include "export_options.h"
 #include "tessaphon.h"
 
 #include <QMenu>
@@ -28,8 +30,17 @@ void ViewMenu::ShowSampleView(bool on)
         return;
     }
     if (!view_) {
-        view_ = new SampleView(form_.prog(), *form_.Watch(), &form_);
+        view_ = new SampleView(
+            form_.prog(), *form_.Watch(), [this] { return form_.ExportOptions().Format(); }, &form_);
         connect(view_, &SampleView::Closed, sampleView_, [this] { sampleView_->setChecked(false); });
+        // After the dialog's own OK handler has taken the new options.
+        connect(
+            form_.ExportOptions().form()->ButtonBox, &QDialogButtonBox::accepted, view_,
+            [this] {
+                if (view_->isVisible())
+                    view_->Refresh();
+            },
+            Qt::QueuedConnection);
     }
     view_->show();
     view_->raise();

@@ -3,6 +3,9 @@
 #include "window_fixture.h"
 
 #include "audition.h"
+#include "export_options.h"
+#include "prepared_sample.h"
+#include "tuning.h"
 #include "instrument_watch.h"
 #include "keyboard_piano.h"
 #include "live_render.h"
@@ -12,10 +15,14 @@
 #include "sample_view.h"
 #include "sample_writers.h"
 #include "sound_test_util.h"
+#include "ui_export_options.h"
 #include "ui_sample_view.h"
 #include "view_menu.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -282,6 +289,56 @@ TEST_F(SampleViewTest, ARenderingErrorIsTextInTheViewOverTheGreyedPicture)
     ASSERT_TRUE(WaitForPicture(v));
     EXPECT_TRUE(v->Canvas()->Error().isEmpty());
     EXPECT_EQ(Bytes(*v->Canvas()->Sample()), Rendered());
+}
+
+TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
+{
+    // Oscillator 1's frequency while the tuning is fixed and nothing loops.
+    SampleView* v = Open();
+    EXPECT_FALSE(v->Canvas()->Sample()->Loop.has_value());
+    EXPECT_DOUBLE_EQ(v->Canvas()->Sample()->RootHz, 220.0);
+    v->close();
+    form.reset();
+
+    SampleFormat format;
+    format.Loop.Mode = LoopMode::Auto;
+    format.Tune = {TuneMode::Note, 57}; // the A at 220 Hz
+    {
+        QSettings settings;
+        StoreExportFormat(settings, format);
+    }
+    form = std::make_unique<TForm1>(prog);
+    prog.Form1 = form.get();
+    u = form->form();
+    menu = form->findChild<ViewMenu*>();
+    Guarded([this] { form->Sine1Click(); });
+    Guarded([this] { form->Triangular2Click(); });
+    // No smoothing and no slide, so that it settles into a loop.
+    Guarded([this] { u->SmoCBox->setChecked(false); });
+    Guarded([this] { u->CheckBox1->setChecked(false); });
+    v = Open();
+    const Rendering r = RenderInMemory(prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    const auto plan = PlanAutoLoop(r.Settled);
+    ASSERT_TRUE(plan.has_value()) << "the instrument settles";
+    ASSERT_TRUE(v->Canvas()->Sample()->Loop.has_value());
+    EXPECT_EQ(v->Canvas()->Sample()->Loop->first, plan->SourceStart);
+    EXPECT_EQ(v->Canvas()->Sample()->Loop->second, plan->SourceEnd);
+    EXPECT_NEAR(v->Canvas()->Sample()->RootHz, 220.0, 1e-9);
+
+    // A change confirmed in the dialog is followed at once; an auto tuning
+    // measures the rendering.
+    u->ExportOptions1->trigger();
+    Ui::TExportOptions& d = *form->ExportOptions().form();
+    d.LoopBox->setCurrentIndex(static_cast<int>(LoopMode::Off));
+    d.TuneBox->setCurrentIndex(static_cast<int>(TuneMode::Auto));
+    d.ButtonBox->button(QDialogButtonBox::Ok)->click();
+    ASSERT_EQ(form->ExportOptions().Format().Tune.Mode, TuneMode::Auto);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v->Canvas()->Sample()->Loop.has_value(); }, 10000));
+    ASSERT_TRUE(WaitForPicture(v));
+    const double measured = static_cast<double>(
+        FrequencyOfPitch(PitchFor({TuneMode::Auto, 60}, r.Values, r.Settled, prog.Instrument, 44100)));
+    EXPECT_NEAR(v->Canvas()->Sample()->RootHz, measured, 1e-9);
+    EXPECT_NEAR(measured, 44100.0 / 401, 0.01); // oscillator 2's period
 }
 
 TEST_F(SampleViewTest, ZoomScrollAndFit)
