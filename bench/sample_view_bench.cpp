@@ -23,8 +23,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTimer>
@@ -161,10 +163,14 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true); // the user's own settings stay as they are
     const QStringList args = QApplication::arguments();
     const qsizetype shots = args.indexOf("--screenshots");
+    const QString shotDir = shots >= 0 && shots + 1 < args.size() ? QFileInfo(args[shots + 1]).absoluteFilePath() : QString();
     SetErrorBoxHook([](const std::string& t) { std::fprintf(stderr, "error box: %s\n", t.c_str()); });
     const std::string bell = TPH_SOURCE_DIR "/presets/bell.tph";
     SetFileDialogRunner([&](QWidget*, const FileDialogRequest&) { return std::optional<FileDialogChoice>({bell, 1}); });
 
+    // The window reads (and may write) TPHINIT.CFG in the current folder.
+    QTemporaryDir run;
+    QDir::setCurrent(run.path());
     Program prog;
     TForm1 form(prog);
     prog.Form1 = &form;
@@ -175,11 +181,11 @@ int main(int argc, char** argv)
     v->resize(1200, 400);
 
     Guarded([&] { form.Open1Click(); });
-    if (shots >= 0 && shots + 1 < args.size()) {
+    if (!shotDir.isEmpty()) {
         v->resize(900, 340);
         form.move(0, 0);
         v->move(form.frameGeometry().right() + 8, 0);
-        return Screenshots(args[shots + 1], form, v);
+        return Screenshots(shotDir, form, v);
     }
     EditToPicture("presets/bell.tph", form, v);
     NeverSettling(prog, 20);
