@@ -3,9 +3,11 @@
 #include "ui_tessaphon.h"
 
 #include "error_box.h"
+#include "file_drop.h"
 #include "insasets.h"
 #include "instrument_watch.h"
 #include "randomise.h"
+#include "recent_files.h"
 #include "settings.h"
 #include "tessaphon.h"
 #include "wave_kind.h"
@@ -74,6 +76,10 @@ EditMenu::EditMenu(TForm1& form) : QObject(&form), form_(form), prog_(form.prog(
     connect(u.Copy1to2, &QPushButton::clicked, this, named("Copy Oscillator 1 to 2"));
     connect(u.Copy2to1, &QPushButton::clicked, this, named("Copy Oscillator 2 to 1"));
     connect(u.SwapOscil, &QPushButton::clicked, this, named("Swap Oscillators"));
+    if (auto* recent = form.findChild<RecentFiles*>())
+        connect(recent, &RecentFiles::Chosen, this, named("Open Instrument"));
+    if (auto* drop = form.findChild<FileDrop*>())
+        connect(drop, &FileDrop::OpenRequested, this, named("Open Instrument"));
 
     connect(form.Watch(), &InstrumentWatch::Changed, this, &EditMenu::OnChanged);
     qApp->installEventFilter(this);

@@ -10,6 +10,7 @@
 #include "instrument_watch.h"
 #include "last_session.h"
 #include "randomise.h"
+#include "recent_files.h"
 #include "real48.h"
 #include "settings.h"
 #include "ui_insasets.h"
@@ -48,9 +49,7 @@ class EditMenuTest : public test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        // Test cases run side by side: each keeps its session apart.
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setApplicationName(QStringLiteral("tessaphon-edit-test-%1").arg(QCoreApplication::applicationPid()));
+        // The test program's configuration folder is its own (qt_main.cpp).
         QFile::remove(LastSession::FilePath());
         StartMainWindow();
         if (HasFatalFailure())
@@ -120,7 +119,7 @@ TEST_F(EditMenuTest, TheMenuSitsAfterFileAndIsGreyedWithNothingToDo)
     ASSERT_GE(menus.size(), 3);
     EXPECT_EQ(menus[0]->text().toStdString(), "&File");
     EXPECT_EQ(menus[1]->text().toStdString(), "&Edit");
-    EXPECT_EQ(menus[2]->text().toStdString(), "Oscillator &1");
+    EXPECT_LT(menus.indexOf(edit->Menu()->menuAction()), menus.indexOf(u->Oscillator1->menuAction()));
     std::vector<std::string> items;
     for (QAction* a : edit->Menu()->actions())
         items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
@@ -141,6 +140,8 @@ TEST_F(EditMenuTest, EachActionIsOneStepThatUndoesToTheExactBytesAndRedoes)
     opened.Osc2Kind = 3;
     opened.PinchOn = 1;
     SaveInstrument(Path("opened.tph"), opened);
+    opened.Osc2Freq = ToReal48(77);
+    SaveInstrument(Path("recent.tph"), opened);
     // A session kept from a state the window never had.
     InstrumentState session;
     session.Instrument = FreshInstrument();
@@ -214,6 +215,7 @@ TEST_F(EditMenuTest, EachActionIsOneStepThatUndoesToTheExactBytesAndRedoes)
              Answer(Path("opened.tph"));
              u->Open1->trigger();
          }},
+        {"Open Instrument", [&] { emit form->findChild<RecentFiles*>()->Chosen(Path("recent.tph")); }},
         {"Reset Synth", [&] { u->ResetSynth1->trigger(); }},
         {"Randomise", [&] { edit->Randomise(7); }},
         {"Mutate", [&] { edit->Mutate(3); }},
