@@ -5,6 +5,8 @@
 #include "real48.h"
 #include "ui_insasets.h"
 
+#include <algorithm>
+
 using namespace tph;
 
 namespace {
@@ -64,8 +66,13 @@ void TInstrumentSettings::InstrNameChange()
         const QByteArray bytes = text.toLatin1();
         prog_.Instrument.InstrName.assign(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } else {
-        // The whole over-long text goes; the stored name comes back.
-        ui_->InstrName->setText(FromRecord(prog_.Instrument.InstrName.str()));
+        // The whole over-long text goes; the stored name comes back, and the
+        // caret stays where the refused keystroke found it.
+        QLineEdit* box = ui_->InstrName;
+        const QString stored = FromRecord(prog_.Instrument.InstrName.str());
+        const int caret = box->cursorPosition() - static_cast<int>(text.size() - stored.size());
+        box->setText(stored);
+        box->setCursorPosition(std::clamp(caret, 0, static_cast<int>(stored.size())));
         RethrowPending();
     }
 }

@@ -14,6 +14,7 @@
 #include "sample_writers.h"
 #include "settings.h"
 #include "twf_file.h"
+#include "typed_box.h"
 #include "wave_box.h"
 #include "wave_kind.h"
 
@@ -52,6 +53,8 @@ void SetPosition(QScrollBar* bar, int position)
 
 void SetText(QLineEdit* box, const std::string& text)
 {
+    if (TypedBox::HoldBack(box, Q(text)))
+        return;
     box->setText(Q(text));
     RethrowPending();
 }
@@ -145,7 +148,8 @@ void TForm1::Connect()
         connect(b, &QCheckBox::toggled, this, [this, h] { Guarded([this, h] { (this->*h)(); }); });
     };
     auto edit = [this](QLineEdit* e, void (TForm1::*h)()) {
-        connect(e, &QLineEdit::textChanged, this, [this, h] { Guarded([this, h] { (this->*h)(); }); });
+        connect(e, &QLineEdit::textChanged, this,
+                [this, e, h] { TypedBox::Changed(e, [this, h] { Guarded([this, h] { (this->*h)(); }); }); });
     };
     auto click = [this](auto* sender, auto signal, void (TForm1::*h)()) {
         connect(sender, signal, this, [this, h] { Guarded([this, h] { (this->*h)(); }); });
