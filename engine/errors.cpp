@@ -1,6 +1,8 @@
 #include "errors.h"
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace tph {
 
@@ -33,7 +35,18 @@ const char* FloatError::TextFor(FpFault fault)
 
 FloatError::FloatError(FpFault fault) : RuntimeError(TextFor(fault)), fault_(fault) {}
 
+InOutError& InOutError::WithReason(std::string reason)
+{
+    reason_ = std::move(reason);
+    return *this;
+}
+
 InOutError InOutError::FromErrno(int err)
+{
+    return Coded(err).WithReason(std::strerror(err));
+}
+
+InOutError InOutError::Coded(int err)
 {
     switch (err) {
     case ENOENT: return InOutError(ioFileNotFound);

@@ -7,6 +7,7 @@
 #include "contbeta.h"
 #include "custom_wave.h"
 #include "error_box.h"
+#include "file_error.h"
 #include "insasets.h"
 #include "instrument_file.h"
 #include "number_text.h"
@@ -245,7 +246,7 @@ void TForm1::FormCreate()
 void TForm1::ReadConfig()
 {
     prog_.WorkDir.clear();
-    prog_.WorkDir = tph::ReadConfig("TPHINIT.CFG", ProgramDir());
+    OnFile("TPHINIT.CFG", [this] { prog_.WorkDir = tph::ReadConfig("TPHINIT.CFG", ProgramDir()); });
 }
 
 void TForm1::TessaphonOnActivate()
@@ -375,13 +376,19 @@ void TForm1::ApplyInstrument()
     SetText(u.DivFact, FormatFixed(Ext(c.DivFact), 1));
 }
 
-void TForm1::ResetSynth1Click() { SetDefaultInstrument(); }
+void TForm1::ResetSynth1Click()
+{
+    instrumentFile_.reset();
+    SetDefaultInstrument();
+}
 
 void TForm1::Open1Click()
 {
     if (InstrumentOpen.Execute(this)) {
         // Read into the record only when the whole image is there.
-        LoadInstrument(InstrumentOpen.FileName, prog_.Instrument);
+        const std::string& name = InstrumentOpen.FileName;
+        OnFile(name, [&] { LoadInstrument(name, prog_.Instrument); });
+        instrumentFile_ = IdOf(name);
         ApplyInstrument();
     }
     DrawWave1();
@@ -393,7 +400,11 @@ void TForm1::SaveAs1Click()
     if (InstrumentSave.Execute(this)) {
         if (InstrumentSave.FileName.find('.') == std::string::npos)
             InstrumentSave.FileName += ".TPH";
-        SaveInstrument(InstrumentSave.FileName, prog_.Instrument);
+        const std::string& name = InstrumentSave.FileName;
+        if (MayReplace(this, name, instrumentFile_)) {
+            OnFile(name, [&] { SaveInstrument(name, prog_.Instrument); });
+            instrumentFile_ = IdOf(name);
+        }
     }
     DrawWave1();
     DrawWave2();
@@ -402,23 +413,28 @@ void TForm1::SaveAs1Click()
 void TForm1::Save1Click()
 {
     if (RAWSave.Execute(this)) {
-        HourGlass hourGlass;
         static const char* const extensions[] = {".RAW", ".XI", ".WAV"};
         const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= 3 ? RAWSave.FilterIndex : 1;
         if (RAWSave.FileName.find('.') == std::string::npos)
             RAWSave.FileName += extensions[index - 1];
         const std::string& name = RAWSave.FileName;
-        const Program& p = prog_;
-        switch (index) {
-        case 1:
-            WriteRawFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
-            break;
-        case 2:
-            WriteXIFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
-            break;
-        default:
-            WriteWaveFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
-            break;
+        if (MayReplace(this, name, sampleFile_, instrumentFile_)) {
+            HourGlass hourGlass;
+            const Program& p = prog_;
+            OnFile(name, [&] {
+                switch (index) {
+                case 1:
+                    WriteRawFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
+                    break;
+                case 2:
+                    WriteXIFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
+                    break;
+                default:
+                    WriteWaveFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
+                    break;
+                }
+            });
+            sampleFile_ = IdOf(name);
         }
     }
     DrawWave1();
@@ -600,16 +616,18 @@ void TForm1::ChooseCustom(int osc)
             // raises before anything changes.
             const std::string stored = name.substr(0, 128);
             std::string caption;
-            LoadTWFWave(stored, caption, prog_.Table(osc));
+            OnFile(stored, [&] { LoadTWFWave(stored, caption, prog_.Table(osc)); });
             o.CustomFile.assign(stored);
             o.Kind = wkCustom;
             SetText(TextInfo(osc), caption);
         } else {
-            o.CustomFile.assign(name.substr(0, 128));
-            if (osc == 1)
-                BuildWaveTable1(wkCustom);
-            else
-                BuildWaveTable2(wkCustom);
+            // Read here, strictly, rather than by the build, so that a file
+            // that cannot serve is reported and changes nothing.
+            const std::string stored = name.substr(0, 128);
+            WaveTable table = prog_.Table(osc);
+            OnFile(stored, [&] { ReadCustomWave(table, stored); });
+            o.CustomFile.assign(stored);
+            prog_.Table(osc) = table;
             o.Kind = wkCustom;
             SetText(TextInfo(osc), LabelCaption(wkCustom));
         }
@@ -633,9 +651,9 @@ void TForm1::SaveWave(int osc)
             // would turn this file into noise when loaded back.
             if (name.find(".TWF") == std::string::npos)
                 throw WaveFileError("The name of a Tessaphon waveform file must contain \".TWF\" in capitals");
-            SaveTWFWave(name, prog_.Table(osc), TextInfo(osc)->text().toLatin1().toStdString());
+            OnFile(name, [&] { SaveTWFWave(name, prog_.Table(osc), TextInfo(osc)->text().toLatin1().toStdString()); });
         } else {
-            SaveRawWave(name, prog_.Table(osc));
+            OnFile(name, [&] { SaveRawWave(name, prog_.Table(osc)); });
         }
     }
     DrawWave1();

@@ -5,11 +5,13 @@
 #include "file_dialog.h"
 #include "media_player.h"
 #include "program.h"
+#include "replace_question.h"
 
 #include <QMainWindow>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Ui {
@@ -160,6 +162,10 @@ private:
 
     Program& prog_;
     std::unique_ptr<Ui::TForm1> ui_;
+    // The instrument file opened or saved last, and the sample file written
+    // last: saving onto them again asks nothing.
+    std::optional<FileId> instrumentFile_;
+    std::optional<FileId> sampleFile_;
 };
 
 // Sets a control the way a handler does: the control's own handler runs when

@@ -1079,14 +1079,15 @@ TEST_F(MainWindow, CustomWaveformFiles)
     EXPECT_EQ(requests.back().fileName, Path("wave.raw")); // the one dialog serves both
     EXPECT_EQ(u->PaintBox2->picture().pixelColor(0, 2), QColor(Qt::black));
 
-    // An unreadable file: kind, name and label change, the table stays.
+    // An unreadable file is reported, and the oscillator stays as it was.
     Answer(Path("gone.raw"));
     u->Custom1->trigger();
-    EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(prog.Instrument.Osc2Kind, wkCustom);
-    EXPECT_EQ(prog.Instrument.Osc2CustomFile.str(), Path("gone.raw"));
-    EXPECT_EQ(Text(u->Osc2TextInfo), "Custom Wave Form");
+    EXPECT_EQ(errors, std::vector<std::string>{"File not found"});
+    EXPECT_EQ(prog.Instrument.Osc2Kind, wkSine);
+    EXPECT_EQ(prog.Instrument.Osc2CustomFile.str(), "");
+    EXPECT_EQ(Text(u->Osc2TextInfo), "None");
     EXPECT_EQ(prog.WaveTable2[0], 32760);
+    errors.clear();
 
     // Only ".TWF" in upper case names a waveform file of the program's own.
     std::vector<std::int16_t> five(5000, 1234);

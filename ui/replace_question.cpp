@@ -1,0 +1,70 @@
+#include "replace_question.h"
+
+#include "error_box.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <utility>
+
+namespace {
+
+ReplaceQuestionHook& Hook()
+{
+    static ReplaceQuestionHook hook;
+    return hook;
+}
+
+bool Ask(QWidget* parent, const std::string& text, const std::string& informative)
+{
+    if (Hook())
+        return Hook()(text, informative);
+    ModalLoop loop;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessaphon"), QFile::decodeName(text.c_str()),
+                    QMessageBox::NoButton, parent);
+    box.setInformativeText(QFile::decodeName(informative.c_str()));
+    QPushButton* replace = box.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
+} // namespace
+
+std::optional<FileId> IdOf(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino, st.st_ctim, S_ISREG(st.st_mode)};
+}
+
+bool SameFile(const FileId& a, const FileId& b) { return a.dev == b.dev && a.ino == b.ino; }
+
+ReplaceQuestionHook SetReplaceQuestionHook(ReplaceQuestionHook hook)
+{
+    return std::exchange(Hook(), std::move(hook));
+}
+
+bool MayReplace(QWidget* parent, const std::string& path, const std::optional<FileId>& own,
+                const std::optional<FileId>& openInstrument)
+{
+    const std::optional<FileId> there = IdOf(path);
+    // A device or pipe is written in place, and a folder refuses the save
+    // with its own error: neither loses a file.
+    if (!there || !there->regular)
+        return true;
+    if (own && SameFile(*own, *there) && own->changed.tv_sec == there->changed.tv_sec &&
+        own->changed.tv_nsec == there->changed.tv_nsec)
+        return true;
+    const std::filesystem::path p(path);
+    std::string informative = "It is in the folder " + p.parent_path().string() + ".";
+    if (openInstrument && SameFile(*openInstrument, *there))
+        informative = "It is the instrument file that is open, in the folder " + p.parent_path().string() +
+                      ". The sample would take its place.";
+    return Ask(parent, p.filename().string() + " already exists. Replace it?", informative);
+}
