@@ -6,7 +6,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <utility>
@@ -37,10 +39,17 @@ bool Ask(QWidget* parent, const std::string& text, const std::string& informativ
 
 std::optional<FileId> IdOf(const std::string& path)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    return FileId{st.st_dev, st.st_ino, st.st_ctim, S_ISREG(st.st_mode)};
+    auto held = std::shared_ptr<const int>(new int(fd), [](const int* p) {
+        ::close(*p);
+        delete p;
+    });
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino, st.st_ctim, S_ISREG(st.st_mode), std::move(held)};
 }
 
 bool SameFile(const FileId& a, const FileId& b) { return a.dev == b.dev && a.ino == b.ino; }

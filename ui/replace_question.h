@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,12 +14,14 @@ class QWidget;
 
 // A file as it was when the window last opened or wrote it. Device and inode
 // tell which file it is, whatever name reaches it; the change time tells
-// whether someone else has written it since.
+// whether someone else has written it since. The file is held (not open for
+// reading or writing), so that its inode cannot pass to another file.
 struct FileId {
     dev_t dev = 0;
     ino_t ino = 0;
     timespec changed{};
     bool regular = false;
+    std::shared_ptr<const int> held;
 };
 
 // The file `path` names (links followed), or nothing when there is none.
