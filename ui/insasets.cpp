@@ -53,6 +53,19 @@ void TInstrumentSettings::FormCreate()
     SetLengthLabel();
 }
 
+void TInstrumentSettings::Refresh()
+{
+    // A length off the bar's range (from a file) puts the bar at its end.
+    const QScrollBar* bar = ui_->ISLenSB;
+    const long double position = std::clamp<long double>(ToExtended(prog_.Instrument.SampleLength) * 20,
+                                                         bar->minimum(), bar->maximum());
+    quiet_ = true;
+    ui_->InstrName->setText(FromRecord(prog_.Instrument.InstrName.str()));
+    ui_->ISLenSB->setValue(Round(position));
+    quiet_ = false;
+    SetLengthLabel();
+}
+
 void TInstrumentSettings::SetLengthLabel()
 {
     const std::string len = FormatFixed(ToExtended(prog_.Instrument.SampleLength), 5);
@@ -61,6 +74,8 @@ void TInstrumentSettings::SetLengthLabel()
 
 void TInstrumentSettings::InstrNameChange()
 {
+    if (quiet_)
+        return;
     const QString text = ui_->InstrName->text();
     if (text.size() <= 40) {
         const QByteArray bytes = text.toLatin1();
@@ -79,7 +94,7 @@ void TInstrumentSettings::InstrNameChange()
 
 void TInstrumentSettings::ISLenSBChange()
 {
-    if (presetMove_)
+    if (quiet_)
         return;
     prog_.Instrument.SampleLength = ToReal48(ui_->ISLenSB->value() * 0.05L);
     SetLengthLabel();
@@ -88,9 +103,9 @@ void TInstrumentSettings::ISLenSBChange()
 void TInstrumentSettings::Preset(long double seconds, int position)
 {
     prog_.Instrument.SampleLength = ToReal48(seconds);
-    presetMove_ = true;
+    quiet_ = true;
     ui_->ISLenSB->setValue(position);
-    presetMove_ = false;
+    quiet_ = false;
     RethrowPending();
     SetLengthLabel();
 }

@@ -380,6 +380,7 @@ void TForm1::ResetSynth1Click()
 {
     instrumentFile_.reset();
     SetDefaultInstrument();
+    RefreshSampleSettings();
 }
 
 void TForm1::Open1Click()
@@ -389,6 +390,7 @@ void TForm1::Open1Click()
         const std::string& name = InstrumentOpen.FileName;
         OnFile(name, [&] { LoadInstrument(name, prog_.Instrument); });
         instrumentFile_ = IdOf(name);
+        RefreshSampleSettings();
         ApplyInstrument();
     }
     DrawWave1();
@@ -745,6 +747,12 @@ void ShowModeless(QWidget* w)
     w->activateWindow();
 }
 } // namespace
+
+void TForm1::RefreshSampleSettings()
+{
+    if (prog_.InstrumentSettings)
+        prog_.InstrumentSettings->Refresh();
+}
 
 void TForm1::InstrumentSampleSettings1Click() { ShowModeless(prog_.InstrumentSettings); }
 void TForm1::AboutTessaphon1Click() { ShowModeless(prog_.AboutTessaphon); }

@@ -154,6 +154,7 @@ private:
     void FreqRule(int osc);
     void FactorRule(QLineEdit* box, tph::Real48& field);
     void DrawWave(int osc);
+    void RefreshSampleSettings();
 
     QScrollBar* FreqSB(int osc) const;
     QLineEdit* FreqEB(int osc) const;
