@@ -1,6 +1,7 @@
 #include "insasets.h"
 
 #include "error_box.h"
+#include "keyboard_reach.h"
 #include "number_text.h"
 #include "real48.h"
 #include "ui_insasets.h"
@@ -19,6 +20,7 @@ TInstrumentSettings::TInstrumentSettings(Program& prog, QWidget* parent)
     : QDialog(parent), prog_(prog), ui_(std::make_unique<Ui::TInstrumentSettings>())
 {
     ui_->setupUi(this);
+    ReachByKeyboard(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(false);

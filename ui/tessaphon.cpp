@@ -9,6 +9,7 @@
 #include "error_box.h"
 #include "file_error.h"
 #include "insasets.h"
+#include "keyboard_reach.h"
 #include "instrument_file.h"
 #include "number_text.h"
 #include "real48.h"
@@ -72,12 +73,19 @@ void SetChecked(QCheckBox* box, bool checked)
 }
 
 TForm1::TForm1(Program& prog, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // Without CustomizeWindowHint the window manager gets the default
+    // buttons, maximise among them.
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       prog_(prog), ui_(std::make_unique<Ui::TForm1>())
 {
     ui_->setupUi(this);
     ApplyDesignFonts();
+    // The design's tab order ends with the global modifiers; the player's
+    // buttons come last.
+    ReachByKeyboard(this);
+    QWidget::setTabOrder(ui_->DivFact, ui_->MediaPlayer1->Button(btPlay));
+    QWidget::setTabOrder(ui_->MediaPlayer1->Button(btPlay), ui_->MediaPlayer1->Button(btStop));
     ui_->centralwidget->setFixedSize(592, 519);
     setFixedSize(592, 519 + ui_->MainMenu1->sizeHint().height());
     ui_->centralwidget->installEventFilter(this);
