@@ -68,7 +68,7 @@ int OpenForReading(const std::string& path)
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw InOutError(ioAccessDenied);
+        throw NotAFileError(S_ISDIR(st.st_mode));
     }
     return fd;
 }

@@ -22,10 +22,7 @@ constexpr std::size_t PeriodBytes = 2 * WaveTableLength;
 // Returns the descriptor, or raises.
 int OpenRegularFile(const std::string& name, off_t& size)
 {
-    auto notRegular = [](const struct stat& st) {
-        return InOutError(ioAccessDenied)
-            .WithReason(S_ISDIR(st.st_mode) ? "It is a folder" : "It is not a regular file (a device or a pipe)");
-    };
+    auto notRegular = [](const struct stat& st) { return NotAFileError(S_ISDIR(st.st_mode)); };
     if (name.empty())
         throw InOutError(ioFileNotFound).WithReason("No file name");
     struct stat pre;

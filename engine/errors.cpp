@@ -69,6 +69,11 @@ InOutError InOutError::Coded(int err)
 
 void ThrowIoFromErrno(int err) { throw InOutError::FromErrno(err); }
 
+InOutError NotAFileError(bool isFolder)
+{
+    return InOutError(ioAccessDenied).WithReason(isFolder ? "It is a folder" : "It is not a regular file (a device or a pipe)");
+}
+
 void ThrowFp(FpFault fault) { throw FloatError(fault); }
 
 } // namespace tph

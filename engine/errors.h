@@ -56,6 +56,9 @@ private:
 };
 
 [[noreturn]] void ThrowIoFromErrno(int err);
+// A name that leads to a folder, device or pipe where a file's data is
+// wanted: "File access denied", with the reason.
+InOutError NotAFileError(bool isFolder);
 [[noreturn]] void ThrowFp(FpFault fault);
 
 } // namespace tph

@@ -2,10 +2,33 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 
 namespace {
+
+// The style draws no focus on a scroll bar: the focused one shows its handle
+// in the highlight colour instead.
+class FocusShown : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* bar = qobject_cast<QScrollBar*>(watched);
+        if (bar && event->type() == QEvent::FocusIn) {
+            QPalette pal = bar->palette();
+            pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
+            pal.setColor(QPalette::Button, pal.color(QPalette::Highlight).lighter(185));
+            bar->setPalette(pal);
+        } else if (bar && event->type() == QEvent::FocusOut) {
+            bar->setPalette(QPalette());
+        }
+        return false;
+    }
+};
 
 class EnterPresses : public QObject {
 public:
@@ -29,8 +52,10 @@ protected:
 
 void ReachByKeyboard(QWidget* window)
 {
+    auto* shown = new FocusShown(window);
     for (QScrollBar* bar : window->findChildren<QScrollBar*>()) {
         bar->setFocusPolicy(Qt::StrongFocus);
+        bar->installEventFilter(shown);
         // A scroll bar inverts its keys by default; these bars are sliders,
         // whose value grows to the right as the right arrow says.
         if (bar->orientation() == Qt::Horizontal)
