@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -101,6 +102,19 @@ TEST_F(Keyboard, FocusedScrollBarsTakeArrowsAndPageKeys)
     QTest::keyClick(u->Osc1FreqSB, Qt::Key_Right);
     EXPECT_EQ(prog.Instrument.Osc1Freq, ToReal48(u->Osc1FreqSB->value()));
     EXPECT_EQ(u->Osc1EBFreq->text().toStdString(), std::to_string(u->Osc1FreqSB->value()) + ".0");
+}
+
+// The style draws no focus on a scroll bar; the focused one must look
+// different, and the same again once the focus has gone.
+TEST_F(Keyboard, AFocusedScrollBarShowsIt)
+{
+    u->Osc1EBFreq->setFocus();
+    const QImage plain = u->SmoPower->grab().toImage();
+    u->SmoPower->setFocus();
+    ASSERT_TRUE(u->SmoPower->hasFocus());
+    EXPECT_NE(u->SmoPower->grab().toImage(), plain);
+    u->Osc1EBFreq->setFocus();
+    EXPECT_EQ(u->SmoPower->grab().toImage(), plain);
 }
 
 TEST_F(Keyboard, SpaceAndEnterPressTheFocusedButton)
