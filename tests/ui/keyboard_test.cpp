@@ -29,14 +29,7 @@ namespace {
 
 class Keyboard : public test::MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        StartMainWindow();
-        if (HasFatalFailure())
-            return;
-        form->show();
-        ASSERT_TRUE(test::ActivateAndWait(form.get(), 20));
-    }
+    void SetUp() override { StartShownMainWindow(); }
 
     std::string Focused() const
     {

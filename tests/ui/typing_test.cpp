@@ -23,14 +23,7 @@ namespace {
 
 class Typing : public test::MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        StartMainWindow();
-        if (HasFatalFailure())
-            return;
-        form->show();
-        ASSERT_TRUE(test::ActivateAndWait(form.get(), 20));
-    }
+    void SetUp() override { StartShownMainWindow(); }
 
     // Clicks into the box, selects all and types `text` a key at a time;
     // each keystroke must leave exactly the typed text, caret at its end.

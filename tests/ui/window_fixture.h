@@ -94,6 +94,16 @@ protected:
         u = form->form();
     }
 
+    // The main window shown and active, as a user at the keyboard has it.
+    void StartShownMainWindow()
+    {
+        StartMainWindow();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        form->show();
+        ASSERT_TRUE(ActivateAndWait(form.get(), 20));
+    }
+
     // Windows a test adds are destroyed before this runs.
     void TearDown() override
     {
