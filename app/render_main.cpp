@@ -1,9 +1,13 @@
 // tessaphon-render: renders instruments to sample files without a window.
 
 #include "errors.h"
+#include "export_options.h"
 #include "instrument.h"
 #include "instrument_file.h"
+#include "posix_file.h"
 #include "real48.h"
+#include "renderer.h"
+#include "sample_format.h"
 #include "sample_writers.h"
 #include "wave_kind.h"
 
@@ -14,8 +18,10 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,36 +31,44 @@ using namespace tph;
 constexpr const char* Program = "tessaphon-render";
 
 const char* const UsageText =
-    "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [INSTRUMENT.TPH] OUTPUT\n"
-    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] --output-dir DIR INSTRUMENT.TPH...\n";
+    "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "                        [INSTRUMENT.TPH] OUTPUT\n"
+    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "                        --output-dir DIR INSTRUMENT.TPH...\n";
 
 const char* const HelpText =
-    "Renders a Tessaphon instrument to a 16-bit mono 44100 Hz sample file.\n"
+    "Renders a Tessaphon instrument to a mono sample file, by default 16-bit\n"
+    "44100 Hz without loop: the rendering itself.\n"
     "\n"
     "Without INSTRUMENT.TPH the instrument of a freshly started Tessaphon is\n"
     "rendered (two sines). OUTPUT \"-\" writes to standard output. The second\n"
     "form writes each instrument to DIR/NAME.EXT, NAME being the instrument\n"
     "file's name without its extension; an instrument whose NAME an earlier\n"
-    "one already has is not rendered and counts as a failure.\n"
+    "one already has is not rendered and counts as a failure. No output is\n"
+    "ever written over one of the instrument files given (compared as files,\n"
+    "whatever their names): that instrument is not rendered and counts as a\n"
+    "failure.\n"
     "\n"
     "Options:\n"
     "  --format wav|raw|xi  WAVE, headerless 16-bit or extended instrument (XI);\n"
     "                       by default from OUTPUT's extension, else WAVE\n"
     "  --length SECONDS     sample length, replacing the instrument's own\n"
     "  --output-dir DIR     render every INSTRUMENT.TPH into DIR\n"
+    "%s"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
     "\n"
     "Exit status: 0 when every sample was written, 1 when one failed, 2 for a\n"
     "usage error.\n";
 
-enum class Format { Wave, Raw, XI };
+using Format = SampleContainer;
 
 struct Options {
     std::optional<Format> format;
     std::optional<Real48> length;
     std::optional<std::string> outputDir;
     std::vector<std::string> files;
+    ExportOptions exportOptions;
 };
 
 [[noreturn]] void UsageError(const std::string& why)
@@ -63,36 +77,9 @@ struct Options {
     std::exit(2);
 }
 
-std::string Lower(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
+std::optional<Format> FormatNamed(std::string_view name) { return ContainerNamed(name); }
 
-std::optional<Format> FormatNamed(std::string_view name)
-{
-    std::string n = Lower(name);
-    if (n == "wav")
-        return Format::Wave;
-    if (n == "raw")
-        return Format::Raw;
-    if (n == "xi")
-        return Format::XI;
-    return std::nullopt;
-}
-
-const char* Extension(Format f)
-{
-    switch (f) {
-    case Format::Raw: return ".raw";
-    case Format::XI: return ".xi";
-    case Format::Wave: break;
-    }
-    return ".wav";
-}
+const char* Extension(Format f) { return ContainerExtension(f); }
 
 // Digits with an optional point and exponent, nothing else: no sign, no
 // spaces, no hexadecimal, infinity or NaN.
@@ -154,12 +141,16 @@ Options ParseArguments(int argc, char** argv)
         if (arg == "--help" || arg == "-h") {
             std::fputs(UsageText, stdout);
             std::fputs("\n", stdout);
-            std::fputs(HelpText, stdout);
+            std::printf(HelpText, ExportHelpText);
             std::exit(0);
         }
         if (arg == "--version") {
             std::printf("%s %s\n", Program, TPH_VERSION);
             std::exit(0);
+        }
+        if (IsExportFlag(arg)) {
+            TakeExportFlag(o.exportOptions, arg);
+            continue;
         }
         std::string name = arg, value;
         bool hasValue = false;
@@ -168,14 +159,17 @@ Options ParseArguments(int argc, char** argv)
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--format" && name != "--length" && name != "--output-dir")
+        if (name != "--format" && name != "--length" && name != "--output-dir" && !IsExportOption(name))
             UsageError("unknown option '" + arg + "'");
         if (!hasValue) {
             if (i + 1 >= argc)
                 UsageError("option '" + name + "' needs a value");
             value = argv[++i];
         }
-        if (name == "--format") {
+        if (IsExportOption(name)) {
+            if (std::string why = TakeExportOption(o.exportOptions, name, value); !why.empty())
+                UsageError(why);
+        } else if (name == "--format") {
             o.format = FormatNamed(value);
             if (!o.format)
                 UsageError("unknown format '" + value + "': expected wav, raw or xi");
@@ -255,11 +249,15 @@ bool RenderOne(const Options& o, const std::string* instrumentFile, const std::s
     if (o.length)
         rec.SampleLength = *o.length;
     try {
-        switch (FormatFor(o, output)) {
-        case Format::Wave: WriteWaveFile(output, rec, t1, t2); break;
-        case Format::Raw: WriteRawFile(output, rec, t1, t2); break;
-        case Format::XI: WriteXIFile(output, rec, t1, t2); break;
-        }
+        const SampleFormat format = o.exportOptions.For(FormatFor(o, output));
+        if (std::string why = FormatProblem(format, RenderedSampleCount(rec)); !why.empty())
+            UsageError(why);
+        const auto loop = WriteSampleFile(output, format, rec, t1, t2);
+        if (loop && !loop->Exact)
+            std::fprintf(stderr,
+                         "%s: warning: %s: at %d Hz whole periods do not fit a loop of 2 seconds; its length "
+                         "is rounded to %lld values, so its seam is off by a fraction of a value\n",
+                         Program, output.c_str(), format.Rate, static_cast<long long>(loop->End - loop->Start));
     } catch (const InOutError& e) {
         // Writing failed: the output is at fault.
         Report(output == "-" ? std::string("standard output") : output, e.what());
@@ -272,6 +270,41 @@ bool RenderOne(const Options& o, const std::string* instrumentFile, const std::s
     return true;
 }
 
+// The instrument files by device and inode, so that an output that is one
+// of them under any name (a link, another spelling) is found; writing it
+// would destroy the instrument. Taken once: no rendering replaces an input.
+class InputFiles {
+public:
+    explicit InputFiles(std::span<const std::string> inputs)
+    {
+        for (const std::string& input : inputs)
+            if (auto id = IdentityOf(input))
+                ids_.emplace_back(*id, &input);
+    }
+    const std::string* WrittenBy(const std::string& output) const
+    {
+        if (auto id = output == "-" ? std::nullopt : IdentityOf(output))
+            for (const auto& [inputId, input] : ids_)
+                if (inputId == *id)
+                    return input;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<FileId, const std::string*>> ids_;
+};
+
+bool RenderUnlessOverInput(const Options& o, const std::string* instrumentFile, const std::string& output,
+                           const InputFiles& inputs)
+{
+    if (const std::string* input = inputs.WrittenBy(output)) {
+        Report(instrumentFile ? *instrumentFile : output,
+               ("the output " + output + " is the input file " + *input + "; not rendered").c_str());
+        return false;
+    }
+    return RenderOne(o, instrumentFile, output);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -280,7 +313,7 @@ int main(int argc, char** argv)
     if (!o.outputDir) {
         if (o.files.size() == 1)
             return RenderOne(o, nullptr, o.files[0]) ? 0 : 1;
-        return RenderOne(o, &o.files[0], o.files[1]) ? 0 : 1;
+        return RenderUnlessOverInput(o, &o.files[0], o.files[1], InputFiles(std::span(o.files).first(1))) ? 0 : 1;
     }
     const Format format = o.format.value_or(Format::Wave);
     std::filesystem::path dir(*o.outputDir);
@@ -288,6 +321,7 @@ int main(int argc, char** argv)
     // Each output name belongs to the first instrument that maps to it, so
     // a later one of the same name cannot silently replace its sample.
     std::map<std::string, const std::string*> claimed;
+    const InputFiles inputs(o.files);
     for (const std::string& file : o.files) {
         const std::string name = std::filesystem::path(file).stem().string();
         const std::string output = (dir / (name + Extension(format))).string();
@@ -296,7 +330,7 @@ int main(int argc, char** argv)
             allWritten = false;
             continue;
         }
-        allWritten = RenderOne(o, &file, output) && allWritten;
+        allWritten = RenderUnlessOverInput(o, &file, output, inputs) && allWritten;
     }
     return allWritten ? 0 : 1;
 }

@@ -1,13 +1,10 @@
 #include "custom_wave.h"
 
 #include "errors.h"
+#include "posix_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tph {
 
@@ -15,56 +12,23 @@ namespace {
 
 constexpr std::size_t PeriodBytes = 2 * WaveTableLength;
 
-// Opened for reading only, so a read-only file still loads. Anything but a
-// regular file is refused before it is even opened (opening some devices
-// does something by itself); O_NONBLOCK and the second test cover a file
-// swapped for a FIFO or device in between, so nothing can hang the load.
-// Returns the descriptor, or raises.
-int OpenRegularFile(const std::string& name, off_t& size)
-{
-    auto notRegular = [](const struct stat& st) { return NotAFileError(S_ISDIR(st.st_mode)); };
-    if (name.empty())
-        throw InOutError(ioFileNotFound).WithReason("No file name");
-    struct stat pre;
-    if (::stat(name.c_str(), &pre) != 0)
-        ThrowIoFromErrno(errno);
-    if (!S_ISREG(pre.st_mode))
-        throw notRegular(pre);
-    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        ThrowIoFromErrno(errno);
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = errno;
-        ::close(fd);
-        if (S_ISREG(st.st_mode))
-            ThrowIoFromErrno(err);
-        throw notRegular(st);
-    }
-    size = st.st_size;
-    return fd;
-}
-
 // The bytes of the first period, gathered aside so that a failure changes
-// nothing. Raises InOutError.
+// nothing; `size` is the whole file's. Read-only, so a read-only file still
+// loads; anything but a regular file (a folder, device or FIFO) is refused
+// and nothing can hang. Raises InOutError with the reason.
 std::size_t ReadPeriod(const std::string& name, std::uint8_t (&bytes)[PeriodBytes], off_t& size)
 {
-    const int fd = OpenRegularFile(name, size);
+    if (name.empty())
+        throw InOutError(ioFileNotFound).WithReason("No file name");
+    const InFile f = OpenRegularFile(name);
+    if (f.notRegular)
+        throw NotAFileError(S_ISDIR(f.st.st_mode));
+    if (!f.ok())
+        ThrowIoFromErrno(f.error);
     std::size_t got = 0;
-    while (got < PeriodBytes) {
-        ssize_t n = ::read(fd, bytes + got, PeriodBytes - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            ThrowIoFromErrno(err);
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    if (int err = ReadUpTo(f.fd, bytes, PeriodBytes, got))
+        ThrowIoFromErrno(err);
+    size = f.st.st_size;
     return got;
 }
 

@@ -21,6 +21,12 @@ ErrorDetailHook& DetailHook()
 }
 
 QString Local(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
+
+ActionEndHook& EndHook()
+{
+    static ActionEndHook hook;
+    return hook;
+}
 } // namespace
 
 int detail::GuardDepth::depth = 0;
@@ -49,6 +55,17 @@ ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook)
 ErrorDetailHook SetErrorDetailHook(ErrorDetailHook hook)
 {
     return std::exchange(DetailHook(), std::move(hook));
+}
+
+ActionEndHook SetActionEndHook(ActionEndHook hook)
+{
+    return std::exchange(EndHook(), std::move(hook));
+}
+
+void detail::ActionEnded()
+{
+    if (EndHook())
+        EndHook()();
 }
 
 void detail::ShowPending()

@@ -61,8 +61,11 @@ void TInstrumentSettings::Refresh()
     const QScrollBar* bar = ui_->ISLenSB;
     const long double position = std::clamp<long double>(ToExtended(prog_.Instrument.SampleLength) * 20,
                                                          bar->minimum(), bar->maximum());
+    const QString name = FromRecord(prog_.Instrument.InstrName.str());
     quiet_ = true;
-    ui_->InstrName->setText(FromRecord(prog_.Instrument.InstrName.str()));
+    // Only what differs is set: the name under the user's caret stays put.
+    if (ui_->InstrName->text() != name)
+        ui_->InstrName->setText(name);
     ui_->ISLenSB->setValue(Round(position));
     quiet_ = false;
     SetLengthLabel();

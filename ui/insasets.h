@@ -21,7 +21,7 @@ public:
 
     void FormCreate();
     // Shows what the record holds now, after a change made elsewhere (an
-    // instrument opened, the synth reset), and stores nothing.
+    // instrument opened, the synth reset, ...), and stores nothing.
     void Refresh();
     void InstrNameChange();
     void ISLenSBChange();

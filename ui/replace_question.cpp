@@ -37,7 +37,7 @@ bool Ask(QWidget* parent, const std::string& text, const std::string& informativ
 
 } // namespace
 
-std::optional<FileId> IdOf(const std::string& path)
+std::optional<OwnFile> OwnFileOf(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
     if (fd < 0)
@@ -49,30 +49,28 @@ std::optional<FileId> IdOf(const std::string& path)
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return std::nullopt;
-    return FileId{st.st_dev, st.st_ino, st.st_ctim, S_ISREG(st.st_mode), std::move(held)};
+    return OwnFile{tph::FileId{st.st_dev, st.st_ino}, st.st_ctim, S_ISREG(st.st_mode), std::move(held)};
 }
-
-bool SameFile(const FileId& a, const FileId& b) { return a.dev == b.dev && a.ino == b.ino; }
 
 ReplaceQuestionHook SetReplaceQuestionHook(ReplaceQuestionHook hook)
 {
     return std::exchange(Hook(), std::move(hook));
 }
 
-bool MayReplace(QWidget* parent, const std::string& path, const std::optional<FileId>& own,
-                const std::optional<FileId>& openInstrument)
+bool MayReplace(QWidget* parent, const std::string& path, const std::optional<OwnFile>& own,
+                const std::optional<OwnFile>& openInstrument)
 {
-    const std::optional<FileId> there = IdOf(path);
+    const std::optional<OwnFile> there = OwnFileOf(path);
     // A device or pipe is written in place, and a folder refuses the save
     // with its own error: neither loses a file.
     if (!there || !there->regular)
         return true;
-    if (own && SameFile(*own, *there) && own->changed.tv_sec == there->changed.tv_sec &&
+    if (own && own->id == there->id && own->changed.tv_sec == there->changed.tv_sec &&
         own->changed.tv_nsec == there->changed.tv_nsec)
         return true;
     const std::filesystem::path p(path);
     std::string informative = "It is in the folder " + p.parent_path().string() + ".";
-    if (openInstrument && SameFile(*openInstrument, *there))
+    if (openInstrument && openInstrument->id == there->id)
         informative = "It is the instrument file that is open, in the folder " + p.parent_path().string() +
                       ". The sample would take its place.";
     return Ask(parent, p.filename().string() + " already exists. Replace it?", informative);

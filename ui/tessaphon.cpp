@@ -7,12 +7,15 @@
 #include "contbeta.h"
 #include "custom_wave.h"
 #include "error_box.h"
+#include "export_options.h"
 #include "file_error.h"
 #include "insasets.h"
-#include "keyboard_reach.h"
 #include "instrument_file.h"
+#include "instrument_watch.h"
+#include "keyboard_reach.h"
 #include "number_text.h"
 #include "real48.h"
+#include "renderer.h"
 #include "sample_writers.h"
 #include "settings.h"
 #include "twf_file.h"
@@ -93,6 +96,9 @@ TForm1::TForm1(Program& prog, QWidget* parent)
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     Guarded([this] { FormCreate(); });
+    watch_ = new InstrumentWatch(prog_, this);
+    // Whatever changed the instrument, the sample settings show it.
+    connect(watch_, &InstrumentWatch::Changed, this, &TForm1::RefreshSampleSettings);
 }
 
 TForm1::~TForm1() = default;
@@ -197,6 +203,7 @@ void TForm1::Connect()
     item(u.Open1, &TForm1::Open1Click);
     item(u.SaveAs1, &TForm1::SaveAs1Click);
     item(u.Save1, &TForm1::Save1Click);
+    item(u.ExportOptions1, &TForm1::ExportOptions1Click);
     item(u.InstrumentSampleSettings1, &TForm1::InstrumentSampleSettings1Click);
     item(u.Exit1, &TForm1::Exit1Click);
     item(u.Sine1, &TForm1::Sine1Click);
@@ -388,7 +395,6 @@ void TForm1::ResetSynth1Click()
 {
     instrumentFile_.reset();
     SetDefaultInstrument();
-    RefreshSampleSettings();
 }
 
 void TForm1::Open1Click()
@@ -397,8 +403,7 @@ void TForm1::Open1Click()
         // Read into the record only when the whole image is there.
         const std::string& name = InstrumentOpen.FileName;
         OnFile(name, [&] { LoadInstrument(name, prog_.Instrument); });
-        instrumentFile_ = IdOf(name);
-        RefreshSampleSettings();
+        instrumentFile_ = OwnFileOf(name);
         ApplyInstrument();
     }
     DrawWave1();
@@ -413,7 +418,7 @@ void TForm1::SaveAs1Click()
         const std::string& name = InstrumentSave.FileName;
         if (MayReplace(this, name, instrumentFile_)) {
             OnFile(name, [&] { SaveInstrument(name, prog_.Instrument); });
-            instrumentFile_ = IdOf(name);
+            instrumentFile_ = OwnFileOf(name);
         }
     }
     DrawWave1();
@@ -427,29 +432,37 @@ void TForm1::Save1Click()
         const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= 3 ? RAWSave.FilterIndex : 1;
         if (RAWSave.FileName.find('.') == std::string::npos)
             RAWSave.FileName += extensions[index - 1];
+        static const SampleContainer containers[] = {SampleContainer::Raw, SampleContainer::XI,
+                                                     SampleContainer::Wave};
+        SampleFormat format = ExportOptions().Format();
+        format.Container = containers[index - 1];
+        if (format.Container == SampleContainer::Raw) {
+            // The dialog's loop and tuning are for the files that hold them.
+            format.Loop = {};
+            format.Tune = {};
+        }
+        const Program& p = prog_;
+        if (std::string why = FormatProblem(format, RenderedSampleCount(p.Instrument)); !why.empty())
+            throw RuntimeError("Export options: " + why);
         const std::string& name = RAWSave.FileName;
         if (MayReplace(this, name, sampleFile_, instrumentFile_)) {
             HourGlass hourGlass;
-            const Program& p = prog_;
-            OnFile(name, [&] {
-                switch (index) {
-                case 1:
-                    WriteRawFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
-                    break;
-                case 2:
-                    WriteXIFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
-                    break;
-                default:
-                    WriteWaveFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
-                    break;
-                }
-            });
-            sampleFile_ = IdOf(name);
+            OnFile(name, [&] { WriteSampleFile(name, format, p.Instrument, p.WaveTable1, p.WaveTable2); });
+            sampleFile_ = OwnFileOf(name);
         }
     }
     DrawWave1();
     DrawWave2();
 }
+
+TExportOptions& TForm1::ExportOptions()
+{
+    if (!exportOptions_)
+        exportOptions_ = std::make_unique<TExportOptions>(this);
+    return *exportOptions_;
+}
+
+void TForm1::ExportOptions1Click() { ExportOptions().Open(); }
 
 // ---------------------------------------------------------------- controls
 

@@ -18,8 +18,10 @@ namespace Ui {
 class TForm1;
 }
 
+class InstrumentWatch;
 class QCheckBox;
 class QLabel;
+class TExportOptions;
 class QLineEdit;
 class QScrollBar;
 class WaveBox;
@@ -36,6 +38,8 @@ public:
     TMediaPlayer* MediaPlayer1() const;
     WaveBox* PaintBox1() const;
     WaveBox* PaintBox2() const;
+    // Tells when an action anywhere in the program changed the instrument.
+    InstrumentWatch* Watch() const { return watch_; }
 
     FileDialog InstrumentOpen{false, {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}};
     FileDialog InstrumentSave{true, {"Tessaphon 1.0 Instrument (*.TPH)"}};
@@ -58,6 +62,9 @@ public:
     void Open1Click();
     void SaveAs1Click();
     void Save1Click();
+    void ExportOptions1Click();
+    // The Export Options dialog, made when first needed.
+    TExportOptions& ExportOptions();
 
     void Osc1FreqSBChange();
     void Osc2FreqSBChange();
@@ -163,10 +170,12 @@ private:
 
     Program& prog_;
     std::unique_ptr<Ui::TForm1> ui_;
+    std::unique_ptr<TExportOptions> exportOptions_;
+    InstrumentWatch* watch_ = nullptr;
     // The instrument file opened or saved last, and the sample file written
     // last: saving onto them again asks nothing.
-    std::optional<FileId> instrumentFile_;
-    std::optional<FileId> sampleFile_;
+    std::optional<OwnFile> instrumentFile_;
+    std::optional<OwnFile> sampleFile_;
 };
 
 // Sets a control the way a handler does: the control's own handler runs when
