@@ -3,6 +3,7 @@
 
 #include "abouttes.h"
 #include "contbeta.h"
+#include "export_options.h"
 #include "insasets.h"
 #include "settings.h"
 #include "ui_insasets.h"
@@ -172,7 +173,9 @@ TEST_F(Keyboard, NoTextSmallerThanEightPointsInAnyWindow)
     TSettaggi1 shapes(prog, form.get());
     TInstrumentSettings settings(prog, form.get());
     TForm2 contributors(form.get());
-    for (QWidget* window : std::initializer_list<QWidget*>{form.get(), &about, &shapes, &settings, &contributors}) {
+    TExportOptions exportOptions(form.get());
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{form.get(), &about, &shapes, &settings, &contributors, &exportOptions}) {
         QList<QWidget*> widgets = window->findChildren<QWidget*>();
         widgets.push_back(window);
         for (QWidget* w : widgets)
