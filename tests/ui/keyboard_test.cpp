@@ -91,6 +91,11 @@ TEST_F(Keyboard, FocusedScrollBarsTakeArrowsAndPageKeys)
         }
     }
     EXPECT_EQ(bars, 14);
+    u->SliRatio->setFocus();
+    QTest::keyClick(u->SliRatio, Qt::Key_End);
+    EXPECT_EQ(u->SliRatio->value(), 10000);
+    QTest::keyClick(u->SliRatio, Qt::Key_Home);
+    EXPECT_EQ(u->SliRatio->value(), 1);
     // The handlers run as for the mouse.
     u->Osc1FreqSB->setFocus();
     QTest::keyClick(u->Osc1FreqSB, Qt::Key_Right);
