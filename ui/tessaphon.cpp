@@ -8,6 +8,7 @@
 #include "custom_wave.h"
 #include "error_box.h"
 #include "export_options.h"
+#include "file_drop.h"
 #include "file_error.h"
 #include "insasets.h"
 #include "instrument_file.h"
@@ -15,7 +16,9 @@
 #include "keyboard_reach.h"
 #include "number_text.h"
 #include "real48.h"
+#include "recent_files.h"
 #include "renderer.h"
+#include "sample_drag.h"
 #include "sample_writers.h"
 #include "settings.h"
 #include "twf_file.h"
@@ -89,10 +92,11 @@ TForm1::TForm1(Program& prog, QWidget* parent)
     ReachByKeyboard(this);
     QWidget::setTabOrder(ui_->DivFact, ui_->MediaPlayer1->Button(btPlay));
     QWidget::setTabOrder(ui_->MediaPlayer1->Button(btPlay), ui_->MediaPlayer1->Button(btStop));
-    ui_->centralwidget->setFixedSize(592, 519);
-    setFixedSize(592, 519 + ui_->MainMenu1->sizeHint().height());
+    ui_->centralwidget->setFixedSize(CentralSize());
+    setFixedSize(CentralSize() + QSize(0, ui_->MainMenu1->sizeHint().height()));
     ui_->centralwidget->installEventFilter(this);
     Connect();
+    ConnectDesktop();
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     Guarded([this] { FormCreate(); });
@@ -248,6 +252,20 @@ void TForm1::Connect()
             Qt::DirectConnection);
 }
 
+void TForm1::ConnectDesktop()
+{
+    recent_ = new RecentFiles(ui_->File1, ui_->SaveAs1, this);
+    connect(recent_, &RecentFiles::Chosen, this,
+            [this](const std::string& name) { Guarded([&] { OpenInstrumentFile(name); }); });
+    auto* drop = new FileDrop(this);
+    connect(drop, &FileDrop::OpenRequested, this, [this](const std::string& name, const QString& note) {
+        if (!note.isEmpty())
+            ShowDropNote(this, note);
+        Guarded([&] { OpenInstrumentFile(name); });
+    });
+    PutSampleDragHandle(ui_->MainMenu1, prog_);
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 void TForm1::FormCreate()
@@ -400,12 +418,22 @@ void TForm1::ResetSynth1Click()
 void TForm1::Open1Click()
 {
     if (InstrumentOpen.Execute(this)) {
-        // Read into the record only when the whole image is there.
-        const std::string& name = InstrumentOpen.FileName;
-        OnFile(name, [&] { LoadInstrument(name, prog_.Instrument); });
-        instrumentFile_ = OwnFileOf(name);
-        ApplyInstrument();
+        OpenInstrumentFile(InstrumentOpen.FileName);
+        return;
     }
+    DrawWave1();
+    DrawWave2();
+}
+
+void TForm1::OpenInstrumentFile(const std::string& name)
+{
+    // As if confirmed in the dialog, which then offers it again.
+    InstrumentOpen.FileName = name;
+    // Read into the record only when the whole image is there.
+    OnFile(name, [&] { LoadInstrument(name, prog_.Instrument); });
+    instrumentFile_ = OwnFileOf(name);
+    recent_->Add(name);
+    ApplyInstrument();
     DrawWave1();
     DrawWave2();
 }
@@ -419,6 +447,7 @@ void TForm1::SaveAs1Click()
         if (MayReplace(this, name, instrumentFile_)) {
             OnFile(name, [&] { SaveInstrument(name, prog_.Instrument); });
             instrumentFile_ = OwnFileOf(name);
+            recent_->Add(name);
         }
     }
     DrawWave1();
