@@ -698,14 +698,16 @@ void TForm1::SaveWave(int osc)
         std::string& name = WaveSaveDialog.FileName;
         if (name.find('.') == std::string::npos)
             name += twf ? ".TWF" : ".RAW";
-        if (twf) {
-            // "Custom..." reads a name without ".TWF" as 16-bit data, which
-            // would turn this file into noise when loaded back.
-            if (name.find(".TWF") == std::string::npos)
-                throw WaveFileError("The name of a Tessaphon waveform file must contain \".TWF\" in capitals");
-            OnFile(name, [&] { SaveTWFWave(name, prog_.Table(osc), TextInfo(osc)->text().toLatin1().toStdString()); });
-        } else {
-            OnFile(name, [&] { SaveRawWave(name, prog_.Table(osc)); });
+        // "Custom..." reads a name without ".TWF" as 16-bit data, which
+        // would turn this file into noise when loaded back.
+        if (twf && name.find(".TWF") == std::string::npos)
+            throw WaveFileError("The name of a Tessaphon waveform file must contain \".TWF\" in capitals");
+        if (MayReplace(this, name, waveFile_, instrumentFile_)) {
+            if (twf)
+                OnFile(name, [&] { SaveTWFWave(name, prog_.Table(osc), TextInfo(osc)->text().toLatin1().toStdString()); });
+            else
+                OnFile(name, [&] { SaveRawWave(name, prog_.Table(osc)); });
+            waveFile_ = OwnFileOf(name);
         }
     }
     DrawWave1();

@@ -184,10 +184,11 @@ private:
     std::unique_ptr<TExportOptions> exportOptions_;
     RecentFiles* recent_ = nullptr;
     InstrumentWatch* watch_ = nullptr;
-    // The instrument file opened or saved last, and the sample file written
-    // last: saving onto them again asks nothing.
+    // The instrument file opened or saved last, and the sample and waveform
+    // files written last: saving onto them again asks nothing.
     std::optional<OwnFile> instrumentFile_;
     std::optional<OwnFile> sampleFile_;
+    std::optional<OwnFile> waveFile_;
 };
 
 // Sets a control the way a handler does: the control's own handler runs when

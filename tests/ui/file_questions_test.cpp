@@ -64,6 +64,8 @@ TEST_F(FileCommands, ReplacingAnotherFileAsksFirst)
          [&] { SaveInstrumentAs("x.tph"); }, "x.tph"},
         {"a sample after the instrument file", [&] { SaveInstrumentAs("x.wav"); }, [&] { SaveSampleAs("x.wav"); },
          "x.wav", true},
+        {"Save WaveForm", [] {}, [&] { Answer(Path("x.TWF")); u->OtherOptions1->trigger(); }, "x.TWF"},
+        {"Save WaveForm as RAW", [] {}, [&] { Answer(Path("x.raw"), 2); u->OtherOptions2->trigger(); }, "x.raw"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,6 +99,7 @@ TEST_F(FileCommands, SavingAgainOntoTheOwnFileAsksNothing)
         [&] { SaveInstrument(Path("a.tph"), FreshInstrument()); OpenInstrument("a.tph"); SaveInstrumentAs("a.tph"); },
         [&] { SaveSampleAs("a.raw"); SaveSampleAs("a.raw"); SaveSampleAs("a.RAW"); },
         [&] { SaveSampleAs("new.wav", 3); },
+        [&] { for (int i = 0; i < 2; ++i) { Answer(Path("w.TWF")); u->OtherOptions1->trigger(); } },
     };
     for (const auto& steps : cases) {
         steps();
