@@ -23,6 +23,7 @@
 #include "settings.h"
 #include "twf_file.h"
 #include "typed_box.h"
+#include "view_menu.h"
 #include "wave_box.h"
 #include "wave_kind.h"
 
@@ -103,6 +104,7 @@ TForm1::TForm1(Program& prog, QWidget* parent)
     watch_ = new InstrumentWatch(prog_, this);
     // Whatever changed the instrument, the sample settings show it.
     connect(watch_, &InstrumentWatch::Changed, this, &TForm1::RefreshSampleSettings);
+    new ViewMenu(*this);
 }
 
 TForm1::~TForm1() = default;

@@ -13,6 +13,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,25 @@ TEST_F(Keyboard, AbbreviatedCaptionsHaveTooltipsWithRangeAndUnit)
     }
     // The swap button keeps its own.
     EXPECT_EQ(u->SwapOscil->toolTip().toStdString(), "Il salame e' buono se mangiato con il pane!");
+}
+
+// A menu item that turns something on and off shows a check mark; a
+// command that just runs shows none.
+TEST_F(Keyboard, OnlyTheMenuItemsThatToggleAStateAreChecked)
+{
+    const std::set<std::string> toggles = {"SampleView1"};
+    std::set<std::string> checkable;
+    int items = 0;
+    for (QMenu* menu : u->MainMenu1->findChildren<QMenu*>())
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || a->menu())
+                continue;
+            ++items;
+            if (a->isCheckable())
+                checkable.insert(a->objectName().toStdString());
+        }
+    EXPECT_GT(items, 35); // every menu was seen
+    EXPECT_EQ(checkable, toggles);
 }
 
 TEST_F(Keyboard, TheFixedSizeMainWindowOffersNoMaximiseButton)
