@@ -4,7 +4,6 @@
 
 #include "error_box.h"
 #include "file_drop.h"
-#include "insasets.h"
 #include "instrument_watch.h"
 #include "randomise.h"
 #include "recent_files.h"
@@ -298,19 +297,15 @@ void EditMenu::Restore(const InstrumentState& s, const std::string& note)
     } catch (const std::exception&) {
         // A loaded value no control can show: the state still comes back.
     }
-    if (prog.InstrumentSettings)
-        Guarded([&] { prog.InstrumentSettings->FormCreate(); });
     prog.Instrument = s.Instrument;
     prog.WaveTable1 = s.WaveTable1;
     prog.WaveTable2 = s.WaveTable2;
-    if (prog.InstrumentSettings)
-        Guarded([&] { prog.InstrumentSettings->FormCreate(); }); // the length label, from the exact length
     ShowNote(note);
     note_ = Note();
     form_.DrawWave1();
     form_.DrawWave2();
-    // Every window that follows the instrument hears of it; the history
-    // does not record it.
+    // Every window that follows the instrument hears of it (the settings
+    // window, the sample view); the history does not record it.
     form_.Watch()->Check();
     restoring_ = false;
     Refresh();
