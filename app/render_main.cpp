@@ -5,6 +5,7 @@
 #include "instrument_file.h"
 #include "real48.h"
 #include "sample_writers.h"
+#include "task_pool.h"
 #include "wave_kind.h"
 
 #include <cerrno>
@@ -25,8 +26,8 @@ using namespace tph;
 constexpr const char* Program = "tessaphon-render";
 
 const char* const UsageText =
-    "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [INSTRUMENT.TPH] OUTPUT\n"
-    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] --output-dir DIR INSTRUMENT.TPH...\n";
+    "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [--jobs N] [INSTRUMENT.TPH] OUTPUT\n"
+    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] [--jobs N] --output-dir DIR INSTRUMENT.TPH...\n";
 
 const char* const HelpText =
     "Renders a Tessaphon instrument to a 16-bit mono 44100 Hz sample file.\n"
@@ -42,6 +43,8 @@ const char* const HelpText =
     "                       by default from OUTPUT's extension, else WAVE\n"
     "  --length SECONDS     sample length, replacing the instrument's own\n"
     "  --output-dir DIR     render every INSTRUMENT.TPH into DIR\n"
+    "  --jobs N             threads to render with (default: the processors\n"
+    "                       online); the samples are the same for every N\n"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -54,6 +57,7 @@ struct Options {
     std::optional<Format> format;
     std::optional<Real48> length;
     std::optional<std::string> outputDir;
+    int jobs = 0; // 0: the processors online
     std::vector<std::string> files;
 };
 
@@ -137,6 +141,16 @@ Real48 ParseLength(const std::string& text)
     }
 }
 
+int ParseJobs(const std::string& text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long n = text.empty() || text[0] < '0' || text[0] > '9' ? 0 : std::strtol(text.c_str(), &end, 10);
+    if (n < 1 || *end != '\0' || errno == ERANGE || n > 1024)
+        UsageError("bad --jobs value '" + text + "': expected a number of threads from 1 to 1024");
+    return static_cast<int>(n);
+}
+
 Options ParseArguments(int argc, char** argv)
 {
     Options o;
@@ -168,7 +182,7 @@ Options ParseArguments(int argc, char** argv)
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--format" && name != "--length" && name != "--output-dir")
+        if (name != "--format" && name != "--length" && name != "--output-dir" && name != "--jobs")
             UsageError("unknown option '" + arg + "'");
         if (!hasValue) {
             if (i + 1 >= argc)
@@ -181,6 +195,8 @@ Options ParseArguments(int argc, char** argv)
                 UsageError("unknown format '" + value + "': expected wav, raw or xi");
         } else if (name == "--length") {
             o.length = ParseLength(value);
+        } else if (name == "--jobs") {
+            o.jobs = ParseJobs(value);
         } else {
             if (value.empty())
                 UsageError("--output-dir needs a folder name");
@@ -210,9 +226,21 @@ Format FormatFor(const Options& o, const std::string& output)
     return Format::Wave;
 }
 
+// Where a batch's renderings put their messages, so that they can be shown
+// in the order of the files however the renderings overlap.
+thread_local std::string* Messages = nullptr;
+
+void Say(const std::string& line)
+{
+    if (Messages)
+        *Messages += line;
+    else
+        std::fputs(line.c_str(), stderr);
+}
+
 void Report(const std::string& file, const char* text)
 {
-    std::fprintf(stderr, "%s: %s: %s\n", Program, file.c_str(), text);
+    Say(std::string(Program) + ": " + file + ": " + text + "\n");
 }
 
 // Builds both tables for the stored kinds from silence, as loading the
@@ -227,16 +255,15 @@ void BuildTables(const TInstrumentRec& rec, const std::string& instrumentFile, W
         const std::uint8_t kind = osc == 1 ? rec.Osc1Kind : rec.Osc2Kind;
         if (BuildWaveTable(rec, osc, kind, *tables[osc - 1]) == BuildResult::CustomUnreadable) {
             const std::string custom = (osc == 1 ? rec.Osc1CustomFile : rec.Osc2CustomFile).str();
-            std::fprintf(stderr,
-                         "%s: warning: %s: oscillator %d's custom waveform file \"%s\" cannot be read; "
-                         "that oscillator stays silent\n",
-                         Program, instrumentFile.c_str(), osc, custom.c_str());
+            Say(std::string(Program) + ": warning: " + instrumentFile + ": oscillator " + std::to_string(osc) +
+                "'s custom waveform file \"" + custom + "\" cannot be read; that oscillator stays silent\n");
         }
     }
 }
 
 // Renders one instrument (none: the fresh program's) into `output`.
-bool RenderOne(const Options& o, const std::string* instrumentFile, const std::string& output)
+bool RenderOne(const Options& o, const std::string* instrumentFile, const std::string& output,
+               const RenderOptions& render)
 {
     TInstrumentRec rec;
     WaveTable t1, t2;
@@ -256,9 +283,9 @@ bool RenderOne(const Options& o, const std::string* instrumentFile, const std::s
         rec.SampleLength = *o.length;
     try {
         switch (FormatFor(o, output)) {
-        case Format::Wave: WriteWaveFile(output, rec, t1, t2); break;
-        case Format::Raw: WriteRawFile(output, rec, t1, t2); break;
-        case Format::XI: WriteXIFile(output, rec, t1, t2); break;
+        case Format::Wave: WriteWaveFile(output, rec, t1, t2, render); break;
+        case Format::Raw: WriteRawFile(output, rec, t1, t2, render); break;
+        case Format::XI: WriteXIFile(output, rec, t1, t2, render); break;
         }
     } catch (const InOutError& e) {
         // Writing failed: the output is at fault.
@@ -277,10 +304,11 @@ bool RenderOne(const Options& o, const std::string* instrumentFile, const std::s
 int main(int argc, char** argv)
 {
     const Options o = ParseArguments(argc, argv);
+    const int jobs = o.jobs ? o.jobs : OnlineCores();
     if (!o.outputDir) {
         if (o.files.size() == 1)
-            return RenderOne(o, nullptr, o.files[0]) ? 0 : 1;
-        return RenderOne(o, &o.files[0], o.files[1]) ? 0 : 1;
+            return RenderOne(o, nullptr, o.files[0], {jobs}) ? 0 : 1;
+        return RenderOne(o, &o.files[0], o.files[1], {jobs}) ? 0 : 1;
     }
     const Format format = o.format.value_or(Format::Wave);
     std::filesystem::path dir(*o.outputDir);
@@ -288,15 +316,40 @@ int main(int argc, char** argv)
     // Each output name belongs to the first instrument that maps to it, so
     // a later one of the same name cannot silently replace its sample.
     std::map<std::string, const std::string*> claimed;
+    struct Target {
+        std::string output;
+        const std::string* owner; // the file it belongs to: this one, or an earlier one
+    };
+    std::vector<Target> targets;
     for (const std::string& file : o.files) {
         const std::string name = std::filesystem::path(file).stem().string();
         const std::string output = (dir / (name + Extension(format))).string();
-        if (auto [it, fresh] = claimed.emplace(output, &file); !fresh) {
-            Report(file, (output + " is already the output of " + *it->second + "; not rendered").c_str());
-            allWritten = false;
-            continue;
-        }
-        allWritten = RenderOne(o, &file, output) && allWritten;
+        targets.push_back({output, claimed.emplace(output, &file).first->second});
     }
+    // The files share the threads; each rendering gets its share of them.
+    const int batch = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), o.files.size()));
+    const RenderOptions each{std::max(1, jobs / batch)};
+    struct Outcome {
+        bool written = false;
+        std::string messages;
+    };
+    RunInOrder(
+        batch, o.files.size(),
+        [&](std::size_t i) {
+            Outcome r;
+            Messages = &r.messages;
+            const std::string& file = o.files[i];
+            const Target& t = targets[i];
+            if (t.owner != &file)
+                Report(file, (t.output + " is already the output of " + *t.owner + "; not rendered").c_str());
+            else
+                r.written = RenderOne(o, &file, t.output, each);
+            Messages = nullptr;
+            return r;
+        },
+        [&](std::size_t, const Outcome& r) {
+            std::fputs(r.messages.c_str(), stderr);
+            allWritten = r.written && allWritten;
+        });
     return allWritten ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "instrument.h"
+#include "renderer.h"
 #include "wavetable.h"
 
 #include <array>
@@ -23,7 +24,8 @@ XIHeader BuildXIHeader(const TInstrumentRec& Instrument);
 void FillXIVolumeEnvelope(XIHeader& header);
 void FillXIPanningEnvelope(XIHeader& header);
 
-// Each renders the instrument and writes one complete file under `path`
+// Each renders the instrument (with Options.Jobs threads) and writes one
+// complete file under `path`
 // ("-" is standard output). The file appears only when it is complete: an
 // error (InOutError, FloatError) leaves no file and keeps an existing one.
 void WriteWaveFile(const std::string& path, const TInstrumentRec& Instrument,
@@ -32,5 +34,11 @@ void WriteRawFile(const std::string& path, const TInstrumentRec& Instrument,
                   const WaveTable& WaveTable1, const WaveTable& WaveTable2);
 void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
                  const WaveTable& WaveTable1, const WaveTable& WaveTable2);
+void WriteWaveFile(const std::string& path, const TInstrumentRec& Instrument,
+                   const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options);
+void WriteRawFile(const std::string& path, const TInstrumentRec& Instrument,
+                  const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options);
+void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
+                 const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options);
 
 } // namespace tph
