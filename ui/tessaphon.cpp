@@ -407,13 +407,13 @@ void TForm1::Save1Click()
         const Program& p = prog_;
         switch (index) {
         case 1:
-            WriteRawFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
+            WriteRawFile(name, p.Instrument, p.WaveTable1, p.WaveTable2, p.Rendering);
             break;
         case 2:
-            WriteXIFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
+            WriteXIFile(name, p.Instrument, p.WaveTable1, p.WaveTable2, p.Rendering);
             break;
         default:
-            WriteWaveFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
+            WriteWaveFile(name, p.Instrument, p.WaveTable1, p.WaveTable2, p.Rendering);
             break;
         }
     }

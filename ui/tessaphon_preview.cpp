@@ -38,7 +38,7 @@ void TForm1::MediaPlayer1Click(TMPBtnType Button, bool& DoDefault)
     switch (Button) {
     case btPlay: {
         HourGlass hourGlass;
-        tph::WriteWaveFile(TempFile, p.Instrument, p.WaveTable1, p.WaveTable2);
+        tph::WriteWaveFile(TempFile, p.Instrument, p.WaveTable1, p.WaveTable2, p.Rendering);
         player->SetFileName(TempFile);
         player->Open();
         player->Play();
