@@ -454,11 +454,16 @@ struct FaultSpan {
 
 // The filters' values of one block from one previous value on.
 struct FilterRun {
-    explicit FilterRun(int size) : after(size), values(size) {}
+    explicit FilterRun(int size)
+        : after(std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(size))),
+          values(std::make_unique_for_overwrite<std::uint16_t[]>(static_cast<std::size_t>(size)))
+    {
+    }
     long double prev = 0;      // the value before the block
     int length = 0;            // how far it is its own; the first run's beyond
-    std::vector<double> after; // after the filters and the clamp
-    std::vector<std::uint16_t> values;
+    // Left untouched until used, so that blocks never needed cost no memory.
+    std::unique_ptr<double[]> after; // after the filters and the clamp
+    std::unique_ptr<std::uint16_t[]> values;
     FaultSpan faults;
 };
 
@@ -468,14 +473,18 @@ struct FilterRun {
 // not known yet they run from two guesses, and the true run takes what it
 // can from them.
 struct Block {
-    explicit Block(int size) : mix(size), runs{FilterRun(size), FilterRun(size), FilterRun(size)} {}
+    explicit Block(int size)
+        : mix(std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(size))),
+          runs{FilterRun(size), FilterRun(size), FilterRun(size)}
+    {
+    }
     std::int64_t first = 0;
     int count = 0;
     State start{}, end{};
     bool prevKnown = false;          // start.PrevValue is the true one
     const MixTable* table = nullptr; // a repeating stretch
     unsigned mixFaults = 0;
-    std::vector<double> mix; // before the filters
+    std::unique_ptr<double[]> mix; // before the filters
     // The guesses' runs, and room for the true one; in the end the first
     // holds the true run.
     std::array<FilterRun, 3> runs;
@@ -516,8 +525,8 @@ int Filters(const Params& p, const Block& b, FilterRun& run, int from, long doub
 void Run(const Params& p, const Tables& tables, Block& b)
 {
     b.end = b.start;
-    b.mixFaults = b.table ? tables.Mixes(*b.table, b.end, b.count, b.mix.data())
-                          : tables.Mixes(b.end, b.count, b.mix.data());
+    b.mixFaults = b.table ? tables.Mixes(*b.table, b.end, b.count, b.mix.get())
+                          : tables.Mixes(b.end, b.count, b.mix.get());
     FilterRun& first = b.runs[0];
     first.prev = b.start.PrevValue;
     first.faults = {};
@@ -559,8 +568,8 @@ void Run(const Params& p, const Tables& tables, Block& b)
 // Copies run values [from, to) into `into`.
 void Take(const FilterRun& from, FilterRun& into, int begin, int end)
 {
-    std::copy(from.after.begin() + begin, from.after.begin() + end, into.after.begin() + begin);
-    std::copy(from.values.begin() + begin, from.values.begin() + end, into.values.begin() + begin);
+    std::copy(from.after.get() + begin, from.after.get() + end, into.after.get() + begin);
+    std::copy(from.values.get() + begin, from.values.get() + end, into.values.get() + begin);
 }
 
 // Makes the first run the one from `prev`, the true previous value, taking
@@ -739,7 +748,7 @@ void Pipeline::Settle(Block& b, const State& truth)
     b.start.LastSample = truth.LastSample;
     if (faulty || b.mixFaults) {
         State s = truth;
-        PreciseBlock(p_, s, b.count, b.runs[0].values.data());
+        PreciseBlock(p_, s, b.count, b.runs[0].values.get());
         ThrowFaults(fpInvalid); // not reached: the replay raises first
     }
     const FilterRun& run = b.runs[0];
@@ -787,13 +796,18 @@ void Pipeline::Render(const State& initial, SampleSink& sink, SettledLoop* settl
         Block& b = Slot(done);
         const bool guessedRight = Same(b.start.Osc1Freq, truth.Osc1Freq) && Same(b.start.SyncGain, truth.SyncGain);
         Settle(b, truth);
-        cycle.Follow(p_, b, truth.PrevValue, b.runs[0].values.data());
+        cycle.Follow(p_, b, truth.PrevValue, b.runs[0].values.get());
         for (int k = 0; k < count; ++k)
             buffer[static_cast<std::size_t>(k)] = Code(p_, b.runs[0].values[static_cast<std::size_t>(k)], truth.LastSample);
         truth = b.end;
-        if (!guessedRight || cycle.repeating) {
+        if (pool_ && cycle.repeating) {
+            // The rest is copied: the blocks handed out are not needed.
+            inFlight_.clear();
+            pool_.reset();
+        } else if (pool_ && !guessedRight) {
             // The blocks handed out after it started from the same wrong
-            // guess, or are not needed: wait for them and start afresh.
+            // guess: drop them and start afresh from the truth.
+            pool_->Cancel();
             for (std::future<void>& f : inFlight_)
                 f.wait();
             inFlight_.clear();

@@ -49,6 +49,12 @@ std::future<void> TaskPool::Submit(std::function<void()> task)
     return done;
 }
 
+void TaskPool::Cancel()
+{
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+}
+
 void TaskPool::Work()
 {
     for (;;) {

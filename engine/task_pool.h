@@ -29,6 +29,8 @@ public:
     TaskPool& operator=(const TaskPool&) = delete;
 
     std::future<void> Submit(std::function<void()> task);
+    // Drops the tasks not yet started; their futures report a broken promise.
+    void Cancel();
     int Threads() const { return static_cast<int>(threads_.size()); }
 
 private:
