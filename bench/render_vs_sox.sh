@@ -26,16 +26,7 @@ python3 - "$work/evolving.tph" <<'PY'
 import sys
 sys.path.insert(0, "presets")
 import make_presets as tph
-b = tph.fresh()
-tph.set_real(b, "SampleLength", 500)
-tph.sliding(b, True, up=True)
-tph.set_real(b, "SlideRatio", tph.Fraction(3, 1000000))
-for osc, attack, decay in ((1, 20000, 300000), (2, 10000, 400000)):
-    tph.set_byte(b, f"Osc{osc}EnvOn", 1)
-    tph.set_int(b, f"Osc{osc}Attack", attack)
-    tph.set_int(b, f"Osc{osc}Decay", decay)
-tph.pinch(b, True)
-open(sys.argv[1], "wb").write(bytes(b))
+open(sys.argv[1], "wb").write(bytes(tph.never_settling(500)))
 PY
 mkdir "$work/bank" "$work/out"
 for ((i = 0; i < 200; i++)); do cp presets/pad.tph "$work/bank/pad$i.tph"; done

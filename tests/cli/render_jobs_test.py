@@ -12,20 +12,6 @@ import render_cli_test as cli
 from render_cli_test import read, run, tph
 
 
-def never_settling(seconds):
-    """Slide up, envelopes on both oscillators, pinch: nothing repeats."""
-    b = tph.fresh()
-    tph.set_real(b, "SampleLength", seconds)
-    tph.sliding(b, True, up=True)
-    tph.set_real(b, "SlideRatio", tph.Fraction(3, 1000000))
-    for osc, attack, decay in ((1, 20000, 300000), (2, 10000, 400000)):
-        tph.set_byte(b, f"Osc{osc}EnvOn", 1)
-        tph.set_int(b, f"Osc{osc}Attack", attack)
-        tph.set_int(b, f"Osc{osc}Decay", decay)
-    tph.pinch(b, True)
-    return b
-
-
 class Jobs(cli.Case):
     def test_a_batch_gives_the_same_files_and_messages_in_the_same_order(self):
         for d in ("a", "b", "one", "four"):
@@ -50,7 +36,7 @@ class Jobs(cli.Case):
             self.instrument("b/bell.tph", tph.bass()),  # the name a/bell.tph has
             self.instrument("silent.tph", silent),
             "missing.tph",
-            self.instrument("evolving.tph", never_settling(4)),
+            self.instrument("evolving.tph", tph.never_settling(4)),
             self.instrument("slow.tph", slow_fault),
             self.instrument("pluck.tph", tph.pluck()),
         ] + [self.instrument(f"pad{i}.tph", tph.pad()) for i in range(8)]
@@ -70,7 +56,7 @@ class Jobs(cli.Case):
                 self.assertEqual(read(f"four/{name}"), read(f"one/{name}"))
 
     def test_a_long_rendering_is_the_same_on_every_number_of_threads(self):
-        self.instrument("evolving.tph", never_settling(20))
+        self.instrument("evolving.tph", tph.never_settling(20))
         self.ok("--jobs", "1", "evolving.tph", "one.xi")
         first = read("one.xi")
         for jobs in (["--jobs", "2"], ["--jobs=7"], ["--jobs", "15"], []):

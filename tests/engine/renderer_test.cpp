@@ -3,7 +3,7 @@
 #include "generators.h"
 #include "instrument.h"
 #include "real48.h"
-#include "random_instrument.h"
+#include "render_fixtures.h"
 #include "render_reference.h"
 #include "renderer.h"
 
@@ -18,18 +18,6 @@ using namespace tph;
 using namespace tph::fixtures;
 
 namespace {
-
-struct Recorder final : SampleSink {
-    std::vector<std::uint16_t> values;
-    std::vector<std::size_t> sizes;
-    void Write(const void* data, std::size_t size) override
-    {
-        EXPECT_EQ(size % 2, 0u);
-        auto p = static_cast<const std::uint16_t*>(data);
-        values.insert(values.end(), p, p + size / 2);
-        sizes.push_back(size);
-    }
-};
 
 struct Rendered {
     std::vector<std::uint16_t> values;

@@ -1,11 +1,21 @@
-#include "random_instrument.h"
+#include "render_fixtures.h"
 
 #include "generators.h"
 #include "real48.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace tph::fixtures {
+
+void Recorder::Write(const void* data, std::size_t size)
+{
+    EXPECT_EQ(size % 2, 0u);
+    auto p = static_cast<const std::uint16_t*>(data);
+    values.insert(values.end(), p, p + size / 2);
+    sizes.push_back(size);
+}
 
 long double Pick(std::mt19937& rng, std::initializer_list<long double> values)
 {
