@@ -49,8 +49,9 @@ const char* const HelpText =
     "                       by default from OUTPUT's extension, else WAVE\n"
     "  --length SECONDS     sample length, replacing the instrument's own\n"
     "  --output-dir DIR     render every INSTRUMENT.TPH into DIR\n"
-    "  --jobs N             threads to render with (default: the processors\n"
-    "                       online); the samples are the same for every N\n"
+    "  --jobs N             threads to render with, 1 to 256 (default: the\n"
+    "                       processors online); the samples are the same for\n"
+    "                       every N\n"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -152,8 +153,8 @@ int ParseJobs(const std::string& text)
     char* end = nullptr;
     errno = 0;
     const long n = text.empty() || text[0] < '0' || text[0] > '9' ? 0 : std::strtol(text.c_str(), &end, 10);
-    if (n < 1 || *end != '\0' || errno == ERANGE || n > 1024)
-        UsageError("bad --jobs value '" + text + "': expected a number of threads from 1 to 1024");
+    if (n < 1 || *end != '\0' || errno == ERANGE || n > 256)
+        UsageError("bad --jobs value '" + text + "': expected a number of threads from 1 to 256");
     return static_cast<int>(n);
 }
 

@@ -680,7 +680,9 @@ public:
     Pipeline(const Params& p, std::int64_t total, int jobs)
         : p_(p), tables_(p), total_(total), blocks_((total + SampleBufferLength - 1) / SampleBufferLength)
     {
-        const int workers = blocks_ > 1 ? static_cast<int>(std::min<std::int64_t>(jobs, blocks_)) : 1;
+        // Each block in flight holds about 600 KiB.
+        constexpr int MostWorkers = 64;
+        const int workers = blocks_ > 1 ? static_cast<int>(std::min<std::int64_t>({jobs, blocks_, MostWorkers})) : 1;
         const int window = workers > 1 ? 2 * workers : 1;
         for (int i = 0; i < window; ++i)
             ring_.push_back(std::make_unique<Block>(SampleBufferLength));

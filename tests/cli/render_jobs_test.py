@@ -65,7 +65,7 @@ class Jobs(cli.Case):
                 self.assertEqual(read("many.xi"), first)
 
     def test_bad_numbers_of_threads(self):
-        for value in ("0", "-1", "abc", "1.5", "", " 2", "2x", "99999999999999999999"):
+        for value in ("0", "-1", "abc", "1.5", "", " 2", "2x", "257", "99999999999999999999"):
             with self.subTest(value=value):
                 r = run("--jobs", value, "a.wav")
                 self.assertEqual(r.returncode, 2)
