@@ -481,7 +481,7 @@ struct Block {
     std::int64_t first = 0;
     int count = 0;
     State start{}, end{};
-    bool prevKnown = false;          // start.PrevValue is the true one
+    bool secondGuess = false;        // the filters run from a second guess too
     const MixTable* table = nullptr; // a repeating stretch
     unsigned mixFaults = 0;
     std::unique_ptr<double[]> mix; // before the filters
@@ -530,7 +530,7 @@ void Run(const Params& p, const Tables& tables, Block& b)
     FilterRun& first = b.runs[0];
     first.prev = b.start.PrevValue;
     first.faults = {};
-    if (!p.SmoothOn || b.prevKnown) {
+    if (!p.SmoothOn || !b.secondGuess) {
         b.guesses = 1;
         Filters(p, b, first, 0, first.prev);
         return;
@@ -574,10 +574,12 @@ void Take(const FilterRun& from, FilterRun& into, int begin, int end)
 
 // Makes the first run the one from `prev`, the true previous value, taking
 // from the guesses' runs what the true run shares with them; gives whether
-// the true run faulted.
-bool Rejoin(const Params& p, Block& b, long double prev)
+// the true run faulted, and sets `strayed` when it did not meet the first
+// guess's run within a few values.
+bool Rejoin(const Params& p, Block& b, long double prev, bool& strayed)
 {
     FilterRun& first = b.runs[0];
+    strayed = false;
     if (!p.SmoothOn || Same(prev, first.prev))
         return first.faults.First >= 0; // without smoothing the value before is not used
     FilterRun& second = b.runs[1];
@@ -587,6 +589,7 @@ bool Rejoin(const Params& p, Block& b, long double prev)
     const FilterRun* meet[] = {&first, &second};
     const int met = Filters(p, b, truth, 0, prev, meet, b.guesses);
     const int own = truth.length;
+    strayed = met != 0 || own > 64;
     bool faulty = truth.faults.First >= 0;
     int firstFrom = own; // where the first run's values become the true ones
     if (met == 1) {
@@ -703,6 +706,9 @@ private:
     std::int64_t total_, blocks_;
     std::vector<std::unique_ptr<Block>> ring_;
     std::deque<std::future<void>> inFlight_; // of blocks done_, done_ + 1, ...
+    // How often, of late, the true run went its own way for longer than a
+    // few values: when that is common, a second guess pays.
+    double strays_ = 0;
     std::optional<TaskPool> pool_;           // last: stopped before the blocks go
 };
 
@@ -740,11 +746,13 @@ void Pipeline::Settle(Block& b, const State& truth)
     bool faulty;
     if (!startRight) {
         Plan(b, b.first / SampleBufferLength, truth);
-        b.prevKnown = true;
+        b.secondGuess = false;
         Run(p_, tables_, b);
         faulty = b.runs[0].faults.First >= 0;
     } else {
-        faulty = Rejoin(p_, b, truth.PrevValue);
+        bool strayed = false;
+        faulty = Rejoin(p_, b, truth.PrevValue, strayed);
+        strays_ += ((strayed ? 1.0 : 0.0) - strays_) / 16;
     }
     b.start.PrevValue = truth.PrevValue;
     b.start.LastSample = truth.LastSample;
@@ -781,7 +789,8 @@ void Pipeline::Render(const State& initial, SampleSink& sink, SettledLoop* settl
             while (next < blocks_ && inFlight_.size() < ring_.size()) {
                 Block& b = Slot(next);
                 Plan(b, next, guess);
-                b.prevKnown = next == done;
+                // Right after the truth the value before is known.
+                b.secondGuess = next != done && strays_ > 0.3;
                 guess = NextGuess(b);
                 inFlight_.push_back(pool_->Submit([this, &b] { Run(p_, tables_, b); }));
                 ++next;
@@ -791,7 +800,7 @@ void Pipeline::Render(const State& initial, SampleSink& sink, SettledLoop* settl
             ready.get();
         } else {
             Plan(Slot(done), done, truth);
-            Slot(done).prevKnown = true;
+            Slot(done).secondGuess = false;
             Run(p_, tables_, Slot(done));
             next = done + 1;
         }
