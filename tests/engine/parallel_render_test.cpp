@@ -156,3 +156,41 @@ TEST(ParallelRender, ASinkThatThrowsStopsTheWorkers)
         EXPECT_EQ(sink.writes, 3) << jobs;
     }
 }
+
+TEST(ParallelRender, RunsThatSwingBetweenTheClampsEnds)
+{
+    // Smoothing and pinch throw a small carrier from one end of the clamp to
+    // the other at every sample, so a block's values depend on which end
+    // the block before stopped at, for as long as the swing lasts: both
+    // guesses are needed. Forty blocks, so that the renderer learns that.
+    WaveTable quiet, sine;
+    FillSine(sine);
+    for (int i = 0; i < WaveTableLength; ++i)
+        quiet[i] = sine[i] / 20;
+    const WaveTable constant = [] { WaveTable t; t.fill(1000); return t; }();
+    struct Case {
+        const char* what;
+        const WaveTable& carrier;
+        bool envelopes;
+    } cases[] = {
+        {"a constant carrier", constant, false},
+        {"a quiet sine", quiet, false},
+        {"a quiet sine under envelopes and a slide", quiet, true},
+    };
+    for (const Case& c : cases) {
+        TInstrumentRec r = c.envelopes ? NeverSettling() : FreshInstrument();
+        r.SmoothOn = r.PinchOn = 1;
+        r.SlideOn = c.envelopes;
+        SetCount(r, SampleBufferLength * 40 + 7);
+        for (bool delta : {false, true}) {
+            const Rendered one = Render(r, sine, c.carrier, delta, 1);
+            ASSERT_EQ(one.error, "") << c.what;
+            for (int jobs : {2, 8, 15}) {
+                const Rendered many = Render(r, sine, c.carrier, delta, jobs);
+                ASSERT_EQ(many.sizes, one.sizes) << c.what << ", " << jobs << " jobs";
+                ASSERT_EQ(many.values, one.values) << c.what << ", " << jobs << " jobs";
+                ASSERT_EQ(many.settled.Start, one.settled.Start) << c.what << ", " << jobs << " jobs";
+            }
+        }
+    }
+}
