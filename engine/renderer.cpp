@@ -501,16 +501,23 @@ constexpr long double FirstGuess = 32766.0L, SecondGuess = -32766.0L;
 // the filters the same at the same place), it stops: from there on the
 // rest of that run is this one's. Gives which run it met (-1 for none) and
 // sets run.length to where it stopped.
+// Value k of a run: the filters, the clamp and the output.
+inline long double Value(const Params& p, const Block& b, FilterRun& run, int k, long double prev)
+{
+    unsigned f = 0;
+    const long double m = Filter(p, b.mix[k], prev, f, Collect{});
+    run.values[k] = Output(p, m, f);
+    run.after[k] = static_cast<double>(m);
+    if (f)
+        run.faults.Add(k);
+    return m;
+}
+
 int Filters(const Params& p, const Block& b, FilterRun& run, int from, long double prev,
             const FilterRun* const* meet = nullptr, int meets = 0)
 {
     for (int k = from; k < b.count; ++k) {
-        unsigned f = 0;
-        const long double m = Filter(p, b.mix[k], prev, f, Collect{});
-        run.values[k] = Output(p, m, f);
-        run.after[k] = static_cast<double>(m);
-        if (f)
-            run.faults.Add(k);
+        const long double m = Value(p, b, run, k, prev);
         for (int i = 0; i < meets; ++i)
             if (k < meet[i]->length && Same(m, meet[i]->after[k])) {
                 run.length = k + 1;
@@ -545,17 +552,8 @@ void Run(const Params& p, const Tables& tables, Block& b)
     long double a = first.prev, c = second.prev;
     int k = 0;
     while (k < b.count) {
-        unsigned fa = 0, fc = 0;
-        a = Filter(p, b.mix[k], a, fa, Collect{});
-        c = Filter(p, b.mix[k], c, fc, Collect{});
-        first.values[k] = Output(p, a, fa);
-        second.values[k] = Output(p, c, fc);
-        first.after[k] = static_cast<double>(a);
-        second.after[k] = static_cast<double>(c);
-        if (fa)
-            first.faults.Add(k);
-        if (fc)
-            second.faults.Add(k);
+        a = Value(p, b, first, k, a);
+        c = Value(p, b, second, k, c);
         ++k;
         if (Same(a, c)) {
             second.length = k;
