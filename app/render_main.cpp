@@ -1,10 +1,13 @@
 // tessaphon-render: renders instruments to sample files without a window.
 
 #include "errors.h"
+#include "export_options.h"
 #include "instrument.h"
 #include "instrument_file.h"
 #include "posix_file.h"
 #include "real48.h"
+#include "renderer.h"
+#include "sample_format.h"
 #include "sample_writers.h"
 #include "task_pool.h"
 #include "wave_kind.h"
@@ -29,11 +32,14 @@ using namespace tph;
 constexpr const char* Program = "tessaphon-render";
 
 const char* const UsageText =
-    "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [--jobs N] [INSTRUMENT.TPH] OUTPUT\n"
-    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] [--jobs N] --output-dir DIR INSTRUMENT.TPH...\n";
+    "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "                        [INSTRUMENT.TPH] OUTPUT\n"
+    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "                        --output-dir DIR INSTRUMENT.TPH...\n";
 
 const char* const HelpText =
-    "Renders a Tessaphon instrument to a 16-bit mono 44100 Hz sample file.\n"
+    "Renders a Tessaphon instrument to a mono sample file, by default 16-bit\n"
+    "44100 Hz without loop: the rendering itself.\n"
     "\n"
     "Without INSTRUMENT.TPH the instrument of a freshly started Tessaphon is\n"
     "rendered (two sines). OUTPUT \"-\" writes to standard output. The second\n"
@@ -49,6 +55,7 @@ const char* const HelpText =
     "                       by default from OUTPUT's extension, else WAVE\n"
     "  --length SECONDS     sample length, replacing the instrument's own\n"
     "  --output-dir DIR     render every INSTRUMENT.TPH into DIR\n"
+    "%s"
     "  --jobs N             threads to render with, 1 to 256 (default: the\n"
     "                       processors online); the samples are the same for\n"
     "                       every N\n"
@@ -58,7 +65,7 @@ const char* const HelpText =
     "Exit status: 0 when every sample was written, 1 when one failed, 2 for a\n"
     "usage error.\n";
 
-enum class Format { Wave, Raw, XI };
+using Format = SampleContainer;
 
 struct Options {
     std::optional<Format> format;
@@ -66,6 +73,7 @@ struct Options {
     std::optional<std::string> outputDir;
     int jobs = 0; // 0: the processors online
     std::vector<std::string> files;
+    ExportOptions exportOptions;
 };
 
 [[noreturn]] void UsageError(const std::string& why)
@@ -74,36 +82,9 @@ struct Options {
     std::exit(2);
 }
 
-std::string Lower(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
+std::optional<Format> FormatNamed(std::string_view name) { return ContainerNamed(name); }
 
-std::optional<Format> FormatNamed(std::string_view name)
-{
-    std::string n = Lower(name);
-    if (n == "wav")
-        return Format::Wave;
-    if (n == "raw")
-        return Format::Raw;
-    if (n == "xi")
-        return Format::XI;
-    return std::nullopt;
-}
-
-const char* Extension(Format f)
-{
-    switch (f) {
-    case Format::Raw: return ".raw";
-    case Format::XI: return ".xi";
-    case Format::Wave: break;
-    }
-    return ".wav";
-}
+const char* Extension(Format f) { return ContainerExtension(f); }
 
 // Digits with an optional point and exponent, nothing else: no sign, no
 // spaces, no hexadecimal, infinity or NaN.
@@ -175,12 +156,16 @@ Options ParseArguments(int argc, char** argv)
         if (arg == "--help" || arg == "-h") {
             std::fputs(UsageText, stdout);
             std::fputs("\n", stdout);
-            std::fputs(HelpText, stdout);
+            std::printf(HelpText, ExportHelpText);
             std::exit(0);
         }
         if (arg == "--version") {
             std::printf("%s %s\n", Program, TPH_VERSION);
             std::exit(0);
+        }
+        if (IsExportFlag(arg)) {
+            TakeExportFlag(o.exportOptions, arg);
+            continue;
         }
         std::string name = arg, value;
         bool hasValue = false;
@@ -189,14 +174,18 @@ Options ParseArguments(int argc, char** argv)
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--format" && name != "--length" && name != "--output-dir" && name != "--jobs")
+        if (name != "--format" && name != "--length" && name != "--output-dir" && name != "--jobs" &&
+            !IsExportOption(name))
             UsageError("unknown option '" + arg + "'");
         if (!hasValue) {
             if (i + 1 >= argc)
                 UsageError("option '" + name + "' needs a value");
             value = argv[++i];
         }
-        if (name == "--format") {
+        if (IsExportOption(name)) {
+            if (std::string why = TakeExportOption(o.exportOptions, name, value); !why.empty())
+                UsageError(why);
+        } else if (name == "--format") {
             o.format = FormatNamed(value);
             if (!o.format)
                 UsageError("unknown format '" + value + "': expected wav, raw or xi");
@@ -268,6 +257,25 @@ void BuildTables(const TInstrumentRec& rec, const std::string& instrumentFile, W
     }
 }
 
+// Whether rendering the instrument file into `output` would stop the
+// program with a usage error (options the instrument's length cannot take).
+bool StopsWithUsageError(const Options& o, const std::string& instrumentFile, const std::string& output)
+{
+    TInstrumentRec rec;
+    try {
+        LoadInstrument(instrumentFile, rec);
+    } catch (const RuntimeError&) {
+        return false; // reported, and the batch goes on
+    }
+    if (o.length)
+        rec.SampleLength = *o.length;
+    try {
+        return !FormatProblem(o.exportOptions.For(FormatFor(o, output)), RenderedSampleCount(rec)).empty();
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
 // Renders one instrument (none: the fresh program's) into `output`.
 bool RenderOne(const Options& o, const std::string* instrumentFile, const std::string& output,
                const RenderOptions& render)
@@ -289,11 +297,14 @@ bool RenderOne(const Options& o, const std::string* instrumentFile, const std::s
     if (o.length)
         rec.SampleLength = *o.length;
     try {
-        switch (FormatFor(o, output)) {
-        case Format::Wave: WriteWaveFile(output, rec, t1, t2, render); break;
-        case Format::Raw: WriteRawFile(output, rec, t1, t2, render); break;
-        case Format::XI: WriteXIFile(output, rec, t1, t2, render); break;
-        }
+        const SampleFormat format = o.exportOptions.For(FormatFor(o, output));
+        if (std::string why = FormatProblem(format, RenderedSampleCount(rec)); !why.empty())
+            UsageError(why);
+        const auto loop = WriteSampleFile(output, format, rec, t1, t2, render);
+        if (loop && !loop->Exact)
+            Say(std::string(Program) + ": warning: " + output + ": at " + std::to_string(format.Rate) +
+                " Hz whole periods do not fit a loop of 2 seconds; its length is rounded to " +
+                std::to_string(loop->End - loop->Start) + " values, so its seam is off by a fraction of a value\n");
     } catch (const InOutError& e) {
         // Writing failed: the output is at fault.
         Report(output == "-" ? std::string("standard output") : output, e.what());
@@ -371,15 +382,22 @@ int main(int argc, char** argv)
         const std::string output = (dir / (name + Extension(format))).string();
         targets.push_back({output, claimed.emplace(output, &file).first->second});
     }
+    // A file whose options are a usage error stops the batch there, as it
+    // would one file after another: the files after it are not rendered.
+    std::size_t count = 0;
+    while (count < o.files.size() &&
+           !(targets[count].owner == &o.files[count] && !inputs.WrittenBy(targets[count].output) &&
+             StopsWithUsageError(o, o.files[count], targets[count].output)))
+        ++count;
     // The files share the threads; each rendering gets its share of them.
-    const int batch = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), o.files.size()));
+    const int batch = static_cast<int>(std::clamp<std::size_t>(count, 1, static_cast<std::size_t>(jobs)));
     const RenderOptions each{std::max(1, jobs / batch)};
     struct Outcome {
         bool written = false;
         std::string messages;
     };
     RunInOrder(
-        batch, o.files.size(),
+        batch, count,
         [&](std::size_t i) {
             Outcome r;
             Messages = &r.messages;
@@ -396,5 +414,7 @@ int main(int argc, char** argv)
             std::fputs(r.messages.c_str(), stderr);
             allWritten = r.written && allWritten;
         });
+    if (count < o.files.size()) // reports its messages and stops
+        RenderUnlessOverInput(o, &o.files[count], targets[count].output, inputs, each);
     return allWritten ? 0 : 1;
 }

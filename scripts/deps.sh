@@ -3,8 +3,8 @@
 
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core fonts-urw-base35
-  libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev"
-TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libopenmpt-dev pulseaudio pulseaudio-utils
+  libsdl2-dev libsoxr-dev libgtest-dev libgmock-dev libbenchmark-dev"
+TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt-dev pulseaudio pulseaudio-utils
   xvfb xauth clang libclang-rt-14-dev imagemagick time"
 
 install_missing() {

@@ -7,11 +7,13 @@
 #include "contbeta.h"
 #include "custom_wave.h"
 #include "error_box.h"
+#include "export_options.h"
 #include "insasets.h"
 #include "instrument_file.h"
 #include "instrument_watch.h"
 #include "number_text.h"
 #include "real48.h"
+#include "renderer.h"
 #include "sample_writers.h"
 #include "settings.h"
 #include "twf_file.h"
@@ -186,6 +188,7 @@ void TForm1::Connect()
     item(u.Open1, &TForm1::Open1Click);
     item(u.SaveAs1, &TForm1::SaveAs1Click);
     item(u.Save1, &TForm1::Save1Click);
+    item(u.ExportOptions1, &TForm1::ExportOptions1Click);
     item(u.InstrumentSampleSettings1, &TForm1::InstrumentSampleSettings1Click);
     item(u.Exit1, &TForm1::Exit1Click);
     item(u.Sine1, &TForm1::Sine1Click);
@@ -405,23 +408,32 @@ void TForm1::Save1Click()
         const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= 3 ? RAWSave.FilterIndex : 1;
         if (RAWSave.FileName.find('.') == std::string::npos)
             RAWSave.FileName += extensions[index - 1];
-        const std::string& name = RAWSave.FileName;
-        const Program& p = prog_;
-        switch (index) {
-        case 1:
-            WriteRawFile(name, p.Instrument, p.WaveTable1, p.WaveTable2, p.Rendering);
-            break;
-        case 2:
-            WriteXIFile(name, p.Instrument, p.WaveTable1, p.WaveTable2, p.Rendering);
-            break;
-        default:
-            WriteWaveFile(name, p.Instrument, p.WaveTable1, p.WaveTable2, p.Rendering);
-            break;
+        static const SampleContainer containers[] = {SampleContainer::Raw, SampleContainer::XI,
+                                                     SampleContainer::Wave};
+        SampleFormat format = ExportOptions().Format();
+        format.Container = containers[index - 1];
+        if (format.Container == SampleContainer::Raw) {
+            // The dialog's loop and tuning are for the files that hold them.
+            format.Loop = {};
+            format.Tune = {};
         }
+        const Program& p = prog_;
+        if (std::string why = FormatProblem(format, RenderedSampleCount(p.Instrument)); !why.empty())
+            throw RuntimeError("Export options: " + why);
+        WriteSampleFile(RAWSave.FileName, format, p.Instrument, p.WaveTable1, p.WaveTable2, p.Rendering);
     }
     DrawWave1();
     DrawWave2();
 }
+
+TExportOptions& TForm1::ExportOptions()
+{
+    if (!exportOptions_)
+        exportOptions_ = std::make_unique<TExportOptions>(this);
+    return *exportOptions_;
+}
+
+void TForm1::ExportOptions1Click() { ExportOptions().Open(); }
 
 // ---------------------------------------------------------------- controls
 

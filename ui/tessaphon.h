@@ -19,6 +19,7 @@ class TForm1;
 class InstrumentWatch;
 class QCheckBox;
 class QLabel;
+class TExportOptions;
 class QLineEdit;
 class QScrollBar;
 class WaveBox;
@@ -59,6 +60,9 @@ public:
     void Open1Click();
     void SaveAs1Click();
     void Save1Click();
+    void ExportOptions1Click();
+    // The Export Options dialog, made when first needed.
+    TExportOptions& ExportOptions();
 
     void Osc1FreqSBChange();
     void Osc2FreqSBChange();
@@ -163,6 +167,7 @@ private:
 
     Program& prog_;
     std::unique_ptr<Ui::TForm1> ui_;
+    std::unique_ptr<TExportOptions> exportOptions_;
     InstrumentWatch* watch_ = nullptr;
 };
 

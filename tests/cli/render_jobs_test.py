@@ -55,6 +55,21 @@ class Jobs(cli.Case):
             with self.subTest(name=name):
                 self.assertEqual(read(f"four/{name}"), read(f"one/{name}"))
 
+    def test_options_an_instrument_cannot_take_stop_the_batch_at_it(self):
+        # bass.tph is 1 s long: a loop to value 50000 is a usage error there.
+        files = [self.instrument("pad.tph", tph.pad()), self.instrument("bass.tph", tph.bass())] + [
+            self.instrument(f"pad{i}.tph", tph.pad()) for i in range(6)]
+        outcomes = []
+        for jobs in ("1", "4"):
+            os.mkdir(jobs)
+            r = run("--jobs", jobs, "--format", "xi", "--loop", "100:50000", "--output-dir", jobs, *files)
+            outcomes.append((r.returncode, r.stderr, sorted(os.listdir(jobs))))
+        self.assertEqual(outcomes[0][0], 2)
+        self.assertIn(b"--loop 100:50000", outcomes[0][1])
+        self.assertEqual(outcomes[0][2], ["pad.xi"])
+        self.assertEqual(outcomes[1], outcomes[0])
+        self.assertEqual(read("4/pad.xi"), read("1/pad.xi"))
+
     def test_a_long_rendering_is_the_same_on_every_number_of_threads(self):
         self.instrument("evolving.tph", tph.never_settling(20))
         self.ok("--jobs", "1", "evolving.tph", "one.xi")

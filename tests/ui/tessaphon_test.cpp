@@ -169,7 +169,8 @@ TEST_F(MainWindow, WindowIsFixedSizeWithTheDesignedClientAreaAndMenus)
     for (QAction* a : u->File1->actions())
         file.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     EXPECT_EQ(file, (std::vector<std::string>{"&Reset Synth", "&Open Instrument...", "&Save Instrument...", "-",
-                                              "Save &As Sample...", "-", "&Instrument/Sample Settings...", "-",
+                                              "Save &As Sample...", "&Export Options...", "-",
+                                              "&Instrument/Sample Settings...", "-",
                                               "E&xit Tessaphon"}));
 }
 
