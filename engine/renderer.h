@@ -41,8 +41,9 @@ struct SettledLoop {
 
 // How a rendering may use the machine. Jobs is the number of threads that
 // work out blocks ahead of the one being written (at most 64 are used, and
-// no more than there are blocks); 1 renders on the calling thread alone. Every number of jobs gives the same values, block sizes,
-// error and settled loop.
+// no more than there are blocks); 1 renders on the calling thread alone.
+// Every number of jobs gives the same values, block sizes, error and
+// settled loop. The overloads without options render with one job.
 struct RenderOptions {
     int Jobs = 1;
 };
