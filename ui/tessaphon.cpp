@@ -8,15 +8,19 @@
 #include "custom_wave.h"
 #include "error_box.h"
 #include "export_options.h"
+#include "file_drop.h"
 #include "insasets.h"
 #include "instrument_file.h"
 #include "instrument_watch.h"
 #include "number_text.h"
 #include "real48.h"
+#include "recent_files.h"
 #include "renderer.h"
+#include "sample_drag.h"
 #include "sample_writers.h"
 #include "settings.h"
 #include "twf_file.h"
+#include "view_menu.h"
 #include "wave_box.h"
 #include "wave_kind.h"
 
@@ -77,14 +81,16 @@ TForm1::TForm1(Program& prog, QWidget* parent)
 {
     ui_->setupUi(this);
     ApplyDesignFonts();
-    ui_->centralwidget->setFixedSize(592, 519);
-    setFixedSize(592, 519 + ui_->MainMenu1->sizeHint().height());
+    ui_->centralwidget->setFixedSize(CentralSize());
+    setFixedSize(CentralSize() + QSize(0, ui_->MainMenu1->sizeHint().height()));
     ui_->centralwidget->installEventFilter(this);
     Connect();
+    ConnectDesktop();
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     Guarded([this] { FormCreate(); });
     watch_ = new InstrumentWatch(prog_, this);
+    new ViewMenu(*this);
 }
 
 TForm1::~TForm1() = default;
@@ -231,6 +237,20 @@ void TForm1::Connect()
     connect(u.MediaPlayer1, &TMediaPlayer::Click, this,
             [this](TMPBtnType Button, bool& DoDefault) { Guarded([&] { MediaPlayer1Click(Button, DoDefault); }); },
             Qt::DirectConnection);
+}
+
+void TForm1::ConnectDesktop()
+{
+    recent_ = new RecentFiles(ui_->File1, ui_->SaveAs1, this);
+    connect(recent_, &RecentFiles::Chosen, this,
+            [this](const std::string& name) { Guarded([&] { OpenInstrumentFile(name); }); });
+    auto* drop = new FileDrop(this);
+    connect(drop, &FileDrop::OpenRequested, this, [this](const std::string& name, const QString& note) {
+        if (!note.isEmpty())
+            ShowDropNote(this, note);
+        Guarded([&] { OpenInstrumentFile(name); });
+    });
+    PutSampleDragHandle(ui_->MainMenu1, prog_);
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -381,10 +401,21 @@ void TForm1::ResetSynth1Click() { SetDefaultInstrument(); }
 void TForm1::Open1Click()
 {
     if (InstrumentOpen.Execute(this)) {
-        // Read into the record only when the whole image is there.
-        LoadInstrument(InstrumentOpen.FileName, prog_.Instrument);
-        ApplyInstrument();
+        OpenInstrumentFile(InstrumentOpen.FileName);
+        return;
     }
+    DrawWave1();
+    DrawWave2();
+}
+
+void TForm1::OpenInstrumentFile(const std::string& name)
+{
+    // As if confirmed in the dialog, which then offers it again.
+    InstrumentOpen.FileName = name;
+    // Read into the record only when the whole image is there.
+    LoadInstrument(name, prog_.Instrument);
+    recent_->Add(name);
+    ApplyInstrument();
     DrawWave1();
     DrawWave2();
 }
@@ -395,6 +426,7 @@ void TForm1::SaveAs1Click()
         if (InstrumentSave.FileName.find('.') == std::string::npos)
             InstrumentSave.FileName += ".TPH";
         SaveInstrument(InstrumentSave.FileName, prog_.Instrument);
+        recent_->Add(InstrumentSave.FileName);
     }
     DrawWave1();
     DrawWave2();
