@@ -771,6 +771,10 @@ void Pipeline::Render(const State& initial, SampleSink& sink, SettledLoop* settl
     State guess = initial;
     Cycle cycle;
     std::int64_t next = 0; // the next block to hand out
+    // A repeating stretch mostly comes to its loop within a block or two,
+    // after which the blocks worked out ahead are thrown away: hand out few
+    // of them at first, and more for as long as the loop does not come.
+    int repeatingAhead = 1, repeatingInFlight = 0;
     for (std::int64_t done = 0; done < blocks_; ++done) {
         const int count = static_cast<int>(std::min<std::int64_t>(total_ - done * SampleBufferLength,
                                                                    SampleBufferLength));
@@ -787,6 +791,9 @@ void Pipeline::Render(const State& initial, SampleSink& sink, SettledLoop* settl
             while (next < blocks_ && inFlight_.size() < ring_.size()) {
                 Block& b = Slot(next);
                 Plan(b, next, guess);
+                if (b.table && repeatingInFlight >= repeatingAhead)
+                    break; // planned again next time
+                repeatingInFlight += b.table != nullptr;
                 // Right after the truth the value before is known.
                 b.secondGuess = next != done && strays_ > 0.3;
                 guess = NextGuess(b);
@@ -796,6 +803,7 @@ void Pipeline::Render(const State& initial, SampleSink& sink, SettledLoop* settl
             std::future<void> ready = std::move(inFlight_.front());
             inFlight_.pop_front();
             ready.get();
+            repeatingInFlight -= Slot(done).table != nullptr;
         } else {
             Plan(Slot(done), done, truth);
             Slot(done).secondGuess = false;
@@ -806,6 +814,8 @@ void Pipeline::Render(const State& initial, SampleSink& sink, SettledLoop* settl
         const bool guessedRight = Same(b.start.Osc1Freq, truth.Osc1Freq) && Same(b.start.SyncGain, truth.SyncGain);
         Settle(b, truth);
         cycle.Follow(p_, b, truth.PrevValue, b.runs[0].values.get());
+        if (b.table && !cycle.repeating)
+            repeatingAhead = std::min(2 * repeatingAhead, static_cast<int>(ring_.size()));
         for (int k = 0; k < count; ++k)
             buffer[static_cast<std::size_t>(k)] = Code(p_, b.runs[0].values[static_cast<std::size_t>(k)], truth.LastSample);
         truth = b.end;
@@ -820,6 +830,7 @@ void Pipeline::Render(const State& initial, SampleSink& sink, SettledLoop* settl
             for (std::future<void>& f : inFlight_)
                 f.wait();
             inFlight_.clear();
+            repeatingInFlight = 0;
             next = done + 1;
         }
         sink.Write(buffer.data(), sizeof(std::uint16_t) * static_cast<std::size_t>(count));
