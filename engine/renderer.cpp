@@ -817,7 +817,8 @@ void Pipeline::Render(const State& initial, SampleSink& sink, SettledLoop* settl
         if (b.table && !cycle.repeating)
             repeatingAhead = std::min(2 * repeatingAhead, static_cast<int>(ring_.size()));
         for (int k = 0; k < count; ++k)
-            buffer[static_cast<std::size_t>(k)] = Code(p_, b.runs[0].values[static_cast<std::size_t>(k)], truth.LastSample);
+            buffer[static_cast<std::size_t>(k)] =
+                Code(p_, b.runs[0].values[static_cast<std::size_t>(k)], truth.LastSample);
         truth = b.end;
         if (pool_ && cycle.repeating) {
             // The rest is copied: the blocks handed out are not needed.

@@ -8,6 +8,8 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt-dev pulseaudio pulseaudio-utils
   xvfb xauth clang libclang-rt-14-dev imagemagick time
   desktop-file-utils appstream shared-mime-info"
+# scripts/screenshot types keys into the window with it.
+TEST_PACKAGES="$TEST_PACKAGES xdotool"
 
 install_missing() {
     local missing=()
