@@ -10,6 +10,7 @@
 #include "renderer.h"
 #include "sample_format.h"
 #include "sample_writers.h"
+#include "task_pool.h"
 #include "wave_kind.h"
 
 #include <cerrno>
@@ -62,6 +63,9 @@ const char* const HelpText =
     "                       with its sample; instrument K is the one the program's\n"
     "                       Randomise makes from seed SEED+K-1 (SEED: 0 to 2^64-1)\n"
     "%s"
+    "  --jobs N             threads to render with, 1 to 256 (default: the\n"
+    "                       processors online); the samples are the same for\n"
+    "                       every N\n"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -74,6 +78,7 @@ struct Options {
     std::optional<Format> format;
     std::optional<Real48> length;
     std::optional<std::string> outputDir;
+    int jobs = 0; // 0: the processors online
     std::vector<std::string> files;
     std::optional<std::string> random;
     ExportOptions exportOptions;
@@ -132,6 +137,16 @@ Real48 ParseLength(const std::string& text)
     }
 }
 
+int ParseJobs(const std::string& text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long n = text.empty() || text[0] < '0' || text[0] > '9' ? 0 : std::strtol(text.c_str(), &end, 10);
+    if (n < 1 || *end != '\0' || errno == ERANGE || n > 256)
+        UsageError("bad --jobs value '" + text + "': expected a number of threads from 1 to 256");
+    return static_cast<int>(n);
+}
+
 Options ParseArguments(int argc, char** argv)
 {
     Options o;
@@ -168,6 +183,7 @@ Options ParseArguments(int argc, char** argv)
             hasValue = true;
         }
         if (name != "--format" && name != "--length" && name != "--output-dir" && name != "--random" &&
+            name != "--jobs" &&
             !IsExportOption(name))
             UsageError("unknown option '" + arg + "'");
         if (!hasValue) {
@@ -186,6 +202,8 @@ Options ParseArguments(int argc, char** argv)
             o.length = ParseLength(value);
         } else if (name == "--random") {
             o.random = value;
+        } else if (name == "--jobs") {
+            o.jobs = ParseJobs(value);
         } else {
             if (value.empty())
                 UsageError("--output-dir needs a folder name");
@@ -220,9 +238,21 @@ Format FormatFor(const Options& o, const std::string& output)
     return Format::Wave;
 }
 
+// Where a batch's renderings put their messages, so that they can be shown
+// in the order of the files however the renderings overlap.
+thread_local std::string* Messages = nullptr;
+
+void Say(const std::string& line)
+{
+    if (Messages)
+        *Messages += line;
+    else
+        std::fputs(line.c_str(), stderr);
+}
+
 void Report(const std::string& file, const char* text)
 {
-    std::fprintf(stderr, "%s: %s: %s\n", Program, file.c_str(), text);
+    Say(std::string(Program) + ": " + file + ": " + text + "\n");
 }
 
 // Builds both tables for the stored kinds from silence, as loading the
@@ -237,10 +267,8 @@ void BuildTables(const TInstrumentRec& rec, const std::string& instrumentFile, W
         const std::uint8_t kind = osc == 1 ? rec.Osc1Kind : rec.Osc2Kind;
         if (BuildWaveTable(rec, osc, kind, *tables[osc - 1]) == BuildResult::CustomUnreadable) {
             const std::string custom = (osc == 1 ? rec.Osc1CustomFile : rec.Osc2CustomFile).str();
-            std::fprintf(stderr,
-                         "%s: warning: %s: oscillator %d's custom waveform file \"%s\" cannot be read; "
-                         "that oscillator stays silent\n",
-                         Program, instrumentFile.c_str(), osc, custom.c_str());
+            Say(std::string(Program) + ": warning: " + instrumentFile + ": oscillator " + std::to_string(osc) +
+                "'s custom waveform file \"" + custom + "\" cannot be read; that oscillator stays silent\n");
         }
     }
 }
@@ -282,10 +310,29 @@ RandomRange ParseRandom(const std::string& text)
     return {*seed, *count};
 }
 
+// Whether rendering the instrument file into `output` would stop the
+// program with a usage error (options the instrument's length cannot take).
+bool StopsWithUsageError(const Options& o, const std::string& instrumentFile, const std::string& output)
+{
+    TInstrumentRec rec;
+    try {
+        LoadInstrument(instrumentFile, rec);
+    } catch (const RuntimeError&) {
+        return false; // reported, and the batch goes on
+    }
+    if (o.length)
+        rec.SampleLength = *o.length;
+    try {
+        return !FormatProblem(o.exportOptions.For(FormatFor(o, output)), RenderedSampleCount(rec)).empty();
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
 // Renders one instrument (none: the fresh program's) into `output`; `given`
 // brings one already made, with its tables.
 bool RenderOne(const Options& o, const std::string* instrumentFile, const std::string& output,
-               const InstrumentState* given = nullptr)
+               const RenderOptions& render, const InstrumentState* given = nullptr)
 {
     TInstrumentRec rec;
     WaveTable t1, t2;
@@ -313,12 +360,11 @@ bool RenderOne(const Options& o, const std::string* instrumentFile, const std::s
         const SampleFormat format = o.exportOptions.For(FormatFor(o, output));
         if (std::string why = FormatProblem(format, RenderedSampleCount(rec)); !why.empty())
             UsageError(why);
-        const auto loop = WriteSampleFile(output, format, rec, t1, t2);
+        const auto loop = WriteSampleFile(output, format, rec, t1, t2, render);
         if (loop && !loop->Exact)
-            std::fprintf(stderr,
-                         "%s: warning: %s: at %d Hz whole periods do not fit a loop of 2 seconds; its length "
-                         "is rounded to %lld values, so its seam is off by a fraction of a value\n",
-                         Program, output.c_str(), format.Rate, static_cast<long long>(loop->End - loop->Start));
+            Say(std::string(Program) + ": warning: " + output + ": at " + std::to_string(format.Rate) +
+                " Hz whole periods do not fit a loop of 2 seconds; its length is rounded to " +
+                std::to_string(loop->End - loop->Start) + " values, so its seam is off by a fraction of a value\n");
     } catch (const InOutError& e) {
         // Writing failed: the output is at fault.
         Report(output == "-" ? std::string("standard output") : output, e.what());
@@ -356,18 +402,18 @@ private:
 };
 
 bool RenderUnlessOverInput(const Options& o, const std::string* instrumentFile, const std::string& output,
-                           const InputFiles& inputs)
+                           const InputFiles& inputs, const RenderOptions& render)
 {
     if (const std::string* input = inputs.WrittenBy(output)) {
         Report(instrumentFile ? *instrumentFile : output,
                ("the output " + output + " is the input file " + *input + "; not rendered").c_str());
         return false;
     }
-    return RenderOne(o, instrumentFile, output);
+    return RenderOne(o, instrumentFile, output, render);
 }
 
 // --random: each instrument is made here and saved beside its sample.
-bool RenderRandom(const Options& o, const std::filesystem::path& dir, Format format)
+bool RenderRandom(const Options& o, const std::filesystem::path& dir, Format format, const RenderOptions& render)
 {
     const RandomRange range = ParseRandom(*o.random);
     bool allWritten = true;
@@ -382,7 +428,7 @@ bool RenderRandom(const Options& o, const std::filesystem::path& dir, Format for
             allWritten = false;
             continue;
         }
-        allWritten = RenderOne(o, &file, (dir / (name + Extension(format))).string(), &s) && allWritten;
+        allWritten = RenderOne(o, &file, (dir / (name + Extension(format))).string(), render, &s) && allWritten;
     }
     return allWritten;
 }
@@ -392,29 +438,66 @@ bool RenderRandom(const Options& o, const std::filesystem::path& dir, Format for
 int main(int argc, char** argv)
 {
     const Options o = ParseArguments(argc, argv);
+    const int jobs = o.jobs ? o.jobs : OnlineCores();
     if (!o.outputDir) {
         if (o.files.size() == 1)
-            return RenderOne(o, nullptr, o.files[0]) ? 0 : 1;
-        return RenderUnlessOverInput(o, &o.files[0], o.files[1], InputFiles(std::span(o.files).first(1))) ? 0 : 1;
+            return RenderOne(o, nullptr, o.files[0], {jobs}) ? 0 : 1;
+        return RenderUnlessOverInput(o, &o.files[0], o.files[1], InputFiles(std::span(o.files).first(1)), {jobs})
+                   ? 0
+                   : 1;
     }
     const Format format = o.format.value_or(Format::Wave);
     std::filesystem::path dir(*o.outputDir);
     bool allWritten = true;
     if (o.random)
-        return RenderRandom(o, dir, format) ? 0 : 1;
+        return RenderRandom(o, dir, format, {jobs}) ? 0 : 1;
     // Each output name belongs to the first instrument that maps to it, so
     // a later one of the same name cannot silently replace its sample.
     std::map<std::string, const std::string*> claimed;
     const InputFiles inputs(o.files);
+    struct Target {
+        std::string output;
+        const std::string* owner; // the file it belongs to: this one, or an earlier one
+    };
+    std::vector<Target> targets;
     for (const std::string& file : o.files) {
         const std::string name = std::filesystem::path(file).stem().string();
         const std::string output = (dir / (name + Extension(format))).string();
-        if (auto [it, fresh] = claimed.emplace(output, &file); !fresh) {
-            Report(file, (output + " is already the output of " + *it->second + "; not rendered").c_str());
-            allWritten = false;
-            continue;
-        }
-        allWritten = RenderUnlessOverInput(o, &file, output, inputs) && allWritten;
+        targets.push_back({output, claimed.emplace(output, &file).first->second});
     }
+    // A file whose options are a usage error stops the batch there, as it
+    // would one file after another: the files after it are not rendered.
+    std::size_t count = 0;
+    while (count < o.files.size() &&
+           !(targets[count].owner == &o.files[count] && !inputs.WrittenBy(targets[count].output) &&
+             StopsWithUsageError(o, o.files[count], targets[count].output)))
+        ++count;
+    // The files share the threads; each rendering gets its share of them.
+    const int batch = static_cast<int>(std::clamp<std::size_t>(count, 1, static_cast<std::size_t>(jobs)));
+    const RenderOptions each{std::max(1, jobs / batch)};
+    struct Outcome {
+        bool written = false;
+        std::string messages;
+    };
+    RunInOrder(
+        batch, count,
+        [&](std::size_t i) {
+            Outcome r;
+            Messages = &r.messages;
+            const std::string& file = o.files[i];
+            const Target& t = targets[i];
+            if (t.owner != &file)
+                Report(file, (t.output + " is already the output of " + *t.owner + "; not rendered").c_str());
+            else
+                r.written = RenderUnlessOverInput(o, &file, t.output, inputs, each);
+            Messages = nullptr;
+            return r;
+        },
+        [&](std::size_t, const Outcome& r) {
+            std::fputs(r.messages.c_str(), stderr);
+            allWritten = r.written && allWritten;
+        });
+    if (count < o.files.size()) // reports its messages and stops
+        RenderUnlessOverInput(o, &o.files[count], targets[count].output, inputs, each);
     return allWritten ? 0 : 1;
 }

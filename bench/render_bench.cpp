@@ -7,6 +7,7 @@
 #include "real48.h"
 #include "real48_fast.h"
 #include "renderer.h"
+#include "task_pool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,14 +111,14 @@ struct Discard final : SampleSink {
     }
 };
 
-// A second of sound; items are samples.
-void Render(benchmark::State& state, const TInstrumentRec& r)
+// Items are samples; the argument, where given, is the number of jobs.
+void Render(benchmark::State& state, const TInstrumentRec& r, int jobs = 1)
 {
     WaveTable sine;
     FillSine(sine);
     Discard sink;
     for (auto _ : state)
-        RenderSample(r, sine, sine, false, sink);
+        RenderSample(r, sine, sine, false, sink, RenderOptions{jobs});
     state.SetItemsProcessed(state.iterations() * RenderedSampleCount(r));
 }
 
@@ -143,5 +144,23 @@ void BM_RenderEnvelopesAndUpwardSlide(benchmark::State& state)
     Render(state, r);
 }
 BENCHMARK(BM_RenderEnvelopesAndUpwardSlide)->Unit(benchmark::kMillisecond);
+
+// The never-settling instrument of bench/render_vs_sox.sh, 20 s of it, on
+// 1, 4 and all processors.
+void BM_RenderNeverSettling(benchmark::State& state)
+{
+    TInstrumentRec r = FreshInstrument();
+    r.SampleLength = ToReal48(20);
+    r.SlideUpDown = 1;
+    r.SlideRatio = ToReal48(0.000003L);
+    r.Osc1EnvOn = r.Osc2EnvOn = 1;
+    r.Osc1Attack = 20000;
+    r.Osc1Decay = 300000;
+    r.Osc2Attack = 10000;
+    r.Osc2Decay = 400000;
+    r.PinchOn = 1;
+    Render(state, r, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_RenderNeverSettling)->Arg(1)->Arg(4)->Arg(OnlineCores())->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -46,12 +46,13 @@ std::string NotSettled(const Rendering& r)
 
 } // namespace
 
-Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2)
+Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
+                         const RenderOptions& Options)
 {
     Rendering r;
     r.Values.reserve(static_cast<std::size_t>(std::max(0, RenderedSampleCount(Instrument))));
     MemorySink sink(r.Values);
-    RenderSample(Instrument, WaveTable1, WaveTable2, false, sink, &r.Settled);
+    RenderSample(Instrument, WaveTable1, WaveTable2, false, sink, Options, &r.Settled);
     return r;
 }
 

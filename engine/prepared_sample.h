@@ -37,7 +37,7 @@ struct Rendering {
     SettledLoop Settled;
 };
 Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
-                         const WaveTable& WaveTable2);
+                         const WaveTable& WaveTable2, const RenderOptions& Options = {});
 
 // Raises RuntimeError when the format asks for what the rendering cannot
 // give (an auto loop of a sound that never settles, an auto tuning of

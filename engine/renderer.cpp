@@ -3,9 +3,15 @@
 #include "envelope.h"
 #include "filters.h"
 #include "out_file.h"
+#include "task_pool.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,6 +43,16 @@ struct State {
     std::uint16_t LastSample;   // the previous value, for delta coding
 };
 
+// Fault checks of the stages: the fast paths collect the bits and look
+// once per block, the step-by-step replay raises at the operation.
+struct Collect {
+    void operator()() const {}
+};
+struct RaiseAtOnce {
+    const unsigned& faults;
+    void operator()() const { CheckFaults(faults); }
+};
+
 inline long double Clamp(long double v)
 {
     if (v > 32766.0L)
@@ -54,6 +70,36 @@ inline std::int32_t TableIndex(std::int32_t r)
     return i < 0 ? i + WaveTableLength : i;
 }
 
+// --- the stages of one sample, in the order the rendering takes them ---
+
+inline std::int32_t Osc1Index(long double freq, long double phase, unsigned& faults)
+{
+    return TableIndex(FastRound(freq * phase, faults));
+}
+
+inline std::int32_t Osc2Index(const Params& p, long double phase, unsigned& faults)
+{
+    return TableIndex(FastRound(p.Osc2Freq * phase * 0.1L, faults));
+}
+
+inline long double Scaled(std::int32_t entry, long double ampl, unsigned& faults)
+{
+    return Clamp(FastRoundReal48(entry * ampl, faults));
+}
+
+template <class Check>
+inline long double Enveloped(long double v, bool on, const EnvelopeSetup& e, std::uint32_t index, unsigned& faults,
+                             Check check)
+{
+    if (!on)
+        return v;
+    const long double g = EnvelopeGainAt(static_cast<std::int32_t>(index), e, faults);
+    check();
+    v = FastRoundReal48(v * g, faults);
+    check();
+    return v;
+}
+
 inline long double Mix(const Params& p, long double a, long double b, long double syncGain, unsigned& faults)
 {
     long double t1 = Divide(b, p.DivFact, faults);
@@ -61,6 +107,11 @@ inline long double Mix(const Params& p, long double a, long double b, long doubl
     long double t3 = p.IntMul * t2;
     long double t4 = (b / 32760.0L) * t3 * t1;
     return FastRoundReal48(p.OverDrive * (b - t4), faults);
+}
+
+inline long double Ramp(const Params& p, long double gain, unsigned& faults)
+{
+    return FastRoundReal48(gain - p.SyncStep, faults);
 }
 
 inline long double Slide(const Params& p, long double freq, unsigned& faults)
@@ -72,26 +123,53 @@ inline long double Slide(const Params& p, long double freq, unsigned& faults)
     return FastRoundReal48(freq - p.SlideRatio, faults);
 }
 
-// What follows the mix of one value, apart from the synchroniser ramp and
-// the slide: the filters, the clamp, the attenuator and the coding. Gives
-// the value before the coding.
-inline std::uint16_t Finish(const Params& p, long double& prev, std::uint16_t& last, long double mix, std::uint16_t& out,
-                   unsigned& faults)
+// The period check, the synchroniser ramp (unless a table gives it) and the
+// slide: what one sample hands on to the next apart from the filters' value.
+template <class Check>
+inline void Step(const Params& p, State& s, bool ramp, unsigned& faults, Check check)
 {
-    if (p.SmoothOn)
-        mix = SmoothFilter(mix, prev, p.SmoothPower, faults);
-    if (p.PinchOn)
-        mix = PinchFilter(mix, p.Pinch, faults);
-    mix = Clamp(mix);
-    auto value = static_cast<std::uint16_t>(static_cast<std::uint32_t>(FastRound(mix * p.Attenuate, faults)));
-    if (p.DeltaCoded) {
-        out = static_cast<std::uint16_t>(value - last);
-        last = value;
-    } else {
-        out = value;
+    if (static_cast<std::int32_t>(s.PhaseCounter) == p.SyncPeriod) {
+        s.PhaseCounter = 0;
+        s.SyncGain = 1.0L;
     }
-    prev = mix;
-    return value;
+    if (ramp) {
+        s.SyncGain = Ramp(p, s.SyncGain, faults);
+        check();
+    }
+    if (p.SlideOn) {
+        s.Osc1Freq = Slide(p, s.Osc1Freq, faults);
+        check();
+    }
+    ++s.PhaseCounter;
+    ++s.SampleIndex;
+}
+
+// The filters and the clamp: the one stage that feeds back, through the
+// previous value.
+template <class Check>
+inline long double Filter(const Params& p, long double mix, long double prev, unsigned& faults, Check check)
+{
+    if (p.SmoothOn) {
+        mix = SmoothFilter(mix, prev, p.SmoothPower, faults);
+        check();
+    }
+    if (p.PinchOn) {
+        mix = PinchFilter(mix, p.Pinch, faults);
+        check();
+    }
+    return Clamp(mix);
+}
+
+inline std::uint16_t Output(const Params& p, long double clamped, unsigned& faults)
+{
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(FastRound(clamped * p.Attenuate, faults)));
+}
+
+inline std::uint16_t Code(const Params& p, std::uint16_t value, std::uint16_t& last)
+{
+    const std::uint16_t out = p.DeltaCoded ? static_cast<std::uint16_t>(value - last) : value;
+    last = value;
+    return out;
 }
 
 // One block of samples, operation by operation in the rendering's own
@@ -102,78 +180,48 @@ inline std::uint16_t Finish(const Params& p, long double& prev, std::uint16_t& l
 void PreciseBlock(const Params& p, State& s, int count, std::uint16_t* out)
 {
     unsigned faults = 0;
-    auto check = [&faults] { CheckFaults(faults); };
+    const RaiseAtOnce check{faults};
     for (int k = 0; k < count; ++k) {
         const auto phase = static_cast<long double>(static_cast<std::int32_t>(s.PhaseCounter));
-
-        long double a = p.Table1[TableIndex(FastRound(s.Osc1Freq * phase, faults))];
+        const std::int32_t i1 = Osc1Index(s.Osc1Freq, phase, faults);
         check();
-        a = Clamp(FastRoundReal48(a * p.Osc1Ampl, faults));
+        long double a = Scaled(p.Table1[i1], p.Osc1Ampl, faults);
         check();
-        if (p.Osc1EnvOn) {
-            long double g = EnvelopeGainAt(static_cast<std::int32_t>(s.SampleIndex), p.Env1, faults);
-            check();
-            a = FastRoundReal48(a * g, faults);
-            check();
-        }
-
-        long double b = p.Table2[TableIndex(FastRound(p.Osc2Freq * phase * 0.1L, faults))];
+        a = Enveloped(a, p.Osc1EnvOn, p.Env1, s.SampleIndex, faults, check);
+        const std::int32_t i2 = Osc2Index(p, phase, faults);
         check();
-        b = Clamp(FastRoundReal48(b * p.Osc2Ampl, faults));
+        long double b = Scaled(p.Table2[i2], p.Osc2Ampl, faults);
         check();
-        if (p.Osc2EnvOn) {
-            long double g = EnvelopeGainAt(static_cast<std::int32_t>(s.SampleIndex), p.Env2, faults);
-            check();
-            b = FastRoundReal48(b * g, faults);
-            check();
-        }
-
+        b = Enveloped(b, p.Osc2EnvOn, p.Env2, s.SampleIndex, faults, check);
         // The division is the mix's first fault and outranks a later
         // overflow of its store, so one check after the mix raises what a
         // check after each operation would.
         long double mix = Mix(p, a, b, s.SyncGain, faults);
         check();
-
-        if (static_cast<std::int32_t>(s.PhaseCounter) == p.SyncPeriod) {
-            s.PhaseCounter = 0;
-            s.SyncGain = 1.0L;
-        }
-        if (p.SmoothOn) {
-            mix = SmoothFilter(mix, s.PrevValue, p.SmoothPower, faults);
-            check();
-        }
-        if (p.PinchOn) {
-            mix = PinchFilter(mix, p.Pinch, faults);
-            check();
-        }
-        if (p.AutoSync) {
-            s.SyncGain = FastRoundReal48(s.SyncGain - p.SyncStep, faults);
-            check();
-        }
-        if (p.SlideOn) {
-            s.Osc1Freq = Slide(p, s.Osc1Freq, faults);
-            check();
-        }
-        mix = Clamp(mix);
-        auto value = static_cast<std::uint16_t>(static_cast<std::uint32_t>(FastRound(mix * p.Attenuate, faults)));
+        mix = Filter(p, mix, s.PrevValue, faults, check);
+        Step(p, s, p.AutoSync, faults, check);
+        const std::uint16_t value = Output(p, mix, faults);
         check();
-        ++s.PhaseCounter;
-        if (p.DeltaCoded) {
-            out[k] = static_cast<std::uint16_t>(value - s.LastSample);
-            s.LastSample = value;
-        } else {
-            out[k] = value;
-        }
+        out[k] = Code(p, value, s.LastSample);
         s.PrevValue = mix;
-        ++s.SampleIndex;
     }
 }
+
+// The mixed values of every counter position, for a block in which
+// nothing before the filters changes but the counter. A fault bit beside
+// each says that working it out faulted.
+struct MixTable {
+    long double Freq, Gain1, Gain2;
+    std::vector<double> Mix; // 6-byte-real values, exact in a double
+    std::vector<std::uint8_t> Fault;
+};
 
 // What does not change from sample to sample, worked out once: each
 // oscillator's scaled and clamped table entries and, when oscillator 2's
 // period is a usable table length, everything that depends only on the
 // phase counter. A fault bit beside each entry says that working it out
-// faulted; it counts only when a sample uses the entry.
+// faulted; it counts only when a sample uses the entry. Built and extended
+// on the rendering's own thread only; workers read it.
 class Tables {
 public:
     static constexpr std::int32_t MaxPeriod = 1 << 16;
@@ -192,45 +240,81 @@ public:
         unsigned faults = 0;
         long double g = 1.0L;
         for (std::size_t pc = 0; pc < size; ++pc) {
-            index2_[pc] = TableIndex(FastRound(p.Osc2Freq * static_cast<long double>(pc) * 0.1L, faults));
+            index2_[pc] = Osc2Index(p, static_cast<long double>(pc), faults);
             gain_[pc] = p.AutoSync ? g : 1.0L;
-            g = FastRoundReal48(g - p.SyncStep, faults);
+            g = Ramp(p, g, faults);
         }
         perPhase_ = faults == 0;
     }
 
-    // A block in which every value before the filters repeats with the
-    // counter: the frequency no longer slides and the envelopes have
-    // settled. Faults collect; the caller replays a faulty block.
-    bool CanRepeat(const State& s)
+    // For a block in which every value before the filters repeats with the
+    // counter (the frequency no longer slides and the envelopes have
+    // settled), the table of those values.
+    const MixTable* CanRepeat(const State& s)
     {
         if (!perPhase_)
-            return false;
+            return nullptr;
         if (p_.SlideOn) {
             unsigned f = 0;
             if (Slide(p_, s.Osc1Freq, f) != s.Osc1Freq || f)
-                return false;
+                return nullptr;
         }
         std::optional<long double> g1 = p_.Osc1EnvOn ? SettledGain(p_.Env1, s.SampleIndex) : 1.0L;
         std::optional<long double> g2 = p_.Osc2EnvOn ? SettledGain(p_.Env2, s.SampleIndex) : 1.0L;
         if (!g1 || !g2)
-            return false;
-        if (!mix_.empty() && mixFreq_ == s.Osc1Freq && mixGain1_ == *g1 && mixGain2_ == *g2)
-            return true;
-        BuildMix(s.Osc1Freq, *g1, *g2);
-        return true;
+            return nullptr;
+        for (const auto& t : mixes_)
+            if (t->Freq == s.Osc1Freq && t->Gain1 == *g1 && t->Gain2 == *g2)
+                return t.get();
+        mixes_.push_back(BuildMix(s.Osc1Freq, *g1, *g2));
+        return mixes_.back().get();
     }
 
-    unsigned GeneralBlock(State& s, int count, std::uint16_t* out);
-    unsigned RepeatingBlock(State& s, int count, std::uint16_t* out);
-
-    // Once the values repeat for good: where, and how often.
-    SettledLoop Settled() const
+    // The values before the filters of `count` samples from `s` on, which
+    // they advance; gives the faults that arose.
+    unsigned Mixes(State& s, int count, double* mix) const
     {
-        if (!cycle_.repeating)
-            return {};
-        return {cycle_.markIndex, p_.SyncPeriod};
+        const Params& p = p_;
+        unsigned faults = 0;
+        for (int k = 0; k < count; ++k) {
+            const std::uint32_t pc = s.PhaseCounter;
+            const auto phase = static_cast<long double>(static_cast<std::int32_t>(pc));
+            const std::int32_t i1 = Osc1Index(s.Osc1Freq, phase, faults);
+            faults |= osc1Fault_[i1];
+            const long double a = Enveloped(osc1_[i1], p.Osc1EnvOn, p.Env1, s.SampleIndex, faults, Collect{});
+            const std::int32_t i2 = perPhase_ ? index2_[pc] : Osc2Index(p, phase, faults);
+            faults |= osc2Fault_[i2];
+            const long double b = Enveloped(osc2_[i2], p.Osc2EnvOn, p.Env2, s.SampleIndex, faults, Collect{});
+            mix[k] = static_cast<double>(Mix(p, a, b, perPhase_ ? gain_[pc] : s.SyncGain, faults));
+            Step(p, s, p.AutoSync && !perPhase_, faults, Collect{});
+        }
+        if (perPhase_)
+            s.SyncGain = gain_[s.PhaseCounter];
+        return faults;
     }
+
+    // The same from a table of a repeating stretch.
+    unsigned Mixes(const MixTable& t, State& s, int count, double* mix) const
+    {
+        const auto period = static_cast<std::uint32_t>(p_.SyncPeriod);
+        unsigned faults = 0;
+        std::uint32_t pc = s.PhaseCounter;
+        for (int k = 0; k < count; ++k) {
+            faults |= t.Fault[pc];
+            mix[k] = t.Mix[pc];
+            if (pc == period)
+                pc = 0;
+            ++pc;
+        }
+        s.PhaseCounter = pc;
+        s.SampleIndex += static_cast<std::uint32_t>(count);
+        s.SyncGain = gain_[pc];
+        return faults;
+    }
+
+    // The synchroniser ramp at the start of a sample with counter `pc`: the
+    // ramp has fallen pc times from 1 since the last reset.
+    long double GainAt(std::uint32_t pc) const;
 
 private:
     static void Scale(const std::int32_t* table, long double ampl, std::vector<long double>& v,
@@ -240,7 +324,7 @@ private:
         fault.resize(WaveTableLength);
         for (int i = 0; i < WaveTableLength; ++i) {
             unsigned f = 0;
-            v[i] = Clamp(FastRoundReal48(table[i] * ampl, f));
+            v[i] = Scaled(table[i], ampl, f);
             fault[i] = f != 0;
         }
     }
@@ -258,43 +342,29 @@ private:
         return std::nullopt;
     }
 
-    void BuildMix(long double freq, long double g1, long double g2)
+    std::unique_ptr<MixTable> BuildMix(long double freq, long double g1, long double g2) const
     {
+        auto t = std::make_unique<MixTable>();
+        t->Freq = freq;
+        t->Gain1 = g1;
+        t->Gain2 = g2;
         const auto size = static_cast<std::size_t>(p_.SyncPeriod) + 1;
-        mix_.resize(size);
-        mixFault_.resize(size);
+        t->Mix.resize(size);
+        t->Fault.resize(size);
         for (std::size_t pc = 0; pc < size; ++pc) {
             unsigned f = 0;
-            const std::int32_t i1 = TableIndex(FastRound(freq * static_cast<long double>(pc), f));
+            const std::int32_t i1 = Osc1Index(freq, static_cast<long double>(pc), f);
             long double a = osc1_[i1], b = osc2_[index2_[pc]];
             f |= osc1Fault_[i1] | osc2Fault_[index2_[pc]];
             if (p_.Osc1EnvOn)
                 a = FastRoundReal48(a * g1, f);
             if (p_.Osc2EnvOn)
                 b = FastRoundReal48(b * g2, f);
-            mix_[pc] = Mix(p_, a, b, gain_[pc], f);
-            mixFault_[pc] = f != 0;
+            t->Mix[pc] = static_cast<double>(Mix(p_, a, b, gain_[pc], f));
+            t->Fault[pc] = f != 0;
         }
-        mixFreq_ = freq;
-        mixGain1_ = g1;
-        mixGain2_ = g2;
-        cycle_ = {};
+        return t;
     }
-
-    // In a repeating block, what follows the mix depends on nothing but the
-    // counter and the previous value. So once the previous value at the
-    // start of a period (the counter at 1) is the one of the period before,
-    // every later period gives that period's values again, exactly; with
-    // smoothing that happens a few periods after the values have settled.
-    struct Cycle {
-        bool marked = false; // a period start has been seen
-        long double markPrev = 0;
-        std::int64_t markIndex = 0; // the sample at that start
-        std::vector<std::uint16_t> values; // the values since that start
-        bool repeating = false;
-        std::size_t pos = 0;
-    };
-    Cycle cycle_;
 
     const Params& p_;
     std::vector<long double> osc1_, osc2_;
@@ -302,102 +372,296 @@ private:
     bool perPhase_ = false;
     std::vector<std::int32_t> index2_;
     std::vector<long double> gain_;
-    std::vector<long double> mix_;
-    std::vector<std::uint8_t> mixFault_;
-    long double mixFreq_ = 0, mixGain1_ = 0, mixGain2_ = 0;
+    std::vector<std::unique_ptr<MixTable>> mixes_;
 };
 
-unsigned Tables::GeneralBlock(State& s, int count, std::uint16_t* out)
+// x after n steps of `step`, for a step that adds the same amount to every
+// value of a binade (a sum rounded to a fixed grid): it skips along each
+// binade in one go. It only guesses where a later block starts, and the
+// guess is checked, so a step that is not of that kind costs time only.
+template <class StepFn>
+long double Advance(long double x, std::int64_t n, StepFn step)
 {
-    cycle_.marked = false;
-    const Params& p = p_;
-    unsigned faults = 0;
-    for (int k = 0; k < count; ++k) {
-        const std::uint32_t pc = s.PhaseCounter;
-        const auto phase = static_cast<long double>(static_cast<std::int32_t>(pc));
-        const std::int32_t i1 = TableIndex(FastRound(s.Osc1Freq * phase, faults));
-        long double a = osc1_[i1];
-        faults |= osc1Fault_[i1];
-        if (p.Osc1EnvOn)
-            a = FastRoundReal48(a * EnvelopeGainAt(static_cast<std::int32_t>(s.SampleIndex), p.Env1, faults), faults);
-        const std::int32_t i2 =
-            perPhase_ ? index2_[pc] : TableIndex(FastRound(p.Osc2Freq * phase * 0.1L, faults));
-        long double b = osc2_[i2];
-        faults |= osc2Fault_[i2];
-        if (p.Osc2EnvOn)
-            b = FastRoundReal48(b * EnvelopeGainAt(static_cast<std::int32_t>(s.SampleIndex), p.Env2, faults), faults);
-        const long double mix = Mix(p, a, b, perPhase_ ? gain_[pc] : s.SyncGain, faults);
-        std::uint32_t next = pc;
-        if (static_cast<std::int32_t>(pc) == p.SyncPeriod) {
-            next = 0;
-            s.SyncGain = 1.0L;
+    while (n > 0) {
+        unsigned f = 0;
+        const long double y = step(x, f);
+        --n;
+        if (f || y == x || n == 0)
+            return f || n == 0 ? y : x;
+        const long double z = step(y, f);
+        --n;
+        const long double d = z - y;
+        x = z;
+        if (f || d == 0 || n == 0)
+            return z;
+        int ey = 0, ez = 0;
+        std::frexp(y, &ey);
+        std::frexp(z, &ez);
+        if (ey != ez || std::signbit(y) != std::signbit(z) || ez < -100)
+            continue;
+        const long double mag = std::fabs(z);
+        const bool growing = (z > 0) == (d > 0);
+        const long double room = growing ? std::ldexp(1.0L, ez) - mag : mag - std::ldexp(1.0L, ez - 1);
+        long double m = std::min(std::floor(room / std::fabs(d)) - 4, static_cast<long double>(n));
+        // A branch inside the binade (the downward slide's floor) ends the
+        // run early: the step must still be d where the jump ends.
+        while (m >= 1) {
+            const long double last = z + (m - 1) * d;
+            unsigned g = 0;
+            if (step(last, g) == last + d && g == 0)
+                break;
+            m = std::floor(m / 2);
         }
-        if (p.AutoSync && !perPhase_)
-            s.SyncGain = FastRoundReal48(s.SyncGain - p.SyncStep, faults);
-        if (p.SlideOn)
-            s.Osc1Freq = Slide(p, s.Osc1Freq, faults);
-        Finish(p, s.PrevValue, s.LastSample, mix, out[k], faults);
-        s.PhaseCounter = next + 1;
-        ++s.SampleIndex;
+        if (m >= 1) {
+            x = z + m * d;
+            n -= static_cast<std::int64_t>(m);
+        }
     }
-    if (perPhase_)
-        s.SyncGain = gain_[s.PhaseCounter];
-    return faults;
+    return x;
 }
 
-unsigned Tables::RepeatingBlock(State& s, int count, std::uint16_t* out)
+long double Tables::GainAt(std::uint32_t pc) const
 {
-    const Params& p = p_;
-    const auto period = static_cast<std::uint32_t>(p.SyncPeriod);
-    const long double* mix = mix_.data();
-    const std::uint8_t* mixFault = mixFault_.data();
-    unsigned faults = 0;
-    std::uint32_t pc = s.PhaseCounter;
-    long double prev = s.PrevValue;
-    std::uint16_t last = s.LastSample;
-    int k = 0;
-    for (; k < count && !cycle_.repeating; ++k) {
-        if (pc == 1) {
-            if (cycle_.marked && faults == 0 && prev == cycle_.markPrev) {
-                cycle_.repeating = true;
-                break;
-            }
-            cycle_.marked = true;
-            cycle_.markPrev = prev;
-            cycle_.markIndex = std::int64_t{s.SampleIndex} + k;
-            cycle_.values.clear();
-            cycle_.values.reserve(period);
-        }
-        faults |= mixFault[pc];
-        const long double m = mix[pc];
-        if (pc == period)
-            pc = 0;
-        const std::uint16_t value = Finish(p, prev, last, m, out[k], faults);
-        if (cycle_.marked)
-            cycle_.values.push_back(value);
-        ++pc;
-    }
-    if (cycle_.repeating) {
-        // No fault can arise any more, so no block is replayed, and the
-        // counter and previous value need not follow.
-        const std::uint16_t* v = cycle_.values.data();
-        std::size_t pos = cycle_.pos;
-        for (; k < count; ++k) {
-            const std::uint16_t value = v[pos];
-            if (++pos == period)
-                pos = 0;
-            out[k] = p.DeltaCoded ? static_cast<std::uint16_t>(value - last) : value;
-            last = value;
-        }
-        cycle_.pos = pos;
-    }
-    s.PhaseCounter = pc;
-    s.PrevValue = prev;
-    s.LastSample = last;
-    s.SampleIndex += static_cast<std::uint32_t>(count);
-    s.SyncGain = gain_[pc];
-    return faults;
+    if (!p_.AutoSync)
+        return 1.0L;
+    if (perPhase_)
+        return gain_[pc];
+    return Advance(1.0L, pc, [this](long double g, unsigned& f) { return Ramp(p_, g, f); });
 }
+
+// The counter at sample k: 0, 1, ..., SyncPeriod, then 1, ..., SyncPeriod
+// again and again; a period below 1 is never met.
+std::uint32_t PhaseAt(const Params& p, std::int64_t k)
+{
+    const std::int64_t period = p.SyncPeriod;
+    if (period >= 1 && k > period)
+        return static_cast<std::uint32_t>((k - period - 1) % period + 1);
+    return static_cast<std::uint32_t>(k);
+}
+
+bool Same(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+// Where in a block the filters faulted.
+struct FaultSpan {
+    int First = -1, Last = -1;
+    void Add(int k)
+    {
+        if (First < 0)
+            First = k;
+        Last = k;
+    }
+};
+
+// The filters' values of one block from one previous value on.
+struct FilterRun {
+    explicit FilterRun(int size)
+        : after(std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(size))),
+          values(std::make_unique_for_overwrite<std::uint16_t[]>(static_cast<std::size_t>(size)))
+    {
+    }
+    long double prev = 0;      // the value before the block
+    int length = 0;            // how far it is its own; the first run's beyond
+    // Left untouched until used, so that blocks never needed cost no memory.
+    std::unique_ptr<double[]> after; // after the filters and the clamp
+    std::unique_ptr<std::uint16_t[]> values;
+    FaultSpan faults;
+};
+
+// One block of a rendering: where it starts, guessed or known, and what it
+// gives. The stage before the filters is exact once its start is right;
+// the filters depend on the previous block's last value, so where that is
+// not known yet they run from two guesses, and the true run takes what it
+// can from them.
+struct Block {
+    explicit Block(int size)
+        : mix(std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(size))),
+          runs{FilterRun(size), FilterRun(size), FilterRun(size)}
+    {
+    }
+    std::int64_t first = 0;
+    int count = 0;
+    State start{}, end{};
+    bool secondGuess = false;        // the filters run from a second guess too
+    const MixTable* table = nullptr; // a repeating stretch
+    unsigned mixFaults = 0;
+    std::unique_ptr<double[]> mix; // before the filters
+    // The guesses' runs, and room for the true one; in the end the first
+    // holds the true run.
+    std::array<FilterRun, 3> runs;
+    int guesses = 1;
+};
+
+// With smoothing, the clamp's two ends are where most values come back to,
+// and a run that swings between them keeps its swing for as long as it
+// does: one guess from each end.
+constexpr long double FirstGuess = 32766.0L, SecondGuess = -32766.0L;
+
+// The filters of a block into `run`, from value `from` on, `prev` being the
+// one before it. Where it meets one of the runs in `meet` (the value after
+// the filters the same at the same place), it stops: from there on the
+// rest of that run is this one's. Gives which run it met (-1 for none) and
+// sets run.length to where it stopped.
+// Value k of a run: the filters, the clamp and the output.
+inline long double Value(const Params& p, const Block& b, FilterRun& run, int k, long double prev)
+{
+    unsigned f = 0;
+    const long double m = Filter(p, b.mix[k], prev, f, Collect{});
+    run.values[k] = Output(p, m, f);
+    run.after[k] = static_cast<double>(m);
+    if (f)
+        run.faults.Add(k);
+    return m;
+}
+
+int Filters(const Params& p, const Block& b, FilterRun& run, int from, long double prev,
+            const FilterRun* const* meet = nullptr, int meets = 0)
+{
+    for (int k = from; k < b.count; ++k) {
+        const long double m = Value(p, b, run, k, prev);
+        for (int i = 0; i < meets; ++i)
+            if (k < meet[i]->length && Same(m, meet[i]->after[k])) {
+                run.length = k + 1;
+                return i;
+            }
+        prev = m;
+    }
+    run.length = b.count;
+    return -1;
+}
+
+void Run(const Params& p, const Tables& tables, Block& b)
+{
+    b.end = b.start;
+    b.mixFaults = b.table ? tables.Mixes(*b.table, b.end, b.count, b.mix.get())
+                          : tables.Mixes(b.end, b.count, b.mix.get());
+    FilterRun& first = b.runs[0];
+    first.prev = b.start.PrevValue;
+    first.faults = {};
+    if (!p.SmoothOn || !b.secondGuess) {
+        b.guesses = 1;
+        Filters(p, b, first, 0, first.prev);
+        return;
+    }
+    // Both guesses side by side until they meet: two chains of divisions
+    // that do not wait for each other keep the processor busier than one.
+    b.guesses = 2;
+    FilterRun& second = b.runs[1];
+    second.prev = SecondGuess;
+    second.faults = {};
+    second.length = b.count;
+    long double a = first.prev, c = second.prev;
+    int k = 0;
+    while (k < b.count) {
+        a = Value(p, b, first, k, a);
+        c = Value(p, b, second, k, c);
+        ++k;
+        if (Same(a, c)) {
+            second.length = k;
+            break;
+        }
+    }
+    Filters(p, b, first, k, a);
+}
+
+// Copies run values [from, to) into `into`.
+void Take(const FilterRun& from, FilterRun& into, int begin, int end)
+{
+    std::copy(from.after.get() + begin, from.after.get() + end, into.after.get() + begin);
+    std::copy(from.values.get() + begin, from.values.get() + end, into.values.get() + begin);
+}
+
+// Makes the first run the one from `prev`, the true previous value, taking
+// from the guesses' runs what the true run shares with them; gives whether
+// the true run faulted, and sets `strayed` when it did not meet the first
+// guess's run within a few values.
+bool Rejoin(const Params& p, Block& b, long double prev, bool& strayed)
+{
+    FilterRun& first = b.runs[0];
+    strayed = false;
+    if (!p.SmoothOn || Same(prev, first.prev))
+        return first.faults.First >= 0; // without smoothing the value before is not used
+    FilterRun& second = b.runs[1];
+    FilterRun& truth = b.runs[2];
+    truth.prev = prev;
+    truth.faults = {};
+    const FilterRun* meet[] = {&first, &second};
+    const int met = Filters(p, b, truth, 0, prev, meet, b.guesses);
+    const int own = truth.length;
+    strayed = met != 0 || own > 64;
+    bool faulty = truth.faults.First >= 0;
+    int firstFrom = own; // where the first run's values become the true ones
+    if (met == 1) {
+        Take(second, first, own, second.length);
+        faulty = faulty || second.faults.Last >= own;
+        firstFrom = second.length;
+    }
+    Take(truth, first, 0, own);
+    faulty = faulty || (met >= 0 && first.faults.Last >= firstFrom);
+    first.prev = prev;
+    return faulty;
+}
+
+// Once the values repeat for good, from where and with what. In a repeating
+// stretch, what follows the mix depends on nothing but the counter and the
+// previous value. So once the previous value at the start of a period (the
+// counter at 1) is the one of the period before, every later period gives
+// that period's values again, exactly; with smoothing that happens a few
+// periods after the values have settled.
+struct Cycle {
+    const MixTable* table = nullptr;
+    bool marked = false; // a period start has been seen
+    long double markPrev = 0;
+    std::int64_t markIndex = 0; // the sample at that start
+    std::vector<std::uint16_t> values; // the values since that start
+    bool repeating = false;
+    std::size_t pos = 0;
+
+    // Follows a block whose values are the rendering's; from where the
+    // repetition starts, gives the block's values from the loop.
+    void Follow(const Params& p, const Block& b, long double prevBefore, std::uint16_t* out)
+    {
+        if (!b.table) {
+            marked = false;
+            return;
+        }
+        if (b.table != table) {
+            *this = Cycle{};
+            table = b.table;
+        }
+        const auto period = static_cast<std::uint32_t>(p.SyncPeriod);
+        std::uint32_t pc = b.start.PhaseCounter;
+        int k = 0;
+        for (; k < b.count; ++k) {
+            if (pc == 1) {
+                const long double prev = k ? b.runs[0].after[k - 1] : prevBefore;
+                if (marked && Same(prev, markPrev)) {
+                    repeating = true;
+                    break;
+                }
+                marked = true;
+                markPrev = prev;
+                markIndex = b.first + k;
+                values.clear();
+                values.reserve(period);
+            }
+            if (marked)
+                values.push_back(b.runs[0].values[k]);
+            if (pc == period)
+                pc = 0;
+            ++pc;
+        }
+        for (; k < b.count; ++k)
+            out[k] = Next();
+    }
+
+    std::uint16_t Next()
+    {
+        const std::uint16_t v = values[pos];
+        if (++pos == values.size())
+            pos = 0;
+        return v;
+    }
+};
 
 class OutFileSink final : public SampleSink {
 public:
@@ -407,6 +671,174 @@ public:
 private:
     OutFile& f_;
 };
+
+// The blocks in order: each is worked out ahead on a worker from where it
+// is guessed to start, then checked against where the one before really
+// ended, put right or redone where it differs, and written. Without workers
+// each block is worked out from its true start when its turn comes.
+class Pipeline {
+public:
+    Pipeline(const Params& p, std::int64_t total, int jobs)
+        : p_(p), tables_(p), total_(total), blocks_((total + SampleBufferLength - 1) / SampleBufferLength)
+    {
+        // Each block in flight holds about 600 KiB.
+        constexpr int MostWorkers = 64;
+        const int workers = blocks_ > 1 ? static_cast<int>(std::min<std::int64_t>({jobs, blocks_, MostWorkers})) : 1;
+        const int window = workers > 1 ? 2 * workers : 1;
+        for (int i = 0; i < window; ++i)
+            ring_.push_back(std::make_unique<Block>(SampleBufferLength));
+        if (workers > 1)
+            pool_.emplace(workers);
+    }
+
+    void Render(const State& initial, SampleSink& sink, SettledLoop* settled);
+
+private:
+    Block& Slot(std::int64_t n) { return *ring_[static_cast<std::size_t>(n) % ring_.size()]; }
+    void Plan(Block& b, std::int64_t n, const State& start);
+    State NextGuess(const Block& b) const;
+    void Settle(Block& b, const State& truth);
+
+    const Params& p_;
+    Tables tables_;
+    std::int64_t total_, blocks_;
+    std::vector<std::unique_ptr<Block>> ring_;
+    std::deque<std::future<void>> inFlight_; // of blocks done_, done_ + 1, ...
+    // How often, of late, the true run went its own way for longer than a
+    // few values: when that is common, a second guess pays.
+    double strays_ = 0;
+    std::optional<TaskPool> pool_;           // last: stopped before the blocks go
+};
+
+void Pipeline::Plan(Block& b, std::int64_t n, const State& start)
+{
+    b.first = n * SampleBufferLength;
+    b.count = static_cast<int>(std::min<std::int64_t>(total_ - b.first, SampleBufferLength));
+    b.start = start;
+    b.table = tables_.CanRepeat(start);
+}
+
+State Pipeline::NextGuess(const Block& b) const
+{
+    State s = b.start;
+    const std::int64_t next = b.first + b.count;
+    if (p_.SlideOn)
+        s.Osc1Freq = Advance(s.Osc1Freq, b.count, [this](long double f, unsigned& faults) {
+            return Slide(p_, f, faults);
+        });
+    s.PhaseCounter = PhaseAt(p_, next);
+    s.SampleIndex = static_cast<std::uint32_t>(next);
+    s.SyncGain = tables_.GainAt(s.PhaseCounter);
+    s.PrevValue = FirstGuess;
+    s.LastSample = 0;
+    return s;
+}
+
+// Makes the block's values the rendering's, given where the block before
+// really ended; raises the first fault in the rendering's order.
+void Pipeline::Settle(Block& b, const State& truth)
+{
+    const bool startRight = Same(b.start.Osc1Freq, truth.Osc1Freq) && Same(b.start.SyncGain, truth.SyncGain) &&
+                            b.start.PhaseCounter == truth.PhaseCounter &&
+                            b.start.SampleIndex == truth.SampleIndex;
+    bool faulty;
+    if (!startRight) {
+        Plan(b, b.first / SampleBufferLength, truth);
+        b.secondGuess = false;
+        Run(p_, tables_, b);
+        faulty = b.runs[0].faults.First >= 0;
+    } else {
+        bool strayed = false;
+        faulty = Rejoin(p_, b, truth.PrevValue, strayed);
+        strays_ += ((strayed ? 1.0 : 0.0) - strays_) / 16;
+    }
+    b.start.PrevValue = truth.PrevValue;
+    b.start.LastSample = truth.LastSample;
+    if (faulty || b.mixFaults) {
+        State s = truth;
+        PreciseBlock(p_, s, b.count, b.runs[0].values.get());
+        ThrowFaults(fpInvalid); // not reached: the replay raises first
+    }
+    const FilterRun& run = b.runs[0];
+    b.end.PrevValue = run.after[static_cast<std::size_t>(b.count) - 1];
+    b.end.LastSample = run.values[static_cast<std::size_t>(b.count) - 1];
+}
+
+void Pipeline::Render(const State& initial, SampleSink& sink, SettledLoop* settled)
+{
+    std::array<std::uint16_t, SampleBufferLength> buffer;
+    State truth = initial;
+    State guess = initial;
+    Cycle cycle;
+    std::int64_t next = 0; // the next block to hand out
+    // A repeating stretch mostly comes to its loop within a block or two,
+    // after which the blocks worked out ahead are thrown away: hand out few
+    // of them at first, and more for as long as the loop does not come.
+    int repeatingAhead = 1, repeatingInFlight = 0;
+    for (std::int64_t done = 0; done < blocks_; ++done) {
+        const int count = static_cast<int>(std::min<std::int64_t>(total_ - done * SampleBufferLength,
+                                                                   SampleBufferLength));
+        if (cycle.repeating) {
+            for (int k = 0; k < count; ++k)
+                buffer[static_cast<std::size_t>(k)] = Code(p_, cycle.Next(), truth.LastSample);
+            sink.Write(buffer.data(), sizeof(std::uint16_t) * static_cast<std::size_t>(count));
+            continue;
+        }
+        if (pool_) {
+            if (next == done) {
+                guess = truth;
+            }
+            while (next < blocks_ && inFlight_.size() < ring_.size()) {
+                Block& b = Slot(next);
+                Plan(b, next, guess);
+                if (b.table && repeatingInFlight >= repeatingAhead)
+                    break; // planned again next time
+                repeatingInFlight += b.table != nullptr;
+                // Right after the truth the value before is known.
+                b.secondGuess = next != done && strays_ > 0.3;
+                guess = NextGuess(b);
+                inFlight_.push_back(pool_->Submit([this, &b] { Run(p_, tables_, b); }));
+                ++next;
+            }
+            std::future<void> ready = std::move(inFlight_.front());
+            inFlight_.pop_front();
+            ready.get();
+            repeatingInFlight -= Slot(done).table != nullptr;
+        } else {
+            Plan(Slot(done), done, truth);
+            Slot(done).secondGuess = false;
+            Run(p_, tables_, Slot(done));
+            next = done + 1;
+        }
+        Block& b = Slot(done);
+        const bool guessedRight = Same(b.start.Osc1Freq, truth.Osc1Freq) && Same(b.start.SyncGain, truth.SyncGain);
+        Settle(b, truth);
+        cycle.Follow(p_, b, truth.PrevValue, b.runs[0].values.get());
+        if (b.table && !cycle.repeating)
+            repeatingAhead = std::min(2 * repeatingAhead, static_cast<int>(ring_.size()));
+        for (int k = 0; k < count; ++k)
+            buffer[static_cast<std::size_t>(k)] =
+                Code(p_, b.runs[0].values[static_cast<std::size_t>(k)], truth.LastSample);
+        truth = b.end;
+        if (pool_ && cycle.repeating) {
+            // The rest is copied: the blocks handed out are not needed.
+            inFlight_.clear();
+            pool_.reset();
+        } else if (pool_ && !guessedRight) {
+            // The blocks handed out after it started from the same wrong
+            // guess: drop them and start afresh from the truth.
+            pool_->Cancel();
+            for (std::future<void>& f : inFlight_)
+                f.wait();
+            inFlight_.clear();
+            repeatingInFlight = 0;
+            next = done + 1;
+        }
+        sink.Write(buffer.data(), sizeof(std::uint16_t) * static_cast<std::size_t>(count));
+    }
+    if (settled && cycle.repeating)
+        *settled = {cycle.markIndex, p_.SyncPeriod};
+}
 
 } // namespace
 
@@ -418,8 +850,8 @@ std::int32_t RenderedSampleCount(const TInstrumentRec& Instrument)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) + 1u);
 }
 
-void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
-                  const WaveTable& WaveTable2, bool DeltaCoded, SampleSink& SampleFile, SettledLoop* Settled)
+void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
+                  bool DeltaCoded, SampleSink& SampleFile, const RenderOptions& Options, SettledLoop* Settled)
 {
     if (Settled)
         *Settled = {};
@@ -455,33 +887,28 @@ void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
     p.SlideUpDown = r.SlideUpDown != 0;
     p.DeltaCoded = DeltaCoded;
 
-    Tables tables(p);
-    State s{ToExtended(r.Osc1Freq), 1.0L, 0.0L, 0, 0, 0};
-    std::array<std::uint16_t, SampleBufferLength> buffer;
     // N + 1 values; N may be 2^31 - 1, so count in 64 bits.
-    std::int64_t left = std::int64_t{n} + 1;
-    while (left > 0) {
-        const int count = static_cast<int>(std::min<std::int64_t>(left, SampleBufferLength));
-        const State start = s;
-        const unsigned faults = tables.CanRepeat(s) ? tables.RepeatingBlock(s, count, buffer.data())
-                                                    : tables.GeneralBlock(s, count, buffer.data());
-        if (faults) {
-            s = start;
-            PreciseBlock(p, s, count, buffer.data());
-            CheckFaults(faults); // not reached: the replay raises first
-        }
-        SampleFile.Write(buffer.data(), sizeof(std::uint16_t) * static_cast<std::size_t>(count));
-        left -= count;
-    }
-    if (Settled)
-        *Settled = tables.Settled();
+    Pipeline pipeline(p, std::int64_t{n} + 1, std::max(1, Options.Jobs));
+    pipeline.Render(State{ToExtended(r.Osc1Freq), 1.0L, 0.0L, 0, 0, 0}, SampleFile, Settled);
 }
 
-void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
-                  const WaveTable& WaveTable2, bool DeltaCoded, OutFile& SampleFile)
+void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
+                  bool DeltaCoded, SampleSink& SampleFile, SettledLoop* Settled)
+{
+    RenderSample(Instrument, WaveTable1, WaveTable2, DeltaCoded, SampleFile, RenderOptions{}, Settled);
+}
+
+void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
+                  bool DeltaCoded, OutFile& SampleFile, const RenderOptions& Options)
 {
     OutFileSink sink(SampleFile);
-    RenderSample(Instrument, WaveTable1, WaveTable2, DeltaCoded, sink);
+    RenderSample(Instrument, WaveTable1, WaveTable2, DeltaCoded, sink, Options);
+}
+
+void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
+                  bool DeltaCoded, OutFile& SampleFile)
+{
+    RenderSample(Instrument, WaveTable1, WaveTable2, DeltaCoded, SampleFile, RenderOptions{});
 }
 
 } // namespace tph

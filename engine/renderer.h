@@ -39,6 +39,15 @@ struct SettledLoop {
     bool Found() const { return Start >= 0; }
 };
 
+// How a rendering may use the machine. Jobs is the number of threads that
+// work out blocks ahead of the one being written (at most 64 are used, and
+// no more than there are blocks); 1 renders on the calling thread alone.
+// Every number of jobs gives the same values, block sizes, error and
+// settled loop. The overloads without options render with one job.
+struct RenderOptions {
+    int Jobs = 1;
+};
+
 // Renders the whole sample and appends it, as 16-bit little-endian values
 // (delta-coded when DeltaCoded), to SampleFile. Raises FloatError or
 // InOutError; what was written before the failing block stays written. The
@@ -50,5 +59,14 @@ void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
 void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
                   const WaveTable& WaveTable2, bool DeltaCoded, SampleSink& SampleFile,
                   SettledLoop* Settled = nullptr);
+// The same with workers. The sink is still written from the calling thread
+// only; when it throws, the workers are stopped and joined before the
+// error leaves.
+void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
+                  const WaveTable& WaveTable2, bool DeltaCoded, SampleSink& SampleFile,
+                  const RenderOptions& Options, SettledLoop* Settled = nullptr);
+void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
+                  const WaveTable& WaveTable2, bool DeltaCoded, OutFile& SampleFile,
+                  const RenderOptions& Options);
 
 } // namespace tph

@@ -57,11 +57,12 @@ void PutPoints(XIHeader& h, std::size_t at, const std::uint16_t (&points)[N])
 }
 
 void Write(const std::string& path, const std::uint8_t* header, std::size_t headerSize,
-           const TInstrumentRec& r, const WaveTable& t1, const WaveTable& t2, bool deltaCoded)
+           const TInstrumentRec& r, const WaveTable& t1, const WaveTable& t2, bool deltaCoded,
+           const RenderOptions& options)
 {
     OutFile f(path);
     f.Write(header, headerSize);
-    RenderSample(r, t1, t2, deltaCoded, f);
+    RenderSample(r, t1, t2, deltaCoded, f, options);
     f.Commit();
 }
 
@@ -164,23 +165,44 @@ XIHeader BuildXIHeader(const TInstrumentRec& Instrument)
 }
 
 void WriteWaveFile(const std::string& path, const TInstrumentRec& Instrument,
-                   const WaveTable& WaveTable1, const WaveTable& WaveTable2)
+                   const WaveTable& WaveTable1, const WaveTable& WaveTable2,
+                   const RenderOptions& Options)
 {
     const WaveHeader h = BuildWaveHeader(Instrument);
-    Write(path, h.data(), h.size(), Instrument, WaveTable1, WaveTable2, false);
+    Write(path, h.data(), h.size(), Instrument, WaveTable1, WaveTable2, false, Options);
+}
+
+void WriteRawFile(const std::string& path, const TInstrumentRec& Instrument,
+                  const WaveTable& WaveTable1, const WaveTable& WaveTable2,
+                   const RenderOptions& Options)
+{
+    Write(path, nullptr, 0, Instrument, WaveTable1, WaveTable2, false, Options);
+}
+
+void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
+                 const WaveTable& WaveTable1, const WaveTable& WaveTable2,
+                   const RenderOptions& Options)
+{
+    const XIHeader h = BuildXIHeader(Instrument);
+    Write(path, h.data(), h.size(), Instrument, WaveTable1, WaveTable2, true, Options);
+}
+
+void WriteWaveFile(const std::string& path, const TInstrumentRec& Instrument,
+                   const WaveTable& WaveTable1, const WaveTable& WaveTable2)
+{
+    WriteWaveFile(path, Instrument, WaveTable1, WaveTable2, RenderOptions{});
 }
 
 void WriteRawFile(const std::string& path, const TInstrumentRec& Instrument,
                   const WaveTable& WaveTable1, const WaveTable& WaveTable2)
 {
-    Write(path, nullptr, 0, Instrument, WaveTable1, WaveTable2, false);
+    WriteRawFile(path, Instrument, WaveTable1, WaveTable2, RenderOptions{});
 }
 
 void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
                  const WaveTable& WaveTable1, const WaveTable& WaveTable2)
 {
-    const XIHeader h = BuildXIHeader(Instrument);
-    Write(path, h.data(), h.size(), Instrument, WaveTable1, WaveTable2, true);
+    WriteXIFile(path, Instrument, WaveTable1, WaveTable2, RenderOptions{});
 }
 
 namespace {
@@ -314,17 +336,17 @@ void WritePreparedSample(const std::string& path, SampleContainer container, con
 
 std::optional<LoopPoints> WriteSampleFile(const std::string& path, const SampleFormat& format,
                                           const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
-                                          const WaveTable& WaveTable2)
+                                          const WaveTable& WaveTable2, const RenderOptions& Options)
 {
     if (format.Plain()) {
         switch (format.Container) {
-        case SampleContainer::Wave: WriteWaveFile(path, Instrument, WaveTable1, WaveTable2); break;
-        case SampleContainer::Raw: WriteRawFile(path, Instrument, WaveTable1, WaveTable2); break;
-        case SampleContainer::XI: WriteXIFile(path, Instrument, WaveTable1, WaveTable2); break;
+        case SampleContainer::Wave: WriteWaveFile(path, Instrument, WaveTable1, WaveTable2, Options); break;
+        case SampleContainer::Raw: WriteRawFile(path, Instrument, WaveTable1, WaveTable2, Options); break;
+        case SampleContainer::XI: WriteXIFile(path, Instrument, WaveTable1, WaveTable2, Options); break;
         }
         return std::nullopt;
     }
-    const PreparedSample s = PrepareSample(RenderInMemory(Instrument, WaveTable1, WaveTable2), Instrument, format);
+    const PreparedSample s = PrepareSample(RenderInMemory(Instrument, WaveTable1, WaveTable2, Options), Instrument, format);
     WritePreparedSample(path, format.Container, s, Instrument);
     return s.Loop;
 }

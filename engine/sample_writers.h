@@ -4,6 +4,7 @@
 
 #include "instrument.h"
 #include "loop_points.h"
+#include "renderer.h"
 #include "sample_format.h"
 #include "wavetable.h"
 
@@ -27,7 +28,8 @@ XIHeader BuildXIHeader(const TInstrumentRec& Instrument);
 void FillXIVolumeEnvelope(XIHeader& header);
 void FillXIPanningEnvelope(XIHeader& header);
 
-// Each renders the instrument and writes one complete file under `path`
+// Each renders the instrument (with Options.Jobs threads) and writes one
+// complete file under `path`
 // ("-" is standard output). The file appears only when it is complete: an
 // error (InOutError, FloatError) leaves no file and keeps an existing one.
 void WriteWaveFile(const std::string& path, const TInstrumentRec& Instrument,
@@ -36,6 +38,12 @@ void WriteRawFile(const std::string& path, const TInstrumentRec& Instrument,
                   const WaveTable& WaveTable1, const WaveTable& WaveTable2);
 void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
                  const WaveTable& WaveTable1, const WaveTable& WaveTable2);
+void WriteWaveFile(const std::string& path, const TInstrumentRec& Instrument,
+                   const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options);
+void WriteRawFile(const std::string& path, const TInstrumentRec& Instrument,
+                  const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options);
+void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
+                 const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options);
 
 // The one switch over the containers: renders the instrument and writes it
 // as `format` asks. With every option off the file is the one the writers
@@ -43,7 +51,8 @@ void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
 // first, and an error of that step (RuntimeError) leaves no file. Gives
 // the loop written, if any.
 std::optional<LoopPoints> WriteSampleFile(const std::string& path, const SampleFormat& format, const TInstrumentRec& Instrument,
-                     const WaveTable& WaveTable1, const WaveTable& WaveTable2);
+                     const WaveTable& WaveTable1, const WaveTable& WaveTable2,
+                     const RenderOptions& Options = {});
 
 // A prepared sample in a container: WAVE (8-bit unsigned or 16-bit, with a
 // smpl chunk after the data when it has a loop or a tuning), XI (the loop in

@@ -261,6 +261,21 @@ def pad():
     return b
 
 
+def never_settling(seconds):
+    """Not a preset: the benchmarks' and tests' instrument that never repeats
+    (slide up, envelopes on both oscillators, pinch)."""
+    b = fresh()
+    set_real(b, "SampleLength", seconds)
+    sliding(b, True, up=True)
+    set_real(b, "SlideRatio", Fraction(3, 1000000))
+    for osc, attack, decay in ((1, 20000, 300000), (2, 10000, 400000)):
+        set_byte(b, f"Osc{osc}EnvOn", 1)
+        set_int(b, f"Osc{osc}Attack", attack)
+        set_int(b, f"Osc{osc}Decay", decay)
+    pinch(b, True)
+    return b
+
+
 PRESETS = {"bass": bass, "bell": bell, "pluck": pluck, "pad": pad}
 
 

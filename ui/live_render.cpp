@@ -4,6 +4,7 @@
 #include "loop_points.h"
 #include "piano_notes.h"
 #include "renderer.h"
+#include "task_pool.h"
 
 #include <cstring>
 #include <functional>
@@ -52,7 +53,9 @@ std::optional<tph::SampleValues> RenderValues(const tph::InstrumentState& state,
         values.reserve(static_cast<std::size_t>(count));
     MemorySink sink(values, stop);
     try {
-        tph::RenderSample(state.Instrument, state.WaveTable1, state.WaveTable2, false, sink, settled);
+        // On every processor; a stop joins the workers before it leaves.
+        tph::RenderSample(state.Instrument, state.WaveTable1, state.WaveTable2, false, sink,
+                          tph::RenderOptions{tph::OnlineCores()}, settled);
     } catch (const Stopped&) {
         return std::nullopt;
     }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "instrument.h"
+#include "renderer.h"
+#include "task_pool.h"
 #include "wavetable.h"
 
 #include <string>
@@ -17,6 +19,8 @@ struct Program {
     tph::WaveTable WaveTable1{};
     tph::WaveTable WaveTable2{};
     std::string WorkDir;
+    // Saving a sample and the preview render on every processor.
+    tph::RenderOptions Rendering{tph::OnlineCores()};
 
     // Created in this order at start-up, the main window first.
     TForm1* Form1 = nullptr;

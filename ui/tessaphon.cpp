@@ -457,7 +457,9 @@ void TForm1::Save1Click()
         const std::string& name = RAWSave.FileName;
         if (MayReplace(this, name, sampleFile_, instrumentFile_)) {
             HourGlass hourGlass;
-            OnFile(name, [&] { WriteSampleFile(name, format, p.Instrument, p.WaveTable1, p.WaveTable2); });
+            OnFile(name, [&] {
+                WriteSampleFile(name, format, p.Instrument, p.WaveTable1, p.WaveTable2, p.Rendering);
+            });
             sampleFile_ = OwnFileOf(name);
         }
     }

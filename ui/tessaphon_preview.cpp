@@ -39,7 +39,8 @@ void TForm1::MediaPlayer1Click(TMPBtnType Button, bool& DoDefault)
     switch (Button) {
     case btPlay: {
         HourGlass hourGlass;
-        OnFile(TempFile, [&] { tph::WriteWaveFile(TempFile, p.Instrument, p.WaveTable1, p.WaveTable2); });
+        OnFile(TempFile,
+               [&] { tph::WriteWaveFile(TempFile, p.Instrument, p.WaveTable1, p.WaveTable2, p.Rendering); });
         player->SetFileName(TempFile);
         player->Open();
         player->Play();
