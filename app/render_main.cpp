@@ -147,6 +147,13 @@ int ParseJobs(const std::string& text)
     return static_cast<int>(n);
 }
 
+bool IsInstrumentName(const std::string& name)
+{
+    const std::string stem = std::filesystem::path(name).extension().string();
+    return stem.size() == 4 && stem[0] == '.' && (stem[1] | 0x20) == 't' && (stem[2] | 0x20) == 'p' &&
+           (stem[3] | 0x20) == 'h';
+}
+
 Options ParseArguments(int argc, char** argv)
 {
     Options o;
@@ -222,6 +229,10 @@ Options ParseArguments(int argc, char** argv)
         UsageError("no output file given");
     } else if (o.files.size() > 2) {
         UsageError("too many arguments; use --output-dir to render several instruments");
+    } else if (o.files.size() == 1 && IsInstrumentName(o.files[0])) {
+        // Alone, the name is the output: the instrument it names would be
+        // replaced by a rendering of the fresh program's.
+        UsageError("'" + o.files[0] + "' is an instrument file, not an output; name the output after it");
     }
     return o;
 }

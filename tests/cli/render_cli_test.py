@@ -259,6 +259,18 @@ class Errors(Case):
                 self.assertEqual(r.stdout, b"")
         self.assertEqual(self.files(), [])
 
+    def test_an_instrument_file_alone_is_not_taken_for_the_output(self):
+        for name in ["bell.tph", "BELL.TPH", "sub/pad.Tph"]:
+            with self.subTest(name=name):
+                path = os.path.join(self.dir, name)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                self.instrument(name, tph.fresh())
+                before = read(path)
+                r = run(path)
+                self.assertEqual(r.returncode, 2)
+                self.assertIn(b"is an instrument file, not an output", r.stderr)
+                self.assertEqual(read(path), before)
+
     def test_help_and_version(self):
         r = self.ok("--help")
         self.assertIn(b"Usage: tessaphon-render", r.stdout)
