@@ -2,6 +2,7 @@
 
 #include "real48.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -140,7 +141,8 @@ void WriteSlider(const ControlSpec& c, int position, TInstrumentRec& rec)
     }
 }
 
-long long SliderPosition(const ControlSpec& c, const TInstrumentRec& rec)
+namespace {
+long double FieldValue(const ControlSpec& c, const TInstrumentRec& rec)
 {
     long double v = 0;
     if (c.Type == FieldType::Milliseconds) {
@@ -152,7 +154,19 @@ long long SliderPosition(const ControlSpec& c, const TInstrumentRec& rec)
         std::memcpy(&r, FieldBytes(c, rec), sizeof r);
         v = ToExtended(r);
     }
-    return static_cast<long long>(Round((v - c.Base) * c.Inverse)) + c.Origin;
+    return v;
+}
+} // namespace
+
+long long SliderPosition(const ControlSpec& c, const TInstrumentRec& rec)
+{
+    return static_cast<long long>(Round((FieldValue(c, rec) - c.Base) * c.Inverse)) + c.Origin;
+}
+
+int ClampedSliderPosition(const ControlSpec& c, const TInstrumentRec& rec)
+{
+    const long double p = (FieldValue(c, rec) - c.Base) * c.Inverse + c.Origin;
+    return Round(std::clamp<long double>(p, c.Minimum, c.Maximum));
 }
 
 } // namespace tph

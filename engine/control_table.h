@@ -53,6 +53,9 @@ void WriteSlider(const ControlSpec& c, int position, TInstrumentRec& rec);
 // The position that shows the field (unclamped; Round may raise for a value
 // beyond 32 bits).
 long long SliderPosition(const ControlSpec& c, const TInstrumentRec& rec);
+// The position nearest to the field within the slider's range: a value off
+// the range (from a file) puts the slider at its end. Never raises.
+int ClampedSliderPosition(const ControlSpec& c, const TInstrumentRec& rec);
 
 // The field's bytes in the record.
 std::uint8_t* FieldBytes(const ControlSpec& c, TInstrumentRec& rec);

@@ -60,16 +60,13 @@ void TInstrumentSettings::FormCreate()
 
 void TInstrumentSettings::Refresh()
 {
-    // A length off the bar's range (from a file) puts the bar at its end.
-    const QScrollBar* bar = ui_->ISLenSB;
-    const long double position = std::clamp<long double>(ToExtended(prog_.Instrument.SampleLength) * 20,
-                                                         bar->minimum(), bar->maximum());
+    const int position = ClampedSliderPosition(*FindControl("ISLenSB"), prog_.Instrument);
     const QString name = FromRecord(prog_.Instrument.InstrName.str());
     quiet_ = true;
     // Only what differs is set: the name under the user's caret stays put.
     if (ui_->InstrName->text() != name)
         ui_->InstrName->setText(name);
-    ui_->ISLenSB->setValue(Round(position));
+    ui_->ISLenSB->setValue(position);
     quiet_ = false;
     SetLengthLabel();
 }
