@@ -33,6 +33,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -266,7 +267,7 @@ protected:
     }
 
     template <class T>
-    std::vector<T*> Controls() const
+    std::vector<T*> Controls()
     {
         std::vector<T*> all;
         for (QWidget* w : ShownWindows())
@@ -300,7 +301,7 @@ protected:
         QAbstractButton* b = Pick(Controls<QAbstractButton>());
         if (!b)
             return "no button";
-        driven_.insert(Name(b));
+        ++driven_[Name(b)];
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
         return "click " + Name(b);
     }
@@ -310,7 +311,7 @@ protected:
         QAbstractSlider* s = Pick(Controls<QAbstractSlider>());
         if (!s)
             return "no slider";
-        driven_.insert(Name(s));
+        ++driven_[Name(s)];
         switch (Uniform(0, 3)) {
         case 0: {
             const int v = Chance(20) ? (Chance(50) ? s->minimum() : s->maximum()) : Uniform(s->minimum(), s->maximum());
@@ -347,7 +348,7 @@ protected:
         QLineEdit* e = Pick(Controls<QLineEdit>());
         if (!e)
             return "no box";
-        driven_.insert(Name(e));
+        ++driven_[Name(e)];
         const std::string text = Chance(50) ? RandomText() : HostileTexts()[static_cast<std::size_t>(
                                                                  Uniform(0, int(HostileTexts().size()) - 1))];
         const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -413,7 +414,7 @@ protected:
         QAction* a = Pick(Commands());
         if (!a)
             return "no command";
-        driven_.insert(Name(a));
+        ++driven_[Name(a)];
         a->trigger();
         return "command " + Name(a);
     }
@@ -670,7 +671,7 @@ protected:
         const auto start = std::chrono::steady_clock::now();
         for (long i = 0; i < events_; ++i) {
             KeepSamplesShort();
-            watchdog.Beat(i, "choosing");
+            watchdog.Beat(i, recent.empty() ? "the first" : "the one after \"" + recent.back() + "\"");
             saves_.clear();
             const int dialogsBefore = dialogs_;
             const std::size_t errorsBefore = errors.size();
@@ -707,9 +708,28 @@ protected:
             }
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("soak: %ld events in %.1f s; %zu error boxes, %d file dialogs, %d saved files read back, "
-                    "%d modal windows or menus dismissed, %d restarts\n",
-                    events_, seconds, errors.size(), dialogs_, verified_, dismissed_, restarts_);
+        std::printf("soak: %ld events in %.1f s; %d previews, %d file dialogs, %d saved files read back, "
+                    "%d modal windows or menus dismissed, %d restarts; %zu error boxes, the most frequent:\n",
+                    events_, seconds, driven_["PlayButton"], dialogs_, verified_, dismissed_, restarts_,
+                    errors.size());
+        std::map<std::string, int> texts;
+        for (const std::string& e : errors)
+            ++texts[e.substr(0, 100)];
+        std::vector<std::pair<int, std::string>> frequent;
+        for (const auto& [text, n] : texts)
+            frequent.emplace_back(n, text);
+        std::sort(frequent.rbegin(), frequent.rend());
+        for (std::size_t k = 0; k < frequent.size() && k < 8; ++k)
+            std::printf("  %5d  %s\n", frequent[k].first, frequent[k].second.c_str());
+
+        // Nothing was written beside the scratch folder's own places: the
+        // preview's file goes to the working directory, saves to files/.
+        for (const fs::directory_entry& e : fs::directory_iterator(fs::current_path()))
+            EXPECT_TRUE(e.path() == work_ || e.path() == files_ || e.path().filename() == "TPHINIT.CFG")
+                << "unexpected " << e.path();
+        for (const fs::directory_entry& e : fs::directory_iterator(work_))
+            EXPECT_TRUE(e.path().filename() == "EMPTY.WAV" || e.path().filename() == "~~TEMP.WAV")
+                << "unexpected " << e.path();
 
         // With the default number of events everything is reached.
         if (events_ >= kDefaultEvents) {
@@ -738,7 +758,7 @@ protected:
     Stamp folder_;
     std::vector<Save> saves_;
     std::set<std::string> offered_; // controls that were shown enabled, and the commands
-    std::set<std::string> driven_;
+    std::map<std::string, int> driven_; // how often each was driven
     int names_ = 0;
     int dialogs_ = 0;
     int verified_ = 0;
