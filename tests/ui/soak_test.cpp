@@ -663,7 +663,7 @@ protected:
     void Run()
     {
         Watchdog watchdog(seed_);
-        std::map<QWidget*, int> opened;
+        std::map<QWidget*, int> opened, closed;
         std::map<QWidget*, bool> wasShown;
         std::deque<std::string> recent;
         before_ = Snapshot(files_);
@@ -678,6 +678,9 @@ protected:
             const std::string what = Step();
             watchdog.Beat(i, what);
             QCoreApplication::processEvents();
+            // What the event left open is closed before the next one, so a
+            // seed replays the same run.
+            Dismiss();
             recent.push_back(what);
             if (recent.size() > 12)
                 recent.pop_front();
@@ -692,6 +695,8 @@ protected:
             for (QWidget* s : secondary_) {
                 if (s->isVisible() && !wasShown[s])
                     ++opened[s];
+                if (!s->isVisible() && wasShown[s])
+                    ++closed[s];
                 wasShown[s] = s->isVisible();
             }
             // The main window was closed: the user starts the program again.
@@ -733,8 +738,10 @@ protected:
 
         // With the default number of events everything is reached.
         if (events_ >= kDefaultEvents) {
-            for (QWidget* s : secondary_)
+            for (QWidget* s : secondary_) {
                 EXPECT_GT(opened[s], 0) << Name(s) << " was never opened";
+                EXPECT_GT(closed[s], 0) << Name(s) << " was never closed";
+            }
             EXPECT_GT(verified_, 0);
             for (QAction* a : Commands())
                 offered_.insert(Name(a));
