@@ -224,6 +224,14 @@ public:
     unsigned GeneralBlock(State& s, int count, std::uint16_t* out);
     unsigned RepeatingBlock(State& s, int count, std::uint16_t* out);
 
+    // Once the values repeat for good: where, and how often.
+    SettledLoop Settled() const
+    {
+        if (!cycle_.repeating)
+            return {};
+        return {cycle_.markIndex, p_.SyncPeriod};
+    }
+
 private:
     static void Scale(const std::int32_t* table, long double ampl, std::vector<long double>& v,
                       std::vector<std::uint8_t>& fault)
@@ -281,6 +289,7 @@ private:
     struct Cycle {
         bool marked = false; // a period start has been seen
         long double markPrev = 0;
+        std::int64_t markIndex = 0; // the sample at that start
         std::vector<std::uint16_t> values; // the values since that start
         bool repeating = false;
         std::size_t pos = 0;
@@ -355,6 +364,7 @@ unsigned Tables::RepeatingBlock(State& s, int count, std::uint16_t* out)
             }
             cycle_.marked = true;
             cycle_.markPrev = prev;
+            cycle_.markIndex = std::int64_t{s.SampleIndex} + k;
             cycle_.values.clear();
             cycle_.values.reserve(period);
         }
@@ -409,8 +419,10 @@ std::int32_t RenderedSampleCount(const TInstrumentRec& Instrument)
 }
 
 void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
-                  const WaveTable& WaveTable2, bool DeltaCoded, SampleSink& SampleFile)
+                  const WaveTable& WaveTable2, bool DeltaCoded, SampleSink& SampleFile, SettledLoop* Settled)
 {
+    if (Settled)
+        *Settled = {};
     const TInstrumentRec& r = Instrument;
     const std::int32_t n = Round(ToExtended(r.SampleLength) * 44100.0L);
     Params p;
@@ -461,6 +473,8 @@ void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
         SampleFile.Write(buffer.data(), sizeof(std::uint16_t) * static_cast<std::size_t>(count));
         left -= count;
     }
+    if (Settled)
+        *Settled = tables.Settled();
 }
 
 void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,

@@ -29,13 +29,26 @@ protected:
     ~SampleSink() = default;
 };
 
+// Where a rendering has settled into an exact loop: from value Start on,
+// every value is the one Period values before it, to the end of the sample
+// and for as long as the rendering would go on. Start is -1 when the
+// rendering did not settle within its length.
+struct SettledLoop {
+    std::int64_t Start = -1;
+    std::int32_t Period = 0;
+    bool Found() const { return Start >= 0; }
+};
+
 // Renders the whole sample and appends it, as 16-bit little-endian values
 // (delta-coded when DeltaCoded), to SampleFile. Raises FloatError or
 // InOutError; what was written before the failing block stays written. The
 // record is only read: sliding works on a private copy of the frequency.
+// A sink may throw to stop the rendering between two blocks. Where Settled
+// is given, it tells where the values first repeat for good.
 void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
                   const WaveTable& WaveTable2, bool DeltaCoded, OutFile& SampleFile);
 void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
-                  const WaveTable& WaveTable2, bool DeltaCoded, SampleSink& SampleFile);
+                  const WaveTable& WaveTable2, bool DeltaCoded, SampleSink& SampleFile,
+                  SettledLoop* Settled = nullptr);
 
 } // namespace tph

@@ -11,6 +11,12 @@ ErrorBoxHook& Hook()
     static ErrorBoxHook hook;
     return hook;
 }
+
+ActionEndHook& EndHook()
+{
+    static ActionEndHook hook;
+    return hook;
+}
 } // namespace
 
 int detail::GuardDepth::depth = 0;
@@ -30,6 +36,17 @@ void ShowErrorBox(const std::string& text)
 ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook)
 {
     return std::exchange(Hook(), std::move(hook));
+}
+
+ActionEndHook SetActionEndHook(ActionEndHook hook)
+{
+    return std::exchange(EndHook(), std::move(hook));
+}
+
+void detail::ActionEnded()
+{
+    if (EndHook())
+        EndHook()();
 }
 
 void detail::ShowPending()

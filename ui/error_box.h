@@ -17,6 +17,12 @@ using ErrorBoxHook = std::function<void(const std::string& text)>;
 // box. Returns the hook that was in place.
 ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook);
 
+// Runs each time an outermost handler has ended and its error, if any, has
+// been shown: the moment one action of the user's is complete. An empty hook
+// removes it. Returns the hook that was in place.
+using ActionEndHook = std::function<void()>;
+ActionEndHook SetActionEndHook(ActionEndHook hook);
+
 namespace detail {
 // Handlers run nested inside one another (a handler sets a control whose own
 // handler then runs). An error stops the handler in which it arises and every
@@ -26,6 +32,7 @@ struct GuardDepth {
     static std::exception_ptr pending;
 };
 void ShowPending();
+void ActionEnded();
 } // namespace detail
 
 // Around a nested event loop (a modal dialog): the handlers that run inside it
@@ -55,8 +62,10 @@ void Guarded(F&& handler)
             detail::GuardDepth::pending = std::current_exception();
     }
     --detail::GuardDepth::depth;
-    if (detail::GuardDepth::depth == 0)
+    if (detail::GuardDepth::depth == 0) {
         detail::ShowPending();
+        detail::ActionEnded();
+    }
 }
 
 // Called right after a handler set a control: if the control's own handler

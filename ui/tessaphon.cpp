@@ -9,6 +9,7 @@
 #include "error_box.h"
 #include "insasets.h"
 #include "instrument_file.h"
+#include "instrument_watch.h"
 #include "number_text.h"
 #include "real48.h"
 #include "sample_writers.h"
@@ -81,6 +82,7 @@ TForm1::TForm1(Program& prog, QWidget* parent)
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     Guarded([this] { FormCreate(); });
+    watch_ = new InstrumentWatch(prog_, this);
 }
 
 TForm1::~TForm1() = default;

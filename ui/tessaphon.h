@@ -16,6 +16,7 @@ namespace Ui {
 class TForm1;
 }
 
+class InstrumentWatch;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -34,6 +35,8 @@ public:
     TMediaPlayer* MediaPlayer1() const;
     WaveBox* PaintBox1() const;
     WaveBox* PaintBox2() const;
+    // Tells when an action anywhere in the program changed the instrument.
+    InstrumentWatch* Watch() const { return watch_; }
 
     FileDialog InstrumentOpen{false, {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}};
     FileDialog InstrumentSave{true, {"Tessaphon 1.0 Instrument (*.TPH)"}};
@@ -160,6 +163,7 @@ private:
 
     Program& prog_;
     std::unique_ptr<Ui::TForm1> ui_;
+    InstrumentWatch* watch_ = nullptr;
 };
 
 // Sets a control the way a handler does: the control's own handler runs when

@@ -637,3 +637,49 @@ TEST(RenderSample, SettledRenderingsLikeTheLiteralRendering)
         }
     }
 }
+
+TEST(RenderSample, ReportsWhereTheValuesRepeatForGood)
+{
+    WaveTable sine, square;
+    FillSine(sine);
+    FillSquare(square);
+    struct Case {
+        const char* what;
+        void (*setup)(TInstrumentRec&);
+        bool settles;
+    } cases[] = {
+        {"default instrument: the slide comes to rest", [](TInstrumentRec&) {}, true},
+        {"no slide, smoothing settles a few periods later",
+         [](TInstrumentRec& r) { r.SlideOn = 0; r.SmoothOn = 1; r.SmoothPower = ToReal48(1.5L); }, true},
+        {"envelopes decay to silence",
+         [](TInstrumentRec& r) {
+             r.Osc1EnvOn = 1; r.Osc1Attack = 10; r.Osc1Decay = 200;
+             r.Osc2EnvOn = 1; r.Osc2Attack = 5; r.Osc2Decay = 300;
+         }, true},
+        {"period of one sample", [](TInstrumentRec& r) { r.Osc2Freq = ToReal48(32000); }, true},
+        {"upward slide never rests", [](TInstrumentRec& r) { r.SlideUpDown = 1; r.SlideRatio = ToReal48(0.0001L); }, false},
+        {"period longer than the per-phase tables",
+         [](TInstrumentRec& r) { r.Osc2Freq = ToReal48(44100.0L / 65537); r.SlideOn = 0; }, false},
+    };
+    for (const Case& c : cases) {
+        TInstrumentRec r = FreshInstrument();
+        r.SampleLength = ToReal48(2);
+        c.setup(r);
+        Recorder rec;
+        SettledLoop loop;
+        RenderSample(r, square, sine, false, rec, &loop);
+        ASSERT_EQ(loop.Found(), c.settles) << c.what;
+        if (!c.settles)
+            continue;
+        ASSERT_GT(loop.Period, 0) << c.what;
+        const auto start = static_cast<std::size_t>(loop.Start);
+        const auto period = static_cast<std::size_t>(loop.Period);
+        ASSERT_LE(start + period, rec.values.size()) << c.what;
+        // The loop played on is the rendering itself, here and further on.
+        r.SampleLength = ToReal48(4);
+        Recorder longer;
+        RenderSample(r, square, sine, false, longer);
+        for (std::size_t i = start; i < longer.values.size(); ++i)
+            ASSERT_EQ(longer.values[i], rec.values[start + (i - start) % period]) << c.what << " at " << i;
+    }
+}
