@@ -43,7 +43,6 @@
 #include <map>
 #include <mutex>
 #include <random>
-#include <set>
 #include <thread>
 
 using namespace tph;
@@ -55,9 +54,13 @@ constexpr long kDefaultEvents = 20000;
 // One event (a render, a preview) takes well under a second even under the
 // sanitizers; this long without the next one is a hang.
 constexpr auto kStallLimit = std::chrono::seconds(30);
-// Renders stay short so the run spends its time on events: a longer sample
-// length is put back with the 0.25 s preset before the next event.
-constexpr long double kMaxSeconds = 0.5L;
+// Renders and previews stay short so the run spends its time on events: a
+// longer sample length is put back to 0.05 to 0.25 s with the length bar of
+// the instrument settings before the next event.
+constexpr long double kMaxSeconds = 0.25L;
+// A control among those a pick chose from this often was driven, but for a
+// chance below 1e-6.
+constexpr int kOffers = 500;
 
 std::uint64_t SeedFromEnvironment()
 {
@@ -274,7 +277,7 @@ protected:
             for (T* c : w->findChildren<T*>())
                 if (c->isVisible() && c->isEnabled()) {
                     all.push_back(c);
-                    offered_.insert(Name(c));
+                    ++offered_[Name(c)];
                 }
         return all;
     }
@@ -656,8 +659,11 @@ protected:
 
     void KeepSamplesShort()
     {
-        if (!(ToExtended(prog.Instrument.SampleLength) <= kMaxSeconds))
-            settings_->form()->B025->click();
+        if (!(ToExtended(prog.Instrument.SampleLength) <= kMaxSeconds)) {
+            QScrollBar* bar = settings_->form()->ISLenSB;
+            bar->setValue(bar->value() == 1 ? 2 : 1); // a change, so the length is stored
+            bar->setValue(Uniform(1, 5));
+        }
     }
 
     void Run()
@@ -677,7 +683,10 @@ protected:
             const std::size_t errorsBefore = errors.size();
             const std::string what = Step();
             watchdog.Beat(i, what);
-            QCoreApplication::processEvents();
+            // Queued work (repaints above all) runs after every few events,
+            // as when a quick user's events come faster than the paints.
+            if (i % 4 == 3)
+                QCoreApplication::processEvents();
             // What the event left open is closed before the next one, so a
             // seed replays the same run.
             Dismiss();
@@ -743,10 +752,13 @@ protected:
                 EXPECT_GT(closed[s], 0) << Name(s) << " was never closed";
             }
             EXPECT_GT(verified_, 0);
+            // Each pick is one of at most a few dozen, so what was offered
+            // often enough and never driven means the soak cannot reach it.
             for (QAction* a : Commands())
-                offered_.insert(Name(a));
-            for (const std::string& name : offered_)
-                EXPECT_TRUE(driven_.count(name)) << name << " was offered but never driven; seed " << seed_;
+                offered_[Name(a)] += kOffers;
+            for (const auto& [name, offers] : offered_)
+                EXPECT_TRUE(offers < kOffers || driven_.count(name))
+                    << name << " was offered " << offers << " times but never driven; seed " << seed_;
         }
     }
 
@@ -764,7 +776,7 @@ protected:
     std::map<std::string, Stamp> before_;
     Stamp folder_;
     std::vector<Save> saves_;
-    std::set<std::string> offered_; // controls that were shown enabled, and the commands
+    std::map<std::string, int> offered_; // how often each was among those a pick chose from
     std::map<std::string, int> driven_; // how often each was driven
     int names_ = 0;
     int dialogs_ = 0;
