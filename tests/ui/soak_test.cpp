@@ -8,14 +8,10 @@
 //   TESSAPHON_SOAK_SEED    replays the run that printed this seed
 //   TESSAPHON_SOAK_EVENTS  number of events (default 20000)
 
-#include "abouttes.h"
-#include "contbeta.h"
-#include "insasets.h"
 #include "instrument_file.h"
 #include "real48.h"
 #include "renderer.h"
 #include "sample_writers.h"
-#include "settings.h"
 #include "sound_test_util.h"
 #include "twf_file.h"
 #include "ui_insasets.h"
@@ -201,15 +197,9 @@ protected:
         });
         if (HasFatalFailure())
             return;
-        about_ = std::make_unique<TAboutTessaphon>(form.get());
-        prog.AboutTessaphon = about_.get();
-        settaggi1_ = std::make_unique<TSettaggi1>(prog, form.get());
-        prog.Settaggi1 = settaggi1_.get();
-        settings_ = std::make_unique<TInstrumentSettings>(prog, form.get());
-        prog.InstrumentSettings = settings_.get();
-        form2_ = std::make_unique<TForm2>(form.get());
-        prog.Form2 = form2_.get();
-        secondary_ = {settaggi1_.get(), settings_.get(), about_.get(), form2_.get()};
+        windows_ = std::make_unique<test::SecondaryWindows>(prog, form.get());
+        secondary_ = {windows_->settaggi1.get(), windows_->settings.get(), windows_->about.get(),
+                      windows_->form2.get()};
 
         SaveInstrument((files_ / "good.TPH").string(), prog.Instrument);
         SaveTWFWave((files_ / "good.TWF").string(), prog.WaveTable1, "good");
@@ -230,10 +220,7 @@ protected:
     void TearDown() override
     {
         dismisser_.stop();
-        form2_.reset();
-        settings_.reset();
-        settaggi1_.reset();
-        about_.reset();
+        windows_.reset();
         MainWindowFixture::TearDown();
     }
 
@@ -660,7 +647,7 @@ protected:
     void KeepSamplesShort()
     {
         if (!(ToExtended(prog.Instrument.SampleLength) <= kMaxSeconds)) {
-            QScrollBar* bar = settings_->form()->ISLenSB;
+            QScrollBar* bar = windows_->settings->form()->ISLenSB;
             bar->setValue(bar->value() == 1 ? 2 : 1); // a change, so the length is stored
             bar->setValue(Uniform(1, 5));
         }
@@ -766,10 +753,7 @@ protected:
     long events_ = 0;
     std::mt19937_64 rng_;
     fs::path work_, files_;
-    std::unique_ptr<TAboutTessaphon> about_;
-    std::unique_ptr<TSettaggi1> settaggi1_;
-    std::unique_ptr<TInstrumentSettings> settings_;
-    std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<test::SecondaryWindows> windows_;
     std::vector<QWidget*> secondary_;
     QTimer dismisser_;
 
