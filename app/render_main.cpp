@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "instrument.h"
 #include "instrument_file.h"
+#include "posix_file.h"
 #include "real48.h"
 #include "sample_writers.h"
 #include "wave_kind.h"
@@ -14,8 +15,10 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,7 +38,10 @@ const char* const HelpText =
     "rendered (two sines). OUTPUT \"-\" writes to standard output. The second\n"
     "form writes each instrument to DIR/NAME.EXT, NAME being the instrument\n"
     "file's name without its extension; an instrument whose NAME an earlier\n"
-    "one already has is not rendered and counts as a failure.\n"
+    "one already has is not rendered and counts as a failure. No output is\n"
+    "ever written over one of the instrument files given (compared as files,\n"
+    "whatever their names): that instrument is not rendered and counts as a\n"
+    "failure.\n"
     "\n"
     "Options:\n"
     "  --format wav|raw|xi  WAVE, headerless 16-bit or extended instrument (XI);\n"
@@ -272,6 +278,41 @@ bool RenderOne(const Options& o, const std::string* instrumentFile, const std::s
     return true;
 }
 
+// The instrument files by device and inode, so that an output that is one
+// of them under any name (a link, another spelling) is found; writing it
+// would destroy the instrument. Taken once: no rendering replaces an input.
+class InputFiles {
+public:
+    explicit InputFiles(std::span<const std::string> inputs)
+    {
+        for (const std::string& input : inputs)
+            if (auto id = IdentityOf(input))
+                ids_.emplace_back(*id, &input);
+    }
+    const std::string* WrittenBy(const std::string& output) const
+    {
+        if (auto id = output == "-" ? std::nullopt : IdentityOf(output))
+            for (const auto& [inputId, input] : ids_)
+                if (inputId == *id)
+                    return input;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<FileId, const std::string*>> ids_;
+};
+
+bool RenderUnlessOverInput(const Options& o, const std::string* instrumentFile, const std::string& output,
+                           const InputFiles& inputs)
+{
+    if (const std::string* input = inputs.WrittenBy(output)) {
+        Report(instrumentFile ? *instrumentFile : output,
+               ("the output " + output + " is the input file " + *input + "; not rendered").c_str());
+        return false;
+    }
+    return RenderOne(o, instrumentFile, output);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -280,7 +321,7 @@ int main(int argc, char** argv)
     if (!o.outputDir) {
         if (o.files.size() == 1)
             return RenderOne(o, nullptr, o.files[0]) ? 0 : 1;
-        return RenderOne(o, &o.files[0], o.files[1]) ? 0 : 1;
+        return RenderUnlessOverInput(o, &o.files[0], o.files[1], InputFiles(std::span(o.files).first(1))) ? 0 : 1;
     }
     const Format format = o.format.value_or(Format::Wave);
     std::filesystem::path dir(*o.outputDir);
@@ -288,6 +329,7 @@ int main(int argc, char** argv)
     // Each output name belongs to the first instrument that maps to it, so
     // a later one of the same name cannot silently replace its sample.
     std::map<std::string, const std::string*> claimed;
+    const InputFiles inputs(o.files);
     for (const std::string& file : o.files) {
         const std::string name = std::filesystem::path(file).stem().string();
         const std::string output = (dir / (name + Extension(format))).string();
@@ -296,7 +338,7 @@ int main(int argc, char** argv)
             allWritten = false;
             continue;
         }
-        allWritten = RenderOne(o, &file, output) && allWritten;
+        allWritten = RenderUnlessOverInput(o, &file, output, inputs) && allWritten;
     }
     return allWritten ? 0 : 1;
 }

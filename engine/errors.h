@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tph {
 
@@ -30,6 +31,8 @@ public:
     // An operating-system error; one without a counterpart is shown by its
     // own number, even where that number means something else here.
     static InOutError FromErrno(int err);
+    // A case the run-time library has no text for, told in words of its own.
+    static InOutError WithText(int code, std::string text) { return InOutError(code, std::move(text)); }
     static std::string TextFor(int code);
 
 private:

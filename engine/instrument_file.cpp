@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "out_file.h"
+#include "posix_file.h"
 
 #include <cstring>
 

@@ -43,15 +43,32 @@ std::optional<long double> ParseNumber(std::string_view text)
 
     long double v = 0;
     long exponent = 0;
+    // A digit that would take the sum beyond the extended range is not
+    // added: it lies far below the sum's precision, so only the point moves
+    // (an integer digit scales by ten, a fraction digit changes nothing).
+    // Thousands of digits then still give their value, "1" and 5000 zeros
+    // with "e-5000" being 1.
+    bool full = false;
+    auto add = [&](char c) {
+        if (!full) {
+            const long double next = v * 10 + (c - '0');
+            if (std::isfinite(next)) {
+                v = next;
+                return true;
+            }
+            full = true;
+        }
+        return false;
+    };
     while (i < n && IsDigit(text[i]))
-        v = v * 10 + (text[i++] - '0');
+        if (!add(text[i++]))
+            ++exponent;
     if (i < n && text[i] == '.') {
         if (++i == n)
             return std::nullopt;
-        while (i < n && IsDigit(text[i])) {
-            v = v * 10 + (text[i++] - '0');
-            --exponent;
-        }
+        while (i < n && IsDigit(text[i]))
+            if (add(text[i++]))
+                --exponent;
     }
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;

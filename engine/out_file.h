@@ -1,6 +1,8 @@
 // An output file that appears under its name only when it is complete.
 #pragma once
 
+#include "posix_file.h"
+
 #include <cstddef>
 #include <string>
 
@@ -10,7 +12,8 @@ namespace tph {
 // the target; a file never committed is removed, so a failed save neither
 // leaves a partial file nor destroys the one it was to replace.
 // Standard output (the name "-") and an existing device or pipe are written
-// straight through.
+// straight through; a pipe that nothing reads, a socket or a folder is an
+// error at once, before anything is written.
 class OutFile {
 public:
     explicit OutFile(const std::string& path); // raises InOutError
@@ -26,14 +29,9 @@ public:
 private:
     std::string path_;
     std::string temp_;
-    int fd_ = -1;
+    Fd fd_;
     bool toStdout_ = false;
     bool direct_ = false; // an existing device or pipe, written in place
 };
-
-// Reads up to `size` bytes from the start of a regular file opened for
-// reading only; returns how many were there. Raises InOutError when it cannot
-// be read ("File access denied" for a folder, device or pipe).
-std::size_t ReadFilePrefix(const std::string& path, void* data, std::size_t size);
 
 } // namespace tph

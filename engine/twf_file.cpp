@@ -2,13 +2,11 @@
 
 #include "custom_wave.h"
 #include "out_file.h"
+#include "posix_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace tph {
@@ -47,59 +45,23 @@ TWFRead ReadTWF(const std::string& name, std::string& caption, WaveTable& table)
         r.err = ENOENT;
         return r;
     }
-    // Read-only, and only a regular file is opened at all (opening some
-    // devices does something by itself); O_NONBLOCK and the test after the
-    // open cover a file swapped for a FIFO or device in between.
-    struct stat st;
-    if (::stat(name.c_str(), &st) != 0) {
-        r.err = errno;
+    InFile f = OpenRegularFile(name);
+    if (f.notRegular) {
+        if (S_ISDIR(f.st.st_mode))
+            r.err = EISDIR;
+        else
+            r.status = TWFStatus::Foreign;
         return r;
     }
-    if (S_ISDIR(st.st_mode)) {
-        r.err = EISDIR;
-        return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        r.status = TWFStatus::Foreign;
-        return r;
-    }
-    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        r.err = errno;
-        return r;
-    }
-    if (::fstat(fd, &st) != 0) {
-        r.err = errno;
-        ::close(fd);
-        return r;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        r.err = EISDIR;
-        return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        r.status = TWFStatus::Foreign;
+    if (!f.ok()) {
+        r.err = f.error;
         return r;
     }
     // One byte more than a whole file, so that a longer one shows.
     std::vector<unsigned char> bytes(TWFFileSize + 1);
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            r.err = errno;
-            ::close(fd);
-            return r;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    if ((r.err = ReadUpTo(f.fd, bytes.data(), bytes.size(), got)) != 0)
+        return r;
 
     if (got < sizeof TWFSignature || std::memcmp(bytes.data(), TWFSignature, sizeof TWFSignature) != 0) {
         r.status = TWFStatus::Foreign;

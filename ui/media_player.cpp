@@ -1,23 +1,25 @@
 #include "media_player.h"
 
 #include "error_box.h"
+#include "posix_file.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 
 #include <SDL.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <functional>
+#include <list>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -46,23 +48,84 @@ std::string SdlText(const char* what)
 // device named as a sound must not block the program.
 std::vector<char> ReadSoundFile(const std::string& name)
 {
-    struct stat st {};
     if (name.empty())
         Fail("No file name given for the wave-audio device");
-    if (::stat(name.c_str(), &st) != 0)
-        Fail("Cannot open \"" + name + "\": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
+    const tph::InFile f = tph::OpenRegularFile(name);
+    if (f.notRegular)
         Fail("Cannot play \"" + name + "\": not a wave file");
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
-        Fail("Cannot open \"" + name + "\": " + std::strerror(errno));
-    if (st.st_size > INT_MAX) // SDL reads sounds of up to 2 GB
+    if (!f.ok())
+        Fail("Cannot open \"" + name + "\": " + std::strerror(f.error));
+    if (f.st.st_size > INT_MAX) // SDL reads sounds of up to 2 GB
         Fail("Cannot play \"" + name + "\": the file is too large");
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || data.size() > INT_MAX)
-        Fail("Cannot read \"" + name + "\"");
+    // What is there now, up to the size it had when it was opened.
+    std::vector<char> data(static_cast<std::size_t>(f.st.st_size));
+    std::size_t got = 0;
+    if (int err = tph::ReadUpTo(f.fd, data.data(), data.size(), got))
+        Fail("Cannot read \"" + name + "\": " + std::strerror(err));
+    data.resize(got);
     return data;
 }
+
+// Outputs that stalled, each closed on a thread of its own: closing joins
+// SDL's audio thread, which waits on the output for as long as that hangs.
+// Every thread is owned and joined here, on the program's thread, before
+// its device (and with it SDL's audio) is let go. Never destroyed: a thread
+// still stuck in a frozen output at the program's end must find it there.
+class StalledOutputs {
+public:
+    static StalledOutputs& Get()
+    {
+        static auto* outputs = new StalledOutputs;
+        return *outputs;
+    }
+
+    // `release` runs on the program's thread once the close has returned.
+    void Add(SDL_AudioDeviceID id, std::function<void()> release)
+    {
+        std::lock_guard lock(m_);
+        Close& c = closes_.emplace_back();
+        c.release = std::move(release);
+        c.thread = std::thread([this, &c, id] {
+            SDL_CloseAudioDevice(id);
+            std::lock_guard done(m_);
+            c.done = true;
+            cv_.notify_all();
+        });
+    }
+
+    bool Release(std::chrono::steady_clock::time_point until)
+    {
+        std::unique_lock lock(m_);
+        for (;;) {
+            for (auto it = closes_.begin(); it != closes_.end();) {
+                if (!it->done) {
+                    ++it;
+                    continue;
+                }
+                it->thread.join(); // past its last step: returns at once
+                it->release();
+                it = closes_.erase(it);
+            }
+            if (closes_.empty())
+                return true;
+            if (cv_.wait_until(lock, until) == std::cv_status::timeout && std::chrono::steady_clock::now() >= until)
+                return false;
+        }
+    }
+
+private:
+    struct Close {
+        std::thread thread;
+        bool done = false;
+        std::function<void()> release;
+    };
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::list<Close> closes_;
+};
+
+// How long a player's end waits for a stalled output to close.
+constexpr auto kCloseWait = std::chrono::milliseconds(1000);
 
 } // namespace
 
@@ -142,9 +205,24 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent)
     }
     connect(playButton_, &QPushButton::clicked, this, [this] { Press(btPlay); });
     connect(stopButton_, &QPushButton::clicked, this, [this] { Press(btStop); });
+    releaseTimer_ = new QTimer(this);
+    releaseTimer_->setInterval(50);
+    connect(releaseTimer_, &QTimer::timeout, this, [this] {
+        if (ReleaseStalledOutputs(std::chrono::milliseconds(0)))
+            releaseTimer_->stop();
+    });
 }
 
-TMediaPlayer::~TMediaPlayer() = default;
+TMediaPlayer::~TMediaPlayer()
+{
+    Close();
+    ReleaseStalledOutputs(kCloseWait);
+}
+
+bool TMediaPlayer::ReleaseStalledOutputs(std::chrono::milliseconds wait)
+{
+    return StalledOutputs::Get().Release(std::chrono::steady_clock::now() + wait);
+}
 
 QPushButton* TMediaPlayer::Button(TMPBtnType button) const
 {
@@ -276,19 +354,19 @@ TMPModes TMediaPlayer::Mode()
         Fail("The sound output was lost during playback");
     }
     if (now - dev_->lastProgress > kStallLimit) {
-        // Closing joins the audio thread, which waits on the output for as
-        // long as that hangs: let a thread of its own wait for it.
         std::unique_ptr<Device> dev = std::move(dev_);
         openName_.clear();
         SDL_LockAudioDevice(dev->id);
         dev->playing = false;
         SDL_UnlockAudioDevice(dev->id);
-        std::thread([stalled = dev.release()] {
-            SDL_CloseAudioDevice(stalled->id);
+        // SDL's subsystem count belongs to the program's thread: the device
+        // goes there, once its close has returned.
+        const SDL_AudioDeviceID id = dev->id;
+        StalledOutputs::Get().Add(id, [stalled = dev.release()] {
             stalled->id = 0;
-            // SDL's subsystem count belongs to the program's thread.
-            QMetaObject::invokeMethod(qApp, [stalled] { delete stalled; }, Qt::QueuedConnection);
-        }).detach();
+            delete stalled;
+        });
+        releaseTimer_->start();
         Fail("The sound output stopped taking data during playback");
     }
     return mpPlaying;

@@ -6,11 +6,13 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class QPushButton;
+class QTimer;
 
 enum TMPBtnType { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
 
@@ -47,6 +49,12 @@ public:
     void Close();
 
     bool IsOpen() const;
+
+    // Lets go of the outputs that stalled once their close has returned,
+    // waiting up to `wait` for those still closing; true when none is left.
+    // A player's end waits like this for a bounded time only, so an output
+    // that stays frozen cannot hold up the program's end.
+    static bool ReleaseStalledOutputs(std::chrono::milliseconds wait);
     // The file the device is open on; empty when none is.
     const std::string& OpenFileName() const { return openName_; }
 
@@ -63,6 +71,7 @@ private:
     std::string fileName_;
     std::string openName_;
     std::unique_ptr<Device> dev_;
+    QTimer* releaseTimer_ = nullptr; // runs while a stalled output is closing
     QPushButton* playButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
 };

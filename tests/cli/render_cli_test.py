@@ -8,10 +8,14 @@ xi_check), and its command line is checked case by case.
 import os
 import re
 import shutil
+import socket
+import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 import wave
 
@@ -263,7 +267,92 @@ class Errors(Case):
         self.assertRegex(r.stdout.decode(), r"^tessaphon-render \d+\.\d+\n$")
 
 
+class NotRegularOutputs(Case):
+    """Outputs that are no regular file: nothing hangs, nothing is replaced."""
+
+    def test_a_fifo_without_a_reader_fails_at_once(self):
+        os.mkfifo("out.fifo")
+        for args in (["out.fifo"], ["--format", "raw", "out.fifo"]):
+            with self.subTest(args=args):
+                start = time.monotonic()
+                r = run(*args, timeout=10)
+                self.assertLess(time.monotonic() - start, 1.0)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr.decode(),
+                                 'tessaphon-render: out.fifo: Nothing is reading from the pipe "out.fifo"\n')
+                self.assertEqual(self.files(), ["out.fifo"])
+                self.assertTrue(stat.S_ISFIFO(os.stat("out.fifo").st_mode))
+
+    def test_a_fifo_with_a_reader_devices_folders_and_sockets(self):
+        self.ok("file.wav")
+        os.mkfifo("out.fifo")
+        received = []
+        reader = threading.Thread(target=lambda: received.append(read("out.fifo")))
+        reader.start()
+        r = None
+        for _ in range(500):  # until the reader has opened its end
+            r = run("out.fifo")
+            if r.returncode == 0:
+                break
+            time.sleep(0.002)
+        reader.join(10)
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+        self.assertEqual(received, [read("file.wav")])
+        self.ok("/dev/null")
+        os.mkdir("folder")
+        sock = socket.socket(socket.AF_UNIX)
+        sock.bind("out.sock")
+        try:
+            for output, err in (("folder", "File access denied"),
+                                ("out.sock", '"out.sock" is a socket, not a file')):
+                with self.subTest(output=output):
+                    r = run(output, timeout=10)
+                    self.assertEqual(r.returncode, 1)
+                    self.assertEqual(r.stderr.decode(), f"tessaphon-render: {output}: {err}\n")
+        finally:
+            sock.close()
+        self.assertEqual(self.files(), ["file.wav", "folder", "out.fifo", "out.sock"])
+        self.assertEqual(os.listdir("folder"), [])
+
+
 class OutputDir(Case):
+    def test_an_output_that_is_one_of_the_inputs_is_not_written(self):
+        os.mkdir("D")
+        self.instrument("D/pad.wav", tph.pad())  # an instrument under a sample's name
+        self.instrument("D/bell.tph", tph.bell())
+        os.link("D/pad.wav", "D/hard.tph")
+        os.symlink("pad.wav", "D/soft.wav")
+        self.instrument("bass.tph", tph.bass())
+        r = run("--output-dir", "D", "D/pad.wav", "D/bell.tph", "bass.tph")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(),
+                         "tessaphon-render: D/pad.wav: the output D/pad.wav is the input file D/pad.wav; "
+                         "not rendered\n")
+        self.assertEqual(read("D/pad.wav"), bytes(tph.pad()))
+        self.ok("D/bell.tph", "bell-alone.wav")
+        self.assertEqual(read("D/bell.wav"), read("bell-alone.wav"))
+        self.assertTrue(os.path.exists("D/bass.wav"))
+        # By file, not by name: another spelling, a hard link, a symbolic
+        # link, and the two-file form.
+        cases = [
+            (["--output-dir", "./D/", "D/pad.wav"], "D/pad.wav", "./D/pad.wav", "D/pad.wav"),
+            (["--output-dir", "D", "x/pad.tph", "D/hard.tph"], "x/pad.tph", "D/pad.wav", "D/hard.tph"),
+            (["--output-dir", "D", "D/soft.wav"], "D/soft.wav", "D/soft.wav", "D/soft.wav"),
+            (["D/hard.tph", "D/pad.wav"], "D/hard.tph", "D/pad.wav", "D/hard.tph"),
+            (["--format", "raw", "D/soft.wav", "D/./pad.wav"], "D/soft.wav", "D/./pad.wav", "D/soft.wav"),
+        ]
+        for args, skipped, output, input_ in cases:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn(f"tessaphon-render: {skipped}: the output {output} is the input file {input_}; "
+                              "not rendered\n", r.stderr.decode())
+                self.assertEqual(read("D/pad.wav"), bytes(tph.pad()))
+                self.assertTrue(os.path.islink("D/soft.wav"))
+        self.assertEqual(sorted(os.listdir("D")), ["bass.wav", "bell.tph", "bell.wav", "hard.tph", "hard.wav",
+                                                   "pad.wav", "soft.wav"])
+
+
     def test_many_instruments_one_failing(self):
         os.mkdir("out")
         self.instrument("bell.tph", tph.bell())

@@ -208,14 +208,18 @@ TEST_F(InstrumentFiles, SavingOverAFileKeepsItsPermissions)
     const mode_t mask = ::umask(022);
     struct Case {
         const char* name;
+        mode_t mask;
         mode_t before; // 0: no file yet
         mode_t after;
     } cases[] = {
-        {"private.tph", 0600, 0600},
-        {"shared.tph", 0664, 0664},
-        {"new.tph", 0, 0644},
+        {"private.tph", 022, 0600, 0600},
+        {"shared.tph", 022, 0664, 0664},
+        {"new.tph", 022, 0, 0644},
+        {"group.tph", 027, 0, 0640},
+        {"kept.tph", 077, 0664, 0664},
     };
     for (const Case& c : cases) {
+        ::umask(c.mask);
         if (c.before) {
             test::WriteBytes(Path(c.name), Bytes(456, 0));
             ASSERT_EQ(::chmod(Path(c.name).c_str(), c.before), 0);
@@ -225,6 +229,7 @@ TEST_F(InstrumentFiles, SavingOverAFileKeepsItsPermissions)
         ASSERT_EQ(::stat(Path(c.name).c_str(), &st), 0) << c.name;
         EXPECT_EQ(st.st_mode & 07777, c.after) << c.name;
         EXPECT_EQ(test::ReadBytes(Path(c.name)), ExpectedFreshImage()) << c.name;
+        EXPECT_EQ(::umask(c.mask), c.mask) << c.name; // the save left the mask alone
     }
     ::umask(mask);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 using namespace tph;
@@ -51,6 +52,46 @@ TEST(NumberText, OverflowRaises)
     EXPECT_NO_THROW(ToReal48(*ParseNumber("1.7e38")));
     EXPECT_THROW(ToReal48(*ParseNumber("1.7015e38")), FloatError);
     EXPECT_NO_THROW(ParseNumber("1e4931"));
+}
+
+// Thousands of digits whose value a 6-byte real holds give that value; the
+// digits alone must never overflow. nullopt: "Floating point overflow",
+// from the conversion or from the store into the 6-byte real.
+TEST(NumberText, VeryLongNumbersGiveTheirValue)
+{
+    const std::string z5000(5000, '0');
+    struct Case {
+        std::string text;
+        std::optional<long double> value;
+    } cases[] = {
+        {"1" + z5000 + "e-5000", 1},
+        {"-25" + std::string(6000, '0') + "e-6000", -25},
+        {"1." + z5000, 1},
+        {"  +3.5" + z5000 + "1", 3.5L},
+        {"0." + z5000 + "1e5001", 1},
+        {"00" + z5000 + "7", 7},
+        {std::string(5000, '9') + "e-4990", 1e10L},
+        {"1" + std::string(4950, '0') + "e-4950", 1},
+        {"220" + z5000 + "e-5000", 220},
+        {"1" + z5000 + "e-4961", std::nullopt}, // 1e39: too large for 6 bytes
+        {"1" + z5000, std::nullopt},             // too large to convert at all
+        {"1" + z5000 + "e-1", std::nullopt},
+        {"1" + z5000 + "e99999999999999999999", std::nullopt},
+        {"1" + z5000 + "e-99999999999999999999", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 12) + "... (" + std::to_string(c.text.size()) + " characters)");
+        try {
+            const std::optional<long double> v = ParseNumber(c.text);
+            ASSERT_TRUE(v.has_value());
+            const Real48 stored = ToReal48(*v);
+            ASSERT_TRUE(c.value.has_value()) << "gave " << static_cast<double>(*v);
+            EXPECT_EQ(stored, ToReal48(*c.value));
+        } catch (const FloatError& e) {
+            EXPECT_STREQ(e.what(), "Floating point overflow");
+            EXPECT_FALSE(c.value.has_value());
+        }
+    }
 }
 
 TEST(NumberText, FormatsFixedPoint)

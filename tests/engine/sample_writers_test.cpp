@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -244,4 +247,54 @@ TEST_F(SampleFiles, OverwritesAnExistingFile)
     std::ofstream(Path("s.raw")) << std::string(100000, 'z');
     WriteRawFile(Path("s.raw"), r, sine_, sine_);
     EXPECT_EQ(Read(Path("s.raw")), Rendered(r, false));
+}
+
+// Writing onto what is no regular file: a FIFO is written only when
+// something reads it, otherwise the save fails at once with nothing written;
+// a device is written in place; a folder is refused.
+TEST_F(SampleFiles, PipesDevicesAndFoldersNeverHangAndNeverGetReplaced)
+{
+    TInstrumentRec r = FreshInstrument();
+    r.SampleLength = ToReal48(0.05L);
+    const std::string fifo = Path("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(Path("folder"));
+
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        WriteWaveFile(fifo, r, sine_, sine_);
+        ADD_FAILURE() << "a FIFO without a reader was written";
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.what(), "Nothing is reading from the pipe \"" + fifo + "\"");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(FilesInDir(), 2u); // no temporary left beside it
+
+    Bytes received;
+    std::thread reader([&] { received = Read(fifo); });
+    bool written = false;
+    for (int i = 0; i < 500 && !written; ++i) { // until the reader has opened
+        try {
+            WriteRawFile(fifo, r, sine_, sine_);
+            written = true;
+        } catch (const InOutError&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    reader.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(received, Rendered(r, false));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    WriteXIFile("/dev/null", r, sine_, sine_);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    try {
+        WriteWaveFile(Path("folder"), r, sine_, sine_);
+        ADD_FAILURE() << "a folder was written";
+    } catch (const InOutError& e) {
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
+    EXPECT_TRUE(fs::is_directory(Path("folder")));
+    EXPECT_EQ(FilesInDir(), 2u);
 }

@@ -293,6 +293,37 @@ TEST(MediaPlayer, AnOutputThatStallsIsADeviceErrorNotAHang)
     EXPECT_TRUE(AudioReleasedOnceTheOutputReturns());
 }
 
+// The thread closing a stalled output is the player's to wait for, but only
+// briefly: a player's end (the program's) comes within 2 s however long the
+// output stays stuck, SDL's audio is kept meanwhile for the close still
+// under way, and is let go once that close has returned.
+TEST(MediaPlayer, AnOutputStuckWhileClosingHoldsUpThePlayersEndOnlyBriefly)
+{
+    ScratchDir dir;
+    DiskOutput out(dir);
+    // Each buffer takes 12 s: the close waits up to 7 s after the stall.
+    ScopedEnv slow("SDL_DISKAUDIODELAY", std::string("12000"));
+    const std::string sound = WriteTone(dir, "tone.wav", 44100);
+    auto player = std::make_unique<TMediaPlayer>();
+    player->SetFileName(sound);
+    player->Open();
+    player->Play();
+    try {
+        PlaysToTheEnd(*player);
+        ADD_FAILURE() << "the sound ended on a stalled output";
+    } catch (const EMCIDeviceError& e) {
+        EXPECT_STREQ(e.what(), "The sound output stopped taking data during playback");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    player.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_TRUE(SDL_WasInit(SDL_INIT_AUDIO)) << "SDL's audio went while a device was still closing";
+    EXPECT_FALSE(TMediaPlayer::ReleaseStalledOutputs(0ms));
+    EXPECT_TRUE(TMediaPlayer::ReleaseStalledOutputs(30s));
+    EXPECT_FALSE(SDL_WasInit(SDL_INIT_AUDIO));
+    EXPECT_TRUE(TMediaPlayer::ReleaseStalledOutputs(0ms)); // nothing left
+}
+
 // A sound server that hangs in the middle of a sound (stopped, not gone) or
 // dies there: the wait ends with the device error and the program goes on.
 // After a hang SDL's audio thread stays stuck until the server runs again.

@@ -27,8 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -916,6 +918,25 @@ TEST_F(MainWindow, FailedSampleSaveRestoresTheCursorAndKeepsTheOldFile)
     u->Save1->trigger();
     EXPECT_EQ(errors.size(), 2u);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Saving onto a FIFO that nothing reads: an error naming it, at once,
+// instead of a window frozen in the open.
+TEST_F(MainWindow, SavingOntoAPipeThatNothingReadsFailsAtOnce)
+{
+    const std::string fifo = Path("pipe.WAV");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    prog.Instrument.SampleLength = ToReal48(0.05L);
+    const auto start = std::chrono::steady_clock::now();
+    Answer(fifo, 3);
+    u->Save1->trigger();
+    Answer(fifo);
+    u->SaveAs1->trigger();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    const std::string text = "Nothing is reading from the pipe \"" + fifo + "\"";
+    EXPECT_EQ(errors, (std::vector<std::string>{text, text}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 // What the window saves is what the command-line renderer makes of the

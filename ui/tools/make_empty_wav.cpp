@@ -1,4 +1,7 @@
 // Writes a silent WAVE file: 0.1 s of mono 16-bit zeros at 44100 Hz.
+#include "errors.h"
+#include "out_file.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -44,15 +47,13 @@ int main(int argc, char** argv)
     Put32(b, dataBytes);
     b.resize(b.size() + dataBytes, 0);
 
-    std::FILE* f = std::fopen(argv[1], "wb");
-    if (!f) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    if (std::fclose(f) != 0 || !ok) {
-        std::perror(argv[1]);
-        std::remove(argv[1]);
+    // Through the program's own output file: complete or not there at all.
+    try {
+        tph::OutFile out(argv[1]);
+        out.Write(b.data(), b.size());
+        out.Commit();
+    } catch (const tph::InOutError& e) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
         return 1;
     }
     return 0;
