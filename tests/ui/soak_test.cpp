@@ -535,15 +535,13 @@ protected:
         std::string name;
         const int pick = Uniform(0, 99);
         if (r.save) {
-            // Never the FIFO: a save onto one without a reader waits for it.
+            static const char* const odd[] = {"adir", "fifo", "missing/sub/x.TPH"};
             if (pick < 50)
                 name = NewName();
             else if (pick < 85)
                 name = ExistingFile();
             else
-                name = Chance(50) ? "adir" : "missing/sub/x.TPH";
-            if (name == "fifo")
-                name = NewName();
+                name = odd[Uniform(0, 2)];
         } else {
             if (pick < 25) {
                 name = "junk" + std::to_string(Uniform(1, 6)) + (Chance(50) ? ".TWF" : ".TPH");
