@@ -35,6 +35,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -172,6 +173,10 @@ class Soak : public test::MainWindowFixture {
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_ADDRESS__)
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        ASSERT_TRUE(!asan || !std::strstr(asan, "detect_leaks=0")) << "the soak runs with leak checking on";
+#endif
         seed_ = SeedFromEnvironment();
         events_ = EventsFromEnvironment();
         std::printf("soak seed: %llu, %ld events (replay with TESSAPHON_SOAK_SEED=%llu)\n",
