@@ -15,6 +15,7 @@
 #include "sound_test_util.h"
 #include "twf_file.h"
 #include "ui_insasets.h"
+#include "wave_kind.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>
@@ -30,7 +31,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -56,7 +56,7 @@ constexpr auto kStallLimit = std::chrono::seconds(30);
 // the instrument settings before the next event.
 constexpr long double kMaxSeconds = 0.25L;
 // A control among those a pick chose from this often was driven, but for a
-// chance below 1e-6.
+// chance below 1e-6 with up to 35 to choose from.
 constexpr int kOffers = 500;
 
 std::uint64_t SeedFromEnvironment()
@@ -206,9 +206,13 @@ protected:
         secondary_ = {windows_->settaggi1.get(), windows_->settings.get(), windows_->about.get(),
                       windows_->form2.get()};
 
+        // The good files, and what the bad ones are made from.
         SaveInstrument((files_ / "good.TPH").string(), prog.Instrument);
-        SaveTWFWave((files_ / "good.TWF").string(), prog.WaveTable1, "good");
-        SaveRawWave((files_ / "good.RAW").string(), prog.WaveTable2);
+        auto table = std::make_unique<WaveTable>();
+        BuildWaveTable(prog.Instrument, 1, wkSawTooth, *table);
+        SaveTWFWave((files_ / "good.TWF").string(), *table, "Saw");
+        BuildWaveTable(prog.Instrument, 1, wkPulse, *table);
+        SaveRawWave((files_ / "good.RAW").string(), *table);
 
         SetFileDialogRunner([this](QWidget*, const FileDialogRequest& r) { return Answer(r); });
         // Modal windows (the toolkit's message boxes, any dialog a command
