@@ -1,16 +1,55 @@
-// Tessaphon, the desktop program: the five windows, the main one first.
+// Tessaphon, the desktop program: the command line first, then the five
+// windows, the main one first.
 #include "abouttes.h"
 #include "contbeta.h"
 #include "error_box.h"
+#include "gui_options.h"
+#include "gui_start.h"
 #include "insasets.h"
 #include "program.h"
 #include "settings.h"
 #include "tessaphon.h"
 
+#include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
+#include <string>
+
 int main(int argc, char** argv)
 {
-    TessaphonApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const GuiOptions options = ParseGuiOptions(arguments);
+    switch (options.action) {
+    case GuiOptions::Action::Help:
+        std::fputs(qPrintable(GuiUsageText()), stdout);
+        return 0;
+    case GuiOptions::Action::Version:
+        std::printf("%s\n", qPrintable(GuiVersionText()));
+        return 0;
+    case GuiOptions::Action::UsageError:
+        std::fprintf(stderr, "tessaphon: %s\n%s", qPrintable(options.error), qPrintable(GuiUsageText()));
+        return 2;
+    case GuiOptions::Action::Run:
+        break;
+    }
+    if (!DisplayNamed(options)) {
+        std::fputs("tessaphon: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
+                   stderr);
+        return 1;
+    }
+    const std::string file = options.file.isEmpty() ? std::string() : RawArgument(argc, argv, options.file);
+
+    QApplication::setOrganizationName(QStringLiteral("Tessaphon"));
     QApplication::setApplicationName(QStringLiteral("Tessaphon"));
+    QApplication::setDesktopFileName(QStringLiteral(TPH_APP_ID));
+    std::unique_ptr<TessaphonApplication> app = OpenApplication(argc, argv, TForm1::CentralSize());
+    QIcon icon;
+    for (const char* size : {"48", "256"})
+        icon.addFile(QStringLiteral(":/icons/%1/" TPH_APP_ID ".png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(icon);
     // Closing the main window ends the program, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -26,7 +65,10 @@ int main(int argc, char** argv)
     TForm2 form2(&form1);
     prog.Form2 = &form2;
 
-    QObject::connect(&form1, &TForm1::Closed, &app, &QApplication::quit);
+    QObject::connect(&form1, &TForm1::Closed, app.get(), &QApplication::quit);
     form1.show();
+    // Once the window is up, so that an error box has it to stand on.
+    if (!file.empty())
+        QTimer::singleShot(0, &form1, [&form1, file] { Guarded([&] { form1.OpenInstrumentFile(file); }); });
     return QApplication::exec();
 }

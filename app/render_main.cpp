@@ -1,10 +1,13 @@
 // tessaphon-render: renders instruments to sample files without a window.
 
 #include "errors.h"
+#include "export_options.h"
 #include "instrument.h"
 #include "instrument_file.h"
 #include "posix_file.h"
 #include "real48.h"
+#include "renderer.h"
+#include "sample_format.h"
 #include "sample_writers.h"
 #include "wave_kind.h"
 
@@ -28,11 +31,14 @@ using namespace tph;
 constexpr const char* Program = "tessaphon-render";
 
 const char* const UsageText =
-    "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [INSTRUMENT.TPH] OUTPUT\n"
-    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] --output-dir DIR INSTRUMENT.TPH...\n";
+    "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "                        [INSTRUMENT.TPH] OUTPUT\n"
+    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "                        --output-dir DIR INSTRUMENT.TPH...\n";
 
 const char* const HelpText =
-    "Renders a Tessaphon instrument to a 16-bit mono 44100 Hz sample file.\n"
+    "Renders a Tessaphon instrument to a mono sample file, by default 16-bit\n"
+    "44100 Hz without loop: the rendering itself.\n"
     "\n"
     "Without INSTRUMENT.TPH the instrument of a freshly started Tessaphon is\n"
     "rendered (two sines). OUTPUT \"-\" writes to standard output. The second\n"
@@ -48,19 +54,21 @@ const char* const HelpText =
     "                       by default from OUTPUT's extension, else WAVE\n"
     "  --length SECONDS     sample length, replacing the instrument's own\n"
     "  --output-dir DIR     render every INSTRUMENT.TPH into DIR\n"
+    "%s"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
     "\n"
     "Exit status: 0 when every sample was written, 1 when one failed, 2 for a\n"
     "usage error.\n";
 
-enum class Format { Wave, Raw, XI };
+using Format = SampleContainer;
 
 struct Options {
     std::optional<Format> format;
     std::optional<Real48> length;
     std::optional<std::string> outputDir;
     std::vector<std::string> files;
+    ExportOptions exportOptions;
 };
 
 [[noreturn]] void UsageError(const std::string& why)
@@ -69,36 +77,9 @@ struct Options {
     std::exit(2);
 }
 
-std::string Lower(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
+std::optional<Format> FormatNamed(std::string_view name) { return ContainerNamed(name); }
 
-std::optional<Format> FormatNamed(std::string_view name)
-{
-    std::string n = Lower(name);
-    if (n == "wav")
-        return Format::Wave;
-    if (n == "raw")
-        return Format::Raw;
-    if (n == "xi")
-        return Format::XI;
-    return std::nullopt;
-}
-
-const char* Extension(Format f)
-{
-    switch (f) {
-    case Format::Raw: return ".raw";
-    case Format::XI: return ".xi";
-    case Format::Wave: break;
-    }
-    return ".wav";
-}
+const char* Extension(Format f) { return ContainerExtension(f); }
 
 // Digits with an optional point and exponent, nothing else: no sign, no
 // spaces, no hexadecimal, infinity or NaN.
@@ -160,12 +141,16 @@ Options ParseArguments(int argc, char** argv)
         if (arg == "--help" || arg == "-h") {
             std::fputs(UsageText, stdout);
             std::fputs("\n", stdout);
-            std::fputs(HelpText, stdout);
+            std::printf(HelpText, ExportHelpText);
             std::exit(0);
         }
         if (arg == "--version") {
             std::printf("%s %s\n", Program, TPH_VERSION);
             std::exit(0);
+        }
+        if (IsExportFlag(arg)) {
+            TakeExportFlag(o.exportOptions, arg);
+            continue;
         }
         std::string name = arg, value;
         bool hasValue = false;
@@ -174,14 +159,17 @@ Options ParseArguments(int argc, char** argv)
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--format" && name != "--length" && name != "--output-dir")
+        if (name != "--format" && name != "--length" && name != "--output-dir" && !IsExportOption(name))
             UsageError("unknown option '" + arg + "'");
         if (!hasValue) {
             if (i + 1 >= argc)
                 UsageError("option '" + name + "' needs a value");
             value = argv[++i];
         }
-        if (name == "--format") {
+        if (IsExportOption(name)) {
+            if (std::string why = TakeExportOption(o.exportOptions, name, value); !why.empty())
+                UsageError(why);
+        } else if (name == "--format") {
             o.format = FormatNamed(value);
             if (!o.format)
                 UsageError("unknown format '" + value + "': expected wav, raw or xi");
@@ -261,11 +249,15 @@ bool RenderOne(const Options& o, const std::string* instrumentFile, const std::s
     if (o.length)
         rec.SampleLength = *o.length;
     try {
-        switch (FormatFor(o, output)) {
-        case Format::Wave: WriteWaveFile(output, rec, t1, t2); break;
-        case Format::Raw: WriteRawFile(output, rec, t1, t2); break;
-        case Format::XI: WriteXIFile(output, rec, t1, t2); break;
-        }
+        const SampleFormat format = o.exportOptions.For(FormatFor(o, output));
+        if (std::string why = FormatProblem(format, RenderedSampleCount(rec)); !why.empty())
+            UsageError(why);
+        const auto loop = WriteSampleFile(output, format, rec, t1, t2);
+        if (loop && !loop->Exact)
+            std::fprintf(stderr,
+                         "%s: warning: %s: at %d Hz whole periods do not fit a loop of 2 seconds; its length "
+                         "is rounded to %lld values, so its seam is off by a fraction of a value\n",
+                         Program, output.c_str(), format.Rate, static_cast<long long>(loop->End - loop->Start));
     } catch (const InOutError& e) {
         // Writing failed: the output is at fault.
         Report(output == "-" ? std::string("standard output") : output, e.what());

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "instrument.h"
+#include "loop_points.h"
+#include "sample_format.h"
 #include "wavetable.h"
 
 #include <array>
@@ -10,6 +12,8 @@
 #include <string>
 
 namespace tph {
+
+struct PreparedSample;
 
 using WaveHeader = std::array<std::uint8_t, 44>;
 using XIHeader = std::array<std::uint8_t, 338>;
@@ -32,5 +36,20 @@ void WriteRawFile(const std::string& path, const TInstrumentRec& Instrument,
                   const WaveTable& WaveTable1, const WaveTable& WaveTable2);
 void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
                  const WaveTable& WaveTable1, const WaveTable& WaveTable2);
+
+// The one switch over the containers: renders the instrument and writes it
+// as `format` asks. With every option off the file is the one the writers
+// above give, byte for byte; otherwise the rendering is prepared in memory
+// first, and an error of that step (RuntimeError) leaves no file. Gives
+// the loop written, if any.
+std::optional<LoopPoints> WriteSampleFile(const std::string& path, const SampleFormat& format, const TInstrumentRec& Instrument,
+                     const WaveTable& WaveTable1, const WaveTable& WaveTable2);
+
+// A prepared sample in a container: WAVE (8-bit unsigned or 16-bit, with a
+// smpl chunk after the data when it has a loop or a tuning), XI (the loop in
+// bytes and forward, the tuning, 8- or 16-bit delta-coded data) or
+// headerless (signed values; no loop or tuning).
+void WritePreparedSample(const std::string& path, SampleContainer container, const PreparedSample& sample,
+                         const TInstrumentRec& Instrument);
 
 } // namespace tph

@@ -7,11 +7,16 @@
 #include "contbeta.h"
 #include "custom_wave.h"
 #include "error_box.h"
+#include "export_options.h"
+#include "file_drop.h"
 #include "insasets.h"
 #include "instrument_file.h"
 #include "instrument_watch.h"
 #include "number_text.h"
 #include "real48.h"
+#include "recent_files.h"
+#include "renderer.h"
+#include "sample_drag.h"
 #include "sample_writers.h"
 #include "settings.h"
 #include "twf_file.h"
@@ -75,10 +80,11 @@ TForm1::TForm1(Program& prog, QWidget* parent)
 {
     ui_->setupUi(this);
     ApplyDesignFonts();
-    ui_->centralwidget->setFixedSize(592, 519);
-    setFixedSize(592, 519 + ui_->MainMenu1->sizeHint().height());
+    ui_->centralwidget->setFixedSize(CentralSize());
+    setFixedSize(CentralSize() + QSize(0, ui_->MainMenu1->sizeHint().height()));
     ui_->centralwidget->installEventFilter(this);
     Connect();
+    ConnectDesktop();
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     Guarded([this] { FormCreate(); });
@@ -186,6 +192,7 @@ void TForm1::Connect()
     item(u.Open1, &TForm1::Open1Click);
     item(u.SaveAs1, &TForm1::SaveAs1Click);
     item(u.Save1, &TForm1::Save1Click);
+    item(u.ExportOptions1, &TForm1::ExportOptions1Click);
     item(u.InstrumentSampleSettings1, &TForm1::InstrumentSampleSettings1Click);
     item(u.Exit1, &TForm1::Exit1Click);
     item(u.Sine1, &TForm1::Sine1Click);
@@ -228,6 +235,20 @@ void TForm1::Connect()
     connect(u.MediaPlayer1, &TMediaPlayer::Click, this,
             [this](TMPBtnType Button, bool& DoDefault) { Guarded([&] { MediaPlayer1Click(Button, DoDefault); }); },
             Qt::DirectConnection);
+}
+
+void TForm1::ConnectDesktop()
+{
+    recent_ = new RecentFiles(ui_->File1, ui_->SaveAs1, this);
+    connect(recent_, &RecentFiles::Chosen, this,
+            [this](const std::string& name) { Guarded([&] { OpenInstrumentFile(name); }); });
+    auto* drop = new FileDrop(this);
+    connect(drop, &FileDrop::OpenRequested, this, [this](const std::string& name, const QString& note) {
+        if (!note.isEmpty())
+            ShowDropNote(this, note);
+        Guarded([&] { OpenInstrumentFile(name); });
+    });
+    PutSampleDragHandle(ui_->MainMenu1, prog_);
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -378,10 +399,21 @@ void TForm1::ResetSynth1Click() { SetDefaultInstrument(); }
 void TForm1::Open1Click()
 {
     if (InstrumentOpen.Execute(this)) {
-        // Read into the record only when the whole image is there.
-        LoadInstrument(InstrumentOpen.FileName, prog_.Instrument);
-        ApplyInstrument();
+        OpenInstrumentFile(InstrumentOpen.FileName);
+        return;
     }
+    DrawWave1();
+    DrawWave2();
+}
+
+void TForm1::OpenInstrumentFile(const std::string& name)
+{
+    // As if confirmed in the dialog, which then offers it again.
+    InstrumentOpen.FileName = name;
+    // Read into the record only when the whole image is there.
+    LoadInstrument(name, prog_.Instrument);
+    recent_->Add(name);
+    ApplyInstrument();
     DrawWave1();
     DrawWave2();
 }
@@ -392,6 +424,7 @@ void TForm1::SaveAs1Click()
         if (InstrumentSave.FileName.find('.') == std::string::npos)
             InstrumentSave.FileName += ".TPH";
         SaveInstrument(InstrumentSave.FileName, prog_.Instrument);
+        recent_->Add(InstrumentSave.FileName);
     }
     DrawWave1();
     DrawWave2();
@@ -405,23 +438,32 @@ void TForm1::Save1Click()
         const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= 3 ? RAWSave.FilterIndex : 1;
         if (RAWSave.FileName.find('.') == std::string::npos)
             RAWSave.FileName += extensions[index - 1];
-        const std::string& name = RAWSave.FileName;
-        const Program& p = prog_;
-        switch (index) {
-        case 1:
-            WriteRawFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
-            break;
-        case 2:
-            WriteXIFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
-            break;
-        default:
-            WriteWaveFile(name, p.Instrument, p.WaveTable1, p.WaveTable2);
-            break;
+        static const SampleContainer containers[] = {SampleContainer::Raw, SampleContainer::XI,
+                                                     SampleContainer::Wave};
+        SampleFormat format = ExportOptions().Format();
+        format.Container = containers[index - 1];
+        if (format.Container == SampleContainer::Raw) {
+            // The dialog's loop and tuning are for the files that hold them.
+            format.Loop = {};
+            format.Tune = {};
         }
+        const Program& p = prog_;
+        if (std::string why = FormatProblem(format, RenderedSampleCount(p.Instrument)); !why.empty())
+            throw RuntimeError("Export options: " + why);
+        WriteSampleFile(RAWSave.FileName, format, p.Instrument, p.WaveTable1, p.WaveTable2);
     }
     DrawWave1();
     DrawWave2();
 }
+
+TExportOptions& TForm1::ExportOptions()
+{
+    if (!exportOptions_)
+        exportOptions_ = std::make_unique<TExportOptions>(this);
+    return *exportOptions_;
+}
+
+void TForm1::ExportOptions1Click() { ExportOptions().Open(); }
 
 // ---------------------------------------------------------------- controls
 

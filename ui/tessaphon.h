@@ -19,8 +19,10 @@ class TForm1;
 class InstrumentWatch;
 class QCheckBox;
 class QLabel;
+class TExportOptions;
 class QLineEdit;
 class QScrollBar;
+class RecentFiles;
 class WaveBox;
 
 class TForm1 : public QMainWindow {
@@ -29,6 +31,9 @@ public:
     // Builds the window from its design and runs FormCreate.
     explicit TForm1(Program& prog, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // The design's inside, below the menu bar.
+    static QSize CentralSize() { return {592, 519}; }
 
     Program& prog() { return prog_; }
     Ui::TForm1* form() const { return ui_.get(); }
@@ -57,8 +62,14 @@ public:
     void ApplyInstrument();
     void ResetSynth1Click();
     void Open1Click();
+    // What "&Open Instrument..." does with a confirmed name; also for a name
+    // from the command line, the recent list or a drop.
+    void OpenInstrumentFile(const std::string& name);
     void SaveAs1Click();
     void Save1Click();
+    void ExportOptions1Click();
+    // The Export Options dialog, made when first needed.
+    TExportOptions& ExportOptions();
 
     void Osc1FreqSBChange();
     void Osc2FreqSBChange();
@@ -161,8 +172,14 @@ private:
     QScrollBar* AmplSB(int osc) const;
     QLabel* TextInfo(int osc) const;
 
+    // The desktop's additions: the recent list, dropped files, the sample's
+    // drag handle.
+    void ConnectDesktop();
+
     Program& prog_;
     std::unique_ptr<Ui::TForm1> ui_;
+    std::unique_ptr<TExportOptions> exportOptions_;
+    RecentFiles* recent_ = nullptr;
     InstrumentWatch* watch_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "real48.h"
 
 #include <QPainter>
+#include <QtMath>
 
 WaveBox::WaveBox(QWidget* parent) : QWidget(parent) {}
 
@@ -21,13 +22,15 @@ int WaveRow(std::int32_t value, int height)
     return half - tph::Round(static_cast<long double>(value) / 32760 * amp);
 }
 
-void DrawWaveTable(WaveBox* box, const tph::WaveTable& table)
+QImage WavePicture(const tph::WaveTable& table, QSize size, qreal dpr, const QColor& face)
 {
-    const int w = box->width();
-    const int h = box->height();
-    QWidget* panel = box->parentWidget() ? box->parentWidget() : box;
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(panel->palette().color(panel->backgroundRole()));
+    const int w = size.width();
+    const int h = size.height();
+    // At the screen's own resolution, so a scaled desktop shows a sharp
+    // curve; in logical pixels the drawing is the same at every scale.
+    QImage img(qCeil(w * dpr), qCeil(h * dpr), QImage::Format_RGB32);
+    img.setDevicePixelRatio(dpr);
+    img.fill(face);
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -43,6 +46,13 @@ void DrawWaveTable(WaveBox* box, const tph::WaveTable& table)
             pos = pos + step;
         }
     }
-    box->picture_ = img;
+    return img;
+}
+
+void DrawWaveTable(WaveBox* box, const tph::WaveTable& table)
+{
+    QWidget* panel = box->parentWidget() ? box->parentWidget() : box;
+    box->picture_ = WavePicture(table, box->size(), box->devicePixelRatioF(),
+                                panel->palette().color(panel->backgroundRole()));
     box->update();
 }

@@ -26,5 +26,9 @@ private:
 // black pen through width + 1 points.
 void DrawWaveTable(WaveBox* box, const tph::WaveTable& table);
 
+// The picture of a table in a box of `size` logical pixels, drawn at `dpr`
+// device pixels per logical one on the panel's face `face`.
+QImage WavePicture(const tph::WaveTable& table, QSize size, qreal dpr, const QColor& face);
+
 // Row of an entry in a box of the given height.
 int WaveRow(std::int32_t value, int height);

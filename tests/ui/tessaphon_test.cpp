@@ -168,8 +168,9 @@ TEST_F(MainWindow, WindowIsFixedSizeWithTheDesignedClientAreaAndMenus)
     std::vector<std::string> file;
     for (QAction* a : u->File1->actions())
         file.push_back(a->isSeparator() ? "-" : a->text().toStdString());
-    EXPECT_EQ(file, (std::vector<std::string>{"&Reset Synth", "&Open Instrument...", "&Save Instrument...", "-",
-                                              "Save &As Sample...", "-", "&Instrument/Sample Settings...", "-",
+    EXPECT_EQ(file, (std::vector<std::string>{"&Reset Synth", "&Open Instrument...", "Open Rece&nt",
+                                              "&Save Instrument...", "-", "Save &As Sample...",
+                                              "&Export Options...", "-", "&Instrument/Sample Settings...", "-",
                                               "E&xit Tessaphon"}));
 }
 

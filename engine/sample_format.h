@@ -1,0 +1,72 @@
+// What a sample file holds beyond the rendering itself: its container, rate,
+// depth, loop and tuning. Built by the window and by tessaphon-render alike;
+// the writers take it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tph {
+
+enum class SampleContainer { Wave, Raw, XI };
+
+// "wav", "raw", "xi" in any case.
+std::optional<SampleContainer> ContainerNamed(std::string_view name);
+const char* ContainerName(SampleContainer c);      // "wav"
+const char* ContainerExtension(SampleContainer c); // ".wav"
+
+constexpr int RenderRate = 44100; // the rate the renderer works at, exactly
+constexpr int MinExportRate = 8000;
+constexpr int MaxExportRate = 96000;
+
+enum class LoopMode { Off, Auto, Points };
+
+// Points: Start and End (exclusive) count values of the 44100 Hz rendering.
+struct LoopRequest {
+    LoopMode Mode = LoopMode::Off;
+    std::int64_t Start = 0;
+    std::int64_t End = 0;
+    friend bool operator==(const LoopRequest&, const LoopRequest&) = default;
+};
+
+enum class TuneMode { Fixed, Auto, Note };
+
+// Note: the pitch the sample sounds at, as a MIDI note number (60 = C-4).
+struct TuneRequest {
+    TuneMode Mode = TuneMode::Fixed;
+    int Note = 60;
+    friend bool operator==(const TuneRequest&, const TuneRequest&) = default;
+};
+
+struct SampleFormat {
+    SampleContainer Container = SampleContainer::Wave;
+    int Rate = RenderRate;
+    int Bits = 16;
+    bool Dither = false;
+    LoopRequest Loop;
+    TuneRequest Tune;
+
+    // Every option off: the file is the rendering as it always was.
+    bool Plain() const
+    {
+        return Rate == RenderRate && Bits == 16 && Loop.Mode == LoopMode::Off && Tune.Mode == TuneMode::Fixed;
+    }
+    friend bool operator==(const SampleFormat&, const SampleFormat&) = default;
+};
+
+// The option values as text, shared by the command line and the window's
+// settings. Each parser gives nullopt for text it does not accept.
+std::optional<LoopRequest> ParseLoop(std::string_view text);   // off | auto | START:END
+std::optional<TuneRequest> ParseTune(std::string_view text);   // fixed | auto | NOTE
+std::optional<int> ParseRate(std::string_view text);           // 8000..96000
+std::optional<int> ParseBits(std::string_view text);           // 8 | 16
+std::string LoopText(const LoopRequest& loop);
+std::string TuneText(const TuneRequest& tune);
+
+// Why a format cannot be written for a sample of `count` values (the
+// rendering's), naming the option at fault; empty when it can.
+std::string FormatProblem(const SampleFormat& format, std::int64_t count);
+
+} // namespace tph
