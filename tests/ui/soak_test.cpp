@@ -14,6 +14,7 @@
 #include "sample_writers.h"
 #include "sound_test_util.h"
 #include "twf_file.h"
+#include "export_options.h"
 #include "ui_insasets.h"
 #include "wave_kind.h"
 #include "window_fixture.h"
@@ -27,6 +28,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+
+#include <SDL.h>
 
 #include <sys/stat.h>
 
@@ -253,15 +256,20 @@ protected:
         return CloseWindow();
     }
 
-    // Every window of the program that is shown, the main one first.
+    // Every window of the program that is shown, the main one first: the
+    // four of the start and any a command created since. Menus and tooltips
+    // are not windows of their own.
     std::vector<QWidget*> ShownWindows() const
     {
         std::vector<QWidget*> w;
         if (form->isVisible())
             w.push_back(form.get());
-        for (QWidget* s : secondary_)
-            if (s->isVisible())
-                w.push_back(s);
+        for (QWidget* t : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = t->windowType();
+            if (t != form.get() && t->isVisible() &&
+                (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet))
+                w.push_back(t);
+        }
         return w;
     }
 
@@ -450,10 +458,8 @@ protected:
 
     std::string CloseWindow()
     {
-        std::vector<QWidget*> shown;
-        for (QWidget* s : secondary_)
-            if (s->isVisible())
-                shown.push_back(s);
+        std::vector<QWidget*> shown = ShownWindows();
+        shown.erase(std::remove(shown.begin(), shown.end(), form.get()), shown.end());
         QWidget* w = Pick(shown);
         if (!w)
             return "nothing to close";
@@ -620,6 +626,10 @@ protected:
             break;
         }
         case SaveKind::Sample: {
+            if (!form->ExportOptions().Format().Plain()) {
+                VerifyExport(where, save, b);
+                break;
+            }
             const std::uint64_t values = 2 * static_cast<std::uint64_t>(RenderedSampleCount(prog.Instrument));
             test::Bytes header;
             if (save.filterIndex == 2) {
@@ -646,6 +656,32 @@ protected:
         case SaveKind::Other:
             --verified_;
             break;
+        }
+    }
+
+    // A sample with export options (another rate or depth, a loop, a
+    // tuning): a complete file of its container.
+    void VerifyExport(const std::string& where, const Save& save, const test::Bytes& b)
+    {
+        const bool empty = RenderedSampleCount(prog.Instrument) == 0; // a length below zero
+        if (save.filterIndex == 3) {
+            SDL_AudioSpec spec{};
+            Uint8* data = nullptr;
+            Uint32 length = 0;
+            ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(b.data(), static_cast<int>(b.size())), 1, &spec, &data,
+                                     &length),
+                      nullptr)
+                << where << ": " << SDL_GetError();
+            SDL_FreeWAV(data);
+            EXPECT_TRUE(length > 0 || empty) << where;
+            EXPECT_EQ(spec.freq, form->ExportOptions().Format().Rate) << where;
+        } else if (save.filterIndex == 2) {
+            static const std::string magic = "Extended Instrument: ";
+            ASSERT_TRUE(b.size() > sizeof(XIHeader) || (empty && b.size() == sizeof(XIHeader))) << where;
+            EXPECT_TRUE(std::equal(magic.begin(), magic.end(), b.begin())) << where;
+        } else {
+            EXPECT_TRUE(b.size() > 0 || empty) << where;
+            EXPECT_EQ(b.size() % static_cast<std::size_t>(form->ExportOptions().Format().Bits / 8), 0u) << where;
         }
     }
 
