@@ -661,9 +661,15 @@ protected:
 
     // A sample with export options (another rate or depth, a loop, a
     // tuning): a complete file of its container.
-    void VerifyExport(const std::string& where, const Save& save, const test::Bytes& b)
+    void VerifyExport(const std::string& saved, const Save& save, const test::Bytes& b)
     {
-        const bool empty = RenderedSampleCount(prog.Instrument) == 0; // a length below zero
+        const SampleFormat& f = form->ExportOptions().Format();
+        const std::int32_t count = RenderedSampleCount(prog.Instrument);
+        // A length below zero, or a value or two that another rate makes none.
+        const bool empty = static_cast<std::int64_t>(count) * f.Rate < 2 * RenderRate;
+        const std::string where = saved + "; " + std::to_string(count) + " values at " + std::to_string(f.Rate) +
+                                  " Hz, " + std::to_string(f.Bits) + " bits, loop " + LoopText(f.Loop) + ", tune " +
+                                  TuneText(f.Tune) + ", " + std::to_string(b.size()) + " bytes";
         if (save.filterIndex == 3) {
             SDL_AudioSpec spec{};
             Uint8* data = nullptr;
