@@ -37,7 +37,7 @@ InFile OpenConfig(const std::string& path)
 {
     InFile f = OpenRegularFile(path);
     if (f.notRegular)
-        throw InOutError(ioAccessDenied);
+        throw NotAFileError(S_ISDIR(f.st.st_mode));
     if (!f.ok() && f.error != ENOENT)
         ThrowIoFromErrno(f.error);
     return f;

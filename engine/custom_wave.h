@@ -15,4 +15,10 @@ namespace tph {
 // An odd last byte makes no sample and is ignored.
 bool LoadCustomWave(WaveTable& table, const std::string& fileName);
 
+// The same read for a file the user has just chosen, which must hold 16-bit
+// samples: raises InOutError, with the reason, and leaves the table as it
+// was, where LoadCustomWave would fail, and also for a file with no whole
+// sample or of odd length.
+void ReadCustomWave(WaveTable& table, const std::string& fileName);
+
 } // namespace tph

@@ -1,6 +1,8 @@
 #include "errors.h"
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace tph {
 
@@ -33,7 +35,18 @@ const char* FloatError::TextFor(FpFault fault)
 
 FloatError::FloatError(FpFault fault) : RuntimeError(TextFor(fault)), fault_(fault) {}
 
+InOutError& InOutError::WithReason(std::string reason)
+{
+    reason_ = std::move(reason);
+    return *this;
+}
+
 InOutError InOutError::FromErrno(int err)
+{
+    return Coded(err).WithReason(std::strerror(err));
+}
+
+InOutError InOutError::Coded(int err)
 {
     switch (err) {
     case ENOENT: return InOutError(ioFileNotFound);
@@ -55,6 +68,11 @@ InOutError InOutError::FromErrno(int err)
 }
 
 void ThrowIoFromErrno(int err) { throw InOutError::FromErrno(err); }
+
+InOutError NotAFileError(bool isFolder)
+{
+    return InOutError(ioAccessDenied).WithReason(isFolder ? "It is a folder" : "It is not a regular file (a device or a pipe)");
+}
 
 void ThrowFp(FpFault fault) { throw FloatError(fault); }
 

@@ -28,6 +28,10 @@ public:
     // A code with a text of its own gets that text, any other "I/O error N".
     explicit InOutError(int code);
     int code() const { return code_; }
+    // Why, in the system's words, when more is known than the code tells
+    // (from FromErrno, or added where the error is raised); else empty.
+    const std::string& reason() const { return reason_; }
+    InOutError& WithReason(std::string reason);
     // An operating-system error; one without a counterpart is shown by its
     // own number, even where that number means something else here.
     static InOutError FromErrno(int err);
@@ -37,7 +41,9 @@ public:
 
 private:
     InOutError(int code, std::string text);
+    static InOutError Coded(int err);
     int code_;
+    std::string reason_;
 };
 
 enum class FpFault { Overflow, Invalid, DivideByZero };
@@ -53,6 +59,9 @@ private:
 };
 
 [[noreturn]] void ThrowIoFromErrno(int err);
+// A name that leads to a folder, device or pipe where a file's data is
+// wanted: "File access denied", with the reason.
+InOutError NotAFileError(bool isFolder);
 [[noreturn]] void ThrowFp(FpFault fault);
 
 } // namespace tph

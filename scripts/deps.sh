@@ -3,11 +3,13 @@
 
 BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core fonts-urw-base35
-  libsdl2-dev libsoxr-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libsoxr-dev libsamplerate0-dev libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin dpkg-dev file"
 TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt-dev pulseaudio pulseaudio-utils
   xvfb xauth clang imagemagick time
   desktop-file-utils appstream shared-mime-info"
+# scripts/screenshot types keys into the window with it.
+TEST_PACKAGES="$TEST_PACKAGES xdotool"
 
 install_missing() {
     local missing=()

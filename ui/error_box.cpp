@@ -1,5 +1,7 @@
 #include "error_box.h"
 
+#include "file_error.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -12,6 +14,14 @@ ErrorBoxHook& Hook()
     return hook;
 }
 
+ErrorDetailHook& DetailHook()
+{
+    static ErrorDetailHook hook;
+    return hook;
+}
+
+QString Local(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
+
 ActionEndHook& EndHook()
 {
     static ActionEndHook hook;
@@ -22,20 +32,29 @@ ActionEndHook& EndHook()
 int detail::GuardDepth::depth = 0;
 std::exception_ptr detail::GuardDepth::pending;
 
-void ShowErrorBox(const std::string& text)
+void ShowErrorBox(const std::string& text, const std::string& informative)
 {
-    if (Hook()) {
+    if (DetailHook())
+        DetailHook()(text, informative);
+    if (Hook())
         Hook()(text);
+    if (DetailHook() || Hook())
         return;
-    }
     ModalLoop loop;
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Tessaphon"),
-                          QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tessaphon"), Local(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setInformativeText(Local(informative));
+    box.exec();
 }
 
 ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook)
 {
     return std::exchange(Hook(), std::move(hook));
+}
+
+ErrorDetailHook SetErrorDetailHook(ErrorDetailHook hook)
+{
+    return std::exchange(DetailHook(), std::move(hook));
 }
 
 ActionEndHook SetActionEndHook(ActionEndHook hook)
@@ -56,6 +75,8 @@ void detail::ShowPending()
         return;
     try {
         std::rethrow_exception(p);
+    } catch (const FileCommandError& e) {
+        ShowErrorBox(e.what(), e.Informative());
     } catch (const std::exception& e) {
         ShowErrorBox(e.what());
     } catch (...) {

@@ -8,14 +8,20 @@
 #include <functional>
 #include <string>
 
-// Shows `text` in the standard error box (QMessageBox::critical), or hands it
-// to the hook that tests install instead.
-void ShowErrorBox(const std::string& text);
+// Shows `text` in the standard error box (QMessageBox::critical), with
+// `informative` under it when there is one, or hands them to the hooks that
+// tests install instead.
+void ShowErrorBox(const std::string& text, const std::string& informative = {});
 
 using ErrorBoxHook = std::function<void(const std::string& text)>;
 // Replaces how the error box is shown; an empty hook restores the message
 // box. Returns the hook that was in place.
 ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook);
+
+// Sees the informative text as well; runs before the text hook, and shows
+// no box either.
+using ErrorDetailHook = std::function<void(const std::string& text, const std::string& informative)>;
+ErrorDetailHook SetErrorDetailHook(ErrorDetailHook hook);
 
 // Runs each time an outermost handler has ended and its error, if any, has
 // been shown: the moment one action of the user's is complete. An empty hook

@@ -1,9 +1,12 @@
 #include "insasets.h"
 
 #include "error_box.h"
+#include "keyboard_reach.h"
 #include "number_text.h"
 #include "real48.h"
 #include "ui_insasets.h"
+
+#include <algorithm>
 
 using namespace tph;
 
@@ -17,6 +20,7 @@ TInstrumentSettings::TInstrumentSettings(Program& prog, QWidget* parent)
     : QDialog(parent), prog_(prog), ui_(std::make_unique<Ui::TInstrumentSettings>())
 {
     ui_->setupUi(this);
+    ReachByKeyboard(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(false);
@@ -51,6 +55,22 @@ void TInstrumentSettings::FormCreate()
     SetLengthLabel();
 }
 
+void TInstrumentSettings::Refresh()
+{
+    // A length off the bar's range (from a file) puts the bar at its end.
+    const QScrollBar* bar = ui_->ISLenSB;
+    const long double position = std::clamp<long double>(ToExtended(prog_.Instrument.SampleLength) * 20,
+                                                         bar->minimum(), bar->maximum());
+    const QString name = FromRecord(prog_.Instrument.InstrName.str());
+    quiet_ = true;
+    // Only what differs is set: the name under the user's caret stays put.
+    if (ui_->InstrName->text() != name)
+        ui_->InstrName->setText(name);
+    ui_->ISLenSB->setValue(Round(position));
+    quiet_ = false;
+    SetLengthLabel();
+}
+
 void TInstrumentSettings::SetLengthLabel()
 {
     const std::string len = FormatFixed(ToExtended(prog_.Instrument.SampleLength), 5);
@@ -59,20 +79,27 @@ void TInstrumentSettings::SetLengthLabel()
 
 void TInstrumentSettings::InstrNameChange()
 {
+    if (quiet_)
+        return;
     const QString text = ui_->InstrName->text();
     if (text.size() <= 40) {
         const QByteArray bytes = text.toLatin1();
         prog_.Instrument.InstrName.assign(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } else {
-        // The whole over-long text goes; the stored name comes back.
-        ui_->InstrName->setText(FromRecord(prog_.Instrument.InstrName.str()));
+        // The whole over-long text goes; the stored name comes back, and the
+        // caret stays where the refused keystroke found it.
+        QLineEdit* box = ui_->InstrName;
+        const QString stored = FromRecord(prog_.Instrument.InstrName.str());
+        const int caret = box->cursorPosition() - static_cast<int>(text.size() - stored.size());
+        box->setText(stored);
+        box->setCursorPosition(std::clamp(caret, 0, static_cast<int>(stored.size())));
         RethrowPending();
     }
 }
 
 void TInstrumentSettings::ISLenSBChange()
 {
-    if (presetMove_)
+    if (quiet_)
         return;
     prog_.Instrument.SampleLength = ToReal48(ui_->ISLenSB->value() * 0.05L);
     SetLengthLabel();
@@ -81,9 +108,9 @@ void TInstrumentSettings::ISLenSBChange()
 void TInstrumentSettings::Preset(long double seconds, int position)
 {
     prog_.Instrument.SampleLength = ToReal48(seconds);
-    presetMove_ = true;
+    quiet_ = true;
     ui_->ISLenSB->setValue(position);
-    presetMove_ = false;
+    quiet_ = false;
     RethrowPending();
     SetLengthLabel();
 }

@@ -20,6 +20,9 @@ public:
     ~TInstrumentSettings() override;
 
     void FormCreate();
+    // Shows what the record holds now, after a change made elsewhere (an
+    // instrument opened, the synth reset, ...), and stores nothing.
+    void Refresh();
     void InstrNameChange();
     void ISLenSBChange();
     void B025Click();
@@ -41,5 +44,7 @@ private:
 
     Program& prog_;
     std::unique_ptr<Ui::TInstrumentSettings> ui_;
-    bool presetMove_ = false; // a preset's own move of the bar keeps the preset's length
+    // The window's own settings of its controls store nothing: a preset's
+    // move of the bar keeps the preset's length, a refresh keeps the record's.
+    bool quiet_ = false;
 };

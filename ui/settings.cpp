@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "error_box.h"
+#include "keyboard_reach.h"
 #include "modifiers.h"
 #include "ui_settings.h"
 #include "wave_box.h"
@@ -16,6 +17,7 @@ TSettaggi1::TSettaggi1(Program& prog, QWidget* parent)
     : QDialog(parent), prog_(prog), ui_(std::make_unique<Ui::TSettaggi1>())
 {
     ui_->setupUi(this);
+    ReachByKeyboard(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

@@ -9,9 +9,11 @@
 #include "error_box.h"
 #include "export_options.h"
 #include "file_drop.h"
+#include "file_error.h"
 #include "insasets.h"
 #include "instrument_file.h"
 #include "instrument_watch.h"
+#include "keyboard_reach.h"
 #include "number_text.h"
 #include "real48.h"
 #include "recent_files.h"
@@ -20,6 +22,8 @@
 #include "sample_writers.h"
 #include "settings.h"
 #include "twf_file.h"
+#include "typed_box.h"
+#include "view_menu.h"
 #include "wave_box.h"
 #include "wave_kind.h"
 
@@ -58,6 +62,8 @@ void SetPosition(QScrollBar* bar, int position)
 
 void SetText(QLineEdit* box, const std::string& text)
 {
+    if (TypedBox::HoldBack(box, Q(text)))
+        return;
     box->setText(Q(text));
     RethrowPending();
 }
@@ -74,12 +80,19 @@ void SetChecked(QCheckBox* box, bool checked)
 }
 
 TForm1::TForm1(Program& prog, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // Without CustomizeWindowHint the window manager gets the default
+    // buttons, maximise among them.
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       prog_(prog), ui_(std::make_unique<Ui::TForm1>())
 {
     ui_->setupUi(this);
     ApplyDesignFonts();
+    // The design's tab order ends with the global modifiers; the player's
+    // buttons come last.
+    ReachByKeyboard(this);
+    QWidget::setTabOrder(ui_->DivFact, ui_->MediaPlayer1->Button(btPlay));
+    QWidget::setTabOrder(ui_->MediaPlayer1->Button(btPlay), ui_->MediaPlayer1->Button(btStop));
     ui_->centralwidget->setFixedSize(CentralSize());
     setFixedSize(CentralSize() + QSize(0, ui_->MainMenu1->sizeHint().height()));
     ui_->centralwidget->installEventFilter(this);
@@ -89,6 +102,9 @@ TForm1::TForm1(Program& prog, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     Guarded([this] { FormCreate(); });
     watch_ = new InstrumentWatch(prog_, this);
+    // Whatever changed the instrument, the sample settings show it.
+    connect(watch_, &InstrumentWatch::Changed, this, &TForm1::RefreshSampleSettings);
+    new ViewMenu(*this);
 }
 
 TForm1::~TForm1() = default;
@@ -153,7 +169,8 @@ void TForm1::Connect()
         connect(b, &QCheckBox::toggled, this, [this, h] { Guarded([this, h] { (this->*h)(); }); });
     };
     auto edit = [this](QLineEdit* e, void (TForm1::*h)()) {
-        connect(e, &QLineEdit::textChanged, this, [this, h] { Guarded([this, h] { (this->*h)(); }); });
+        connect(e, &QLineEdit::textChanged, this,
+                [this, e, h] { TypedBox::Changed(e, [this, h] { Guarded([this, h] { (this->*h)(); }); }); });
     };
     auto click = [this](auto* sender, auto signal, void (TForm1::*h)()) {
         connect(sender, signal, this, [this, h] { Guarded([this, h] { (this->*h)(); }); });
@@ -264,7 +281,7 @@ void TForm1::FormCreate()
 void TForm1::ReadConfig()
 {
     prog_.WorkDir.clear();
-    prog_.WorkDir = tph::ReadConfig("TPHINIT.CFG", ProgramDir());
+    OnFile("TPHINIT.CFG", [this] { prog_.WorkDir = tph::ReadConfig("TPHINIT.CFG", ProgramDir()); });
 }
 
 void TForm1::TessaphonOnActivate()
@@ -394,7 +411,11 @@ void TForm1::ApplyInstrument()
     SetText(u.DivFact, FormatFixed(Ext(c.DivFact), 1));
 }
 
-void TForm1::ResetSynth1Click() { SetDefaultInstrument(); }
+void TForm1::ResetSynth1Click()
+{
+    instrumentFile_.reset();
+    SetDefaultInstrument();
+}
 
 void TForm1::Open1Click()
 {
@@ -411,7 +432,8 @@ void TForm1::OpenInstrumentFile(const std::string& name)
     // As if confirmed in the dialog, which then offers it again.
     InstrumentOpen.FileName = name;
     // Read into the record only when the whole image is there.
-    LoadInstrument(name, prog_.Instrument);
+    OnFile(name, [&] { LoadInstrument(name, prog_.Instrument); });
+    instrumentFile_ = OwnFileOf(name);
     recent_->Add(name);
     ApplyInstrument();
     DrawWave1();
@@ -423,8 +445,12 @@ void TForm1::SaveAs1Click()
     if (InstrumentSave.Execute(this)) {
         if (InstrumentSave.FileName.find('.') == std::string::npos)
             InstrumentSave.FileName += ".TPH";
-        SaveInstrument(InstrumentSave.FileName, prog_.Instrument);
-        recent_->Add(InstrumentSave.FileName);
+        const std::string& name = InstrumentSave.FileName;
+        if (MayReplace(this, name, instrumentFile_)) {
+            OnFile(name, [&] { SaveInstrument(name, prog_.Instrument); });
+            instrumentFile_ = OwnFileOf(name);
+            recent_->Add(name);
+        }
     }
     DrawWave1();
     DrawWave2();
@@ -433,7 +459,6 @@ void TForm1::SaveAs1Click()
 void TForm1::Save1Click()
 {
     if (RAWSave.Execute(this)) {
-        HourGlass hourGlass;
         static const char* const extensions[] = {".RAW", ".XI", ".WAV"};
         const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= 3 ? RAWSave.FilterIndex : 1;
         if (RAWSave.FileName.find('.') == std::string::npos)
@@ -450,7 +475,12 @@ void TForm1::Save1Click()
         const Program& p = prog_;
         if (std::string why = FormatProblem(format, RenderedSampleCount(p.Instrument)); !why.empty())
             throw RuntimeError("Export options: " + why);
-        WriteSampleFile(RAWSave.FileName, format, p.Instrument, p.WaveTable1, p.WaveTable2);
+        const std::string& name = RAWSave.FileName;
+        if (MayReplace(this, name, sampleFile_, instrumentFile_)) {
+            HourGlass hourGlass;
+            OnFile(name, [&] { WriteSampleFile(name, format, p.Instrument, p.WaveTable1, p.WaveTable2); });
+            sampleFile_ = OwnFileOf(name);
+        }
     }
     DrawWave1();
     DrawWave2();
@@ -640,16 +670,18 @@ void TForm1::ChooseCustom(int osc)
             // raises before anything changes.
             const std::string stored = name.substr(0, 128);
             std::string caption;
-            LoadTWFWave(stored, caption, prog_.Table(osc));
+            OnFile(stored, [&] { LoadTWFWave(stored, caption, prog_.Table(osc)); });
             o.CustomFile.assign(stored);
             o.Kind = wkCustom;
             SetText(TextInfo(osc), caption);
         } else {
-            o.CustomFile.assign(name.substr(0, 128));
-            if (osc == 1)
-                BuildWaveTable1(wkCustom);
-            else
-                BuildWaveTable2(wkCustom);
+            // Read here, strictly, rather than by the build, so that a file
+            // that cannot serve is reported and changes nothing.
+            const std::string stored = name.substr(0, 128);
+            WaveTable table = prog_.Table(osc);
+            OnFile(stored, [&] { ReadCustomWave(table, stored); });
+            o.CustomFile.assign(stored);
+            prog_.Table(osc) = table;
             o.Kind = wkCustom;
             SetText(TextInfo(osc), LabelCaption(wkCustom));
         }
@@ -668,14 +700,16 @@ void TForm1::SaveWave(int osc)
         std::string& name = WaveSaveDialog.FileName;
         if (name.find('.') == std::string::npos)
             name += twf ? ".TWF" : ".RAW";
-        if (twf) {
-            // "Custom..." reads a name without ".TWF" as 16-bit data, which
-            // would turn this file into noise when loaded back.
-            if (name.find(".TWF") == std::string::npos)
-                throw WaveFileError("The name of a Tessaphon waveform file must contain \".TWF\" in capitals");
-            SaveTWFWave(name, prog_.Table(osc), TextInfo(osc)->text().toLatin1().toStdString());
-        } else {
-            SaveRawWave(name, prog_.Table(osc));
+        // "Custom..." reads a name without ".TWF" as 16-bit data, which
+        // would turn this file into noise when loaded back.
+        if (twf && name.find(".TWF") == std::string::npos)
+            throw WaveFileError("The name of a Tessaphon waveform file must contain \".TWF\" in capitals");
+        if (MayReplace(this, name, waveFile_, instrumentFile_)) {
+            if (twf)
+                OnFile(name, [&] { SaveTWFWave(name, prog_.Table(osc), TextInfo(osc)->text().toLatin1().toStdString()); });
+            else
+                OnFile(name, [&] { SaveRawWave(name, prog_.Table(osc)); });
+            waveFile_ = OwnFileOf(name);
         }
     }
     DrawWave1();
@@ -767,6 +801,12 @@ void ShowModeless(QWidget* w)
     w->activateWindow();
 }
 } // namespace
+
+void TForm1::RefreshSampleSettings()
+{
+    if (prog_.InstrumentSettings)
+        prog_.InstrumentSettings->Refresh();
+}
 
 void TForm1::InstrumentSampleSettings1Click() { ShowModeless(prog_.InstrumentSettings); }
 void TForm1::AboutTessaphon1Click() { ShowModeless(prog_.AboutTessaphon); }

@@ -5,11 +5,13 @@
 #include "file_dialog.h"
 #include "media_player.h"
 #include "program.h"
+#include "replace_question.h"
 
 #include <QMainWindow>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Ui {
@@ -166,6 +168,7 @@ private:
     void FreqRule(int osc);
     void FactorRule(QLineEdit* box, tph::Real48& field);
     void DrawWave(int osc);
+    void RefreshSampleSettings();
 
     QScrollBar* FreqSB(int osc) const;
     QLineEdit* FreqEB(int osc) const;
@@ -181,6 +184,11 @@ private:
     std::unique_ptr<TExportOptions> exportOptions_;
     RecentFiles* recent_ = nullptr;
     InstrumentWatch* watch_ = nullptr;
+    // The instrument file opened or saved last, and the sample and waveform
+    // files written last: saving onto them again asks nothing.
+    std::optional<OwnFile> instrumentFile_;
+    std::optional<OwnFile> sampleFile_;
+    std::optional<OwnFile> waveFile_;
 };
 
 // Sets a control the way a handler does: the control's own handler runs when

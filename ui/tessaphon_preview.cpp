@@ -5,6 +5,7 @@
 
 #include "error_box.h"
 #include "errors.h"
+#include "file_error.h"
 #include "sample_writers.h"
 
 #include <unistd.h>
@@ -38,7 +39,7 @@ void TForm1::MediaPlayer1Click(TMPBtnType Button, bool& DoDefault)
     switch (Button) {
     case btPlay: {
         HourGlass hourGlass;
-        tph::WriteWaveFile(TempFile, p.Instrument, p.WaveTable1, p.WaveTable2);
+        OnFile(TempFile, [&] { tph::WriteWaveFile(TempFile, p.Instrument, p.WaveTable1, p.WaveTable2); });
         player->SetFileName(TempFile);
         player->Open();
         player->Play();
@@ -46,7 +47,7 @@ void TForm1::MediaPlayer1Click(TMPBtnType Button, bool& DoDefault)
             std::this_thread::sleep_for(kPollInterval);
         player->SetFileName(p.WorkDir + "EMPTY.WAV");
         player->Open();
-        DeleteTempFile(TempFile);
+        OnFile(TempFile, [&] { DeleteTempFile(TempFile); });
         break;
     }
     case btStop:
@@ -54,7 +55,7 @@ void TForm1::MediaPlayer1Click(TMPBtnType Button, bool& DoDefault)
         player->Stop();
         player->SetFileName(p.WorkDir + "EMPTY.WAV");
         player->Open();
-        DeleteTempFile(TempFile);
+        OnFile(TempFile, [&] { DeleteTempFile(TempFile); });
         break;
     default:
         break;

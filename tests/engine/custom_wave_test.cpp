@@ -1,4 +1,5 @@
 #include "custom_wave.h"
+#include "errors.h"
 
 #include "test_files.h"
 
@@ -111,4 +112,50 @@ TEST_F(CustomWave, ReadsAReadOnlyFile)
     EXPECT_TRUE(LoadCustomWave(t, path));
     EXPECT_EQ(t[0], 5);
     EXPECT_EQ(t[4409], 6);
+}
+
+// A file the user has just chosen must be 16-bit data: every refusal says
+// why, and the table stays as it was.
+TEST_F(CustomWave, AChosenFileThatCannotBeReadSaysWhy)
+{
+    std::string fifo = (dir_ / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string locked = Write("locked.raw", {1, 2});
+    ASSERT_EQ(::chmod(locked.c_str(), 0000), 0);
+    struct Case {
+        std::string name;
+        const char* text;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"", "File not found", "No file name"},
+        {(dir_ / "missing.raw").string(), "File not found", "No such file or directory"},
+        {(dir_ / "missing" / "a.raw").string(), "File not found", "No such file or directory"},
+        {dir_.string(), "File access denied", "It is a folder"},
+        {fifo, "File access denied", "It is not a regular file (a device or a pipe)"},
+        {"/dev/zero", "File access denied", "It is not a regular file (a device or a pipe)"},
+        {Write("empty.raw", {}), "Read beyond end of file", "The file holds no whole 16-bit sample"},
+        {Write("one-byte.raw", {}, true), "Read beyond end of file", "The file holds no whole 16-bit sample"},
+        {Write("odd.raw", {1, 2, 3}, true), "Read beyond end of file",
+         "The file's length is odd: 16-bit samples take two bytes each"},
+    };
+    if (::geteuid() != 0)
+        cases.push_back({locked, "File access denied", "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaveTable t = Sentinel();
+        try {
+            ReadCustomWave(t, c.name);
+            ADD_FAILURE() << "read";
+        } catch (const InOutError& e) {
+            EXPECT_STREQ(e.what(), c.text);
+            EXPECT_EQ(e.reason(), c.reason);
+        }
+        EXPECT_TRUE(t == Sentinel());
+    }
+
+    WaveTable t = Sentinel();
+    ReadCustomWave(t, Write("good.raw", {-5, 8}));
+    EXPECT_EQ(t[0], -5);
+    EXPECT_EQ(t[4409], 8);
 }

@@ -73,13 +73,13 @@ TEST(InfoWindows, AboutBoxTexts)
         // The two version texts differ: the red line names the later one.
         {"Label4", "Version 0.93\u00df", {150, 99, 0, 0}, "Arial", 10, true, true, Qt::red},
         {"Label5", "If you want to send money feel free to do it! You will appear in the CONTRIBUTORS window.",
-         {21, 123, 0, 0}, nullptr, 7, false, false, {}},
+         {21, 123, 0, 0}, nullptr, 8, false, false, {}},
         {"Label6", "See also the TPH.DOC or TPH.TXT: I will NOT answer to question answered in that two files.",
-         {21, 138, 0, 0}, nullptr, 7, false, false, {}},
-        {"Label2", "Refer to this URL to find newest and debugged versions:", {3, 159, 0, 0}, nullptr, 7, false, false, {}},
+         {21, 138, 0, 0}, nullptr, 8, false, false, {}},
+        {"Label2", "Refer to this URL to find newest and debugged versions:", {3, 159, 0, 0}, nullptr, 8, false, false, {}},
         {"Label3", "Tessaphon home page: see the README", {60, 177, 361, 16}, "Arial", 10,
          true, true, Qt::blue},
-        {"Button1", "OK", {3, 198, 475, 22}, nullptr, 7, false, false, {}},
+        {"Button1", "OK", {3, 198, 475, 22}, nullptr, 8, false, false, {}},
     });
 }
 
@@ -94,7 +94,7 @@ TEST(InfoWindows, ContributorsBoxTexts)
         {"Label1", "Contributors? What? : )", {15, 24, 0, 0}, "Arial", 9, false, true, Qt::black},
         {"GroupBox2", " Beta-Testers ", {3, 66, 421, 52}, "Arial", 10, true, true, {}},
         {"Label2", "- THE TESSAPHON USERS", {9, 21, 0, 0}, "Arial", 9, false, true, Qt::black},
-        {"OKButt", "OK", {3, 129, 421, 25}, nullptr, 7, false, false, {}},
+        {"OKButt", "OK", {3, 129, 421, 25}, nullptr, 8, false, false, {}},
     });
     EXPECT_EQ(Get<QLabel>(&form2, "Label1")->parentWidget(), Get<QGroupBox>(&form2, "GroupBox1"));
     EXPECT_EQ(Get<QLabel>(&form2, "Label2")->parentWidget(), Get<QGroupBox>(&form2, "GroupBox2"));

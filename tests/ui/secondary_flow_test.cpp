@@ -18,6 +18,8 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -27,6 +29,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -141,7 +144,7 @@ TEST_F(Program5, AReshapedWaveformIsShownAndRendered)
     EXPECT_NE(prog.WaveTable1, negated);
 }
 
-TEST_F(Program5, TheSampleSettingsWindowOutlivesAnOpenedInstrument)
+TEST_F(Program5, TheSampleSettingsWindowFollowsAnOpenedInstrument)
 {
     Trigger("InstrumentSampleSettings1");
     EXPECT_TRUE(settings->isVisible());
@@ -154,13 +157,69 @@ TEST_F(Program5, TheSampleSettingsWindowOutlivesAnOpenedInstrument)
     answers.push_back(FileDialogChoice{Path("two.tph"), 1});
     Trigger("Open1");
     EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(2.0L));
-    EXPECT_EQ(Get<QScrollBar>(settings, "ISLenSB")->value(), 15);
+    EXPECT_EQ(Get<QScrollBar>(settings, "ISLenSB")->value(), 40);
 
     answers.push_back(FileDialogChoice{Path("two.raw"), 1});
     Trigger("Save1");
     EXPECT_EQ(fs::file_size(Path("two.raw")), 2u * (88200u + 1u));
     Get<QPushButton>(settings, "Done")->click();
     EXPECT_FALSE(settings->isVisible());
+}
+
+// Shown while the record changes elsewhere, the window shows the new values
+// and writes back none that the user did not edit.
+TEST_F(Program5, TheSampleSettingsWindowIsRefreshedAndWritesBackOnlyEdits)
+{
+    TInstrumentRec loaded = FreshInstrument();
+    loaded.SampleLength = ToReal48(0.742970522L); // off the bar's steps
+    loaded.InstrName.assign("Loaded bell");
+    SaveInstrument(Path("bell.tph"), loaded);
+    TInstrumentRec huge = FreshInstrument();
+    huge.SampleLength = ToReal48(1e30L); // off the bar's range
+    SaveInstrument(Path("huge.tph"), huge);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string name;
+        int bar;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"Open", [&] { answers.push_back(FileDialogChoice{Path("bell.tph"), 1}); Trigger("Open1"); },
+         "Loaded bell", 15, "Length: 0.74297 sec"},
+        {"Reset Synth", [&] { Trigger("ResetSynth1"); }, "Default Sample Name" + std::string(20, ' '), 10,
+         "Length: 0.50000 sec"},
+        {"Open, length off the bar", [&] { answers.push_back(FileDialogChoice{Path("huge.tph"), 1}); Trigger("Open1"); },
+         "Default Sample Name" + std::string(20, ' '), 10000, ""},
+    };
+    auto* name = Get<QLineEdit>(settings, "InstrName");
+    auto* bar = Get<QScrollBar>(settings, "ISLenSB");
+    auto* label = Get<QLabel>(settings, "Label5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Trigger("InstrumentSampleSettings1");
+        Get<QPushButton>(settings, "B300")->click(); // the window's old values differ
+        name->setText("Old name");
+        c.change();
+        const TInstrumentRec after = prog.Instrument;
+        EXPECT_EQ(name->text().toStdString(), c.name);
+        EXPECT_EQ(bar->value(), c.bar);
+        if (!c.label.empty()) {
+            EXPECT_EQ(label->text().toStdString(), c.label);
+        }
+        Get<QPushButton>(settings, "Done")->click();
+        EXPECT_EQ(prog.Instrument, after);
+    }
+    EXPECT_EQ(prog.Instrument.SampleLength, huge.SampleLength);
+
+    // Open the bell again and edit the length only: the name stays the bell's.
+    answers.push_back(FileDialogChoice{Path("bell.tph"), 1});
+    Trigger("Open1");
+    EXPECT_EQ(prog.Instrument.SampleLength, loaded.SampleLength);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(16 * 0.05L));
+    EXPECT_EQ(prog.Instrument.InstrName.str(), "Loaded bell");
 }
 
 TEST_F(Program5, TheAboutMenuShowsBothBoxes)

@@ -218,6 +218,13 @@ protected:
         SaveRawWave((files_ / "good.RAW").string(), *table);
 
         SetFileDialogRunner([this](QWidget*, const FileDialogRequest& r) { return Answer(r); });
+        // "Replace it?" before a save over another file: mostly yes.
+        SetReplaceQuestionHook([this](const std::string&, const std::string&) {
+            ++questions_;
+            const bool replace = Chance(75);
+            declined_ += replace ? 0 : 1;
+            return replace;
+        });
         // Modal windows (the toolkit's message boxes, any dialog a command
         // runs with exec) and popup menus are closed shortly after they open,
         // as a user dismissing them would.
@@ -599,9 +606,10 @@ protected:
         for (const auto& [name, stamp] : before_)
             EXPECT_TRUE(after.count(name)) << "event " << index << " (" << what << ") removed " << name
                                            << "; seed " << seed_;
-        if (saves_.empty() || failed) {
+        if (saves_.empty() || failed || declined_ > 0) {
+            const char* why = failed ? " and failed" : declined_ ? " though told not to" : " without a save";
             EXPECT_TRUE(changed.empty()) << "event " << index << " (" << what << ") changed " << changed.front()
-                                         << (failed ? " and failed" : " without a save") << "; seed " << seed_;
+                                         << why << "; seed " << seed_;
         } else if (saves_.size() == 1) {
             ASSERT_EQ(changed.size(), 1u) << "event " << index << " (" << what << ") saved without error; seed "
                                           << seed_;
@@ -715,6 +723,7 @@ protected:
             KeepSamplesShort();
             watchdog.Beat(i, recent.empty() ? "the first" : "the one after \"" + recent.back() + "\"");
             saves_.clear();
+            declined_ = 0;
             const int dialogsBefore = dialogs_;
             const std::size_t errorsBefore = errors.size();
             const std::string what = Step();
@@ -759,8 +768,9 @@ protected:
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("soak: %ld events in %.1f s; %d previews, %d file dialogs, %d saved files read back, "
-                    "%d modal windows or menus dismissed, %d restarts; %zu error boxes, the most frequent:\n",
-                    events_, seconds, driven_["PlayButton"], dialogs_, verified_, dismissed_, restarts_,
+                    "%d replace questions, %d modal windows or menus dismissed, %d restarts; %zu error boxes, "
+                    "the most frequent:\n",
+                    events_, seconds, driven_["PlayButton"], dialogs_, verified_, questions_, dismissed_, restarts_,
                     errors.size());
         std::map<std::string, int> texts;
         for (const std::string& e : errors)
@@ -813,6 +823,8 @@ protected:
     std::map<std::string, int> driven_; // how often each was driven
     int names_ = 0;
     int dialogs_ = 0;
+    int questions_ = 0;
+    int declined_ = 0; // in this event
     int verified_ = 0;
     int dismissed_ = 0;
     int restarts_ = 0;

@@ -383,23 +383,32 @@ TEST_F(MainWindow, FrequencyRuleForPastedTexts)
     EXPECT_TRUE(errors.empty());
 }
 
+// Typed key by key, the rule runs at every keystroke, but the box keeps the
+// text as typed; Enter shows what the rule wrote for the last keystroke.
 TEST_F(MainWindow, FrequencyRuleKeyByKey)
 {
     struct Step {
-        const char* keys; // "^" selects all first, "<" is backspace
+        const char* keys; // "^" selects all first, "<" is backspace, "|" is Enter
         std::string shown;
         int slider;
         long double field;
     };
     const Step steps[] = {
-        {"^4", "4.0", 4, 4},          // the slider moves and rewrites the text
-        {"4", "4.04", 4, 4.04L},      // typed fraction, slider already there
-        {"<", "4.0", 4, 4},
-        {"<", "32000.0", 32000, 32000}, // "4." ends in a point
-        {"^7", "7.0", 7, 7},
-        {".", "32000.0", 32000, 32000},
-        {"^", "32000.0", 32000, 32000},
-        {"<", "32000.0", 32000, 32000}, // emptied
+        {"^4", "4", 4, 4},            // the slider moves, the text stays
+        {"4", "44", 44, 44},
+        {"<", "4", 4, 4},
+        {"<", "", 32000, 32000},      // emptied
+        {"4.", "4.", 32000, 32000},   // ends in a point
+        {"4", "4.4", 4, 4.4L},        // the typed fraction is the field
+        {"|", "4.0", 4, 4.4L},        // the slider's text, as a paste would show
+        {"^7", "7", 7, 7},
+        {".", "7.", 32000, 32000},
+        {"|", "32000.0", 32000, 32000},
+        {"^<", "", 32000, 32000},
+        {"|", "32000.0", 32000, 32000},
+        {"^4.0", "4.0", 4, 4},
+        {"4", "4.04", 4, 4.04L},      // the slider stays: the rule writes no text
+        {"|", "4.04", 4, 4.04L},
     };
     u->Osc1EBFreq->setFocus();
     for (const Step& s : steps) {
@@ -409,6 +418,8 @@ TEST_F(MainWindow, FrequencyRuleKeyByKey)
                 u->Osc1EBFreq->selectAll();
             else if (*k == '<')
                 QTest::keyClick(u->Osc1EBFreq, Qt::Key_Backspace);
+            else if (*k == '|')
+                QTest::keyClick(u->Osc1EBFreq, Qt::Key_Return);
             else
                 QTest::keyClicks(u->Osc1EBFreq, QString(QChar(*k)));
         }
@@ -416,6 +427,7 @@ TEST_F(MainWindow, FrequencyRuleKeyByKey)
         EXPECT_EQ(u->Osc1FreqSB->value(), s.slider);
         EXPECT_EQ(prog.Instrument.Osc1Freq, ToReal48(s.field));
     }
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MainWindow, FrequencyTooLargeForARealShowsOverflowAndKeepsTheField)
@@ -469,23 +481,26 @@ TEST_F(MainWindow, FactorRule)
 TEST_F(MainWindow, FactorRuleKeyByKey)
 {
     struct Step {
-        const char* keys; // "^" selects all first, "<" is backspace
+        const char* keys; // "^" selects all first, "<" is backspace, "|" is Enter
         std::string shown;
         long double field;
     };
     const Step steps[] = {
-        {"^-", "-", 1.1L},            // not a number yet: the factor stays
+        {"^-", "-", 1.1L},             // not a number yet: the factor stays
         {"3", "-3", -3},
         {"^1", "1", 1},
-        {".", "1.", 1},               // ends in a point
+        {".", "1.", 1},                // ends in a point
         {"5", "1.5", 1.5L},
-        {"^0", "0.000001", 0.000001L}, // replaced at once, under the typing
-        {".", "0.000001.", 0.000001L},
-        {"<<", "0.000001", 0.000001L}, // "0.00000" is zero again: put back
+        {"|", "1.5", 1.5L},            // the rule wrote nothing: the text stays
+        {"^0", "0", 0.000001L},        // replaced in the record, not under the typing
+        {".", "0.", 0.000001L},
+        {"5", "0.5", 0.5L},
+        {"^0", "0", 0.000001L},
+        {"|", "0.000001", 0.000001L},  // now the box shows it
         {"^", "0.000001", 0.000001L},
-        {"<", "", 0.000001L},         // emptied
+        {"<", "", 0.000001L},          // emptied
         {"e", "e", 0.000001L},
-        {"5", "0.000001", 0.000001L}, // "e5" is 0
+        {"5", "e5", 0.000001L},        // "e5" is 0
     };
     u->DivFact->setFocus();
     for (const Step& s : steps) {
@@ -495,6 +510,8 @@ TEST_F(MainWindow, FactorRuleKeyByKey)
                 u->DivFact->selectAll();
             else if (*k == '<')
                 QTest::keyClick(u->DivFact, Qt::Key_Backspace);
+            else if (*k == '|')
+                QTest::keyClick(u->DivFact, Qt::Key_Return);
             else
                 QTest::keyClicks(u->DivFact, QString(QChar(*k)));
         }
@@ -1084,14 +1101,15 @@ TEST_F(MainWindow, CustomWaveformFiles)
     EXPECT_EQ(requests.back().fileName, Path("wave.raw")); // the one dialog serves both
     EXPECT_EQ(u->PaintBox2->picture().pixelColor(0, 2), QColor(Qt::black));
 
-    // An unreadable file: kind, name and label change, the table stays.
+    // An unreadable file is reported, and the oscillator stays as it was.
     Answer(Path("gone.raw"));
     u->Custom1->trigger();
-    EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(prog.Instrument.Osc2Kind, wkCustom);
-    EXPECT_EQ(prog.Instrument.Osc2CustomFile.str(), Path("gone.raw"));
-    EXPECT_EQ(Text(u->Osc2TextInfo), "Custom Wave Form");
+    EXPECT_EQ(errors, std::vector<std::string>{"File not found"});
+    EXPECT_EQ(prog.Instrument.Osc2Kind, wkSine);
+    EXPECT_EQ(prog.Instrument.Osc2CustomFile.str(), "");
+    EXPECT_EQ(Text(u->Osc2TextInfo), "None");
     EXPECT_EQ(prog.WaveTable2[0], 32760);
+    errors.clear();
 
     // Only ".TWF" in upper case names a waveform file of the program's own.
     std::vector<std::int16_t> five(5000, 1234);

@@ -1,6 +1,7 @@
 // What the window tests share: controls found by name, waiting for a window
 // to take the activation, and the main window run in a folder of its own
-// with the error box and the file dialogs answered by the test.
+// with the error box, the file dialogs and the replace question answered by
+// the test.
 #pragma once
 
 #include "../engine/test_files.h"
@@ -11,6 +12,7 @@
 #include "file_dialog.h"
 #include "insasets.h"
 #include "program.h"
+#include "replace_question.h"
 #include "settings.h"
 #include "tessaphon.h"
 #include "ui_tessaphon.h"
@@ -29,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tph::test {
@@ -102,6 +105,16 @@ protected:
         if (inDir)
             inDir();
         previousHook_ = SetErrorBoxHook([this](const std::string& t) { errors.push_back(t); });
+        previousDetailHook_ =
+            SetErrorDetailHook([this](const std::string&, const std::string& i) { informative.push_back(i); });
+        previousQuestionHook_ = SetReplaceQuestionHook([this](const std::string& t, const std::string& i) {
+            questions.push_back({t, i});
+            if (replaceAnswers.empty())
+                return true;
+            const bool a = replaceAnswers.front();
+            replaceAnswers.pop_front();
+            return a;
+        });
         previousRunner_ = SetFileDialogRunner([this](QWidget*, const FileDialogRequest& r) {
             requests.push_back(r);
             if (answers.empty())
@@ -115,11 +128,23 @@ protected:
         u = form->form();
     }
 
+    // The main window shown and active, as a user at the keyboard has it.
+    void StartShownMainWindow()
+    {
+        StartMainWindow();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        form->show();
+        ASSERT_TRUE(ActivateAndWait(form.get(), 20));
+    }
+
     // Windows a test adds are destroyed before this runs.
     void TearDown() override
     {
         form.reset();
         SetErrorBoxHook(previousHook_);
+        SetErrorDetailHook(previousDetailHook_);
+        SetReplaceQuestionHook(previousQuestionHook_);
         SetFileDialogRunner(previousRunner_);
         std::filesystem::current_path(oldCwd_);
     }
@@ -135,9 +160,16 @@ protected:
     QTemporaryDir dir_;
     std::filesystem::path oldCwd_;
     ErrorBoxHook previousHook_;
+    ErrorDetailHook previousDetailHook_;
+    ReplaceQuestionHook previousQuestionHook_;
     FileDialogRunner previousRunner_;
 
     std::vector<std::string> errors;
+    std::vector<std::string> informative; // each error box's informative text
+    // "… already exists. Replace it?": each question asked (main text, then
+    // informative), answered from `replaceAnswers` (none left: replace).
+    std::vector<std::pair<std::string, std::string>> questions;
+    std::deque<bool> replaceAnswers;
     std::deque<std::optional<FileDialogChoice>> answers;
     std::vector<FileDialogRequest> requests;
     Program prog;

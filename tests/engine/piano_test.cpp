@@ -1,0 +1,146 @@
+#include "note_voices.h"
+#include "piano_notes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace tph;
+
+TEST(PianoNotes, TrackerLayoutGivesTwoOctavesFromTheLowerRow)
+{
+    struct Row {
+        char key;
+        int octave;
+        int note;
+    };
+    const Row rows[] = {
+        {'Z', 4, 60}, {'s', 4, 61}, {'M', 4, 71}, {'N', 4, 69}, {'Q', 4, 72}, {'2', 4, 73},
+        {'I', 4, 84}, {'Z', 0, 12}, {'I', 8, 132}, {'A', 4, -1}, {'1', 4, -1}, {'\0', 4, -1},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(PianoKeyNote(r.key, r.octave), r.note) << r.key << " octave " << r.octave;
+    // Every key of the layout plays its own semitone.
+    const char layout[] = "ZSXDCVGBHNJMQ2W3ER5T6Y7UI";
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(PianoKeyNote(layout[i], 3), 48 + i) << layout[i];
+}
+
+TEST(PianoNotes, RateSoundsTheNoteFromTheRootPitch)
+{
+    EXPECT_EQ(NoteRate(kNoteA4, 440.0), 1.0);
+    EXPECT_EQ(NoteRate(kNoteA4, 220.0), 2.0);
+    EXPECT_EQ(NoteRate(kNoteA4 - 12, 440.0), 0.5);
+    EXPECT_NEAR(NoteRate(60, 440.0), 261.6255653 / 440.0, 1e-9); // middle C
+    EXPECT_NEAR(NoteRate(kNoteA4 + 7, 440.0), std::pow(2.0, 7.0 / 12.0), 1e-15);
+    for (double root : {27.5, 110.0, 220.0, 261.63, 1234.5, 32000.0})
+        for (int note = 0; note <= 132 - 12; ++note)
+            ASSERT_EQ(NoteRate(note + 12, root), 2 * NoteRate(note, root)) << note << " " << root;
+}
+
+namespace {
+
+std::shared_ptr<const SampleValues> Tone(std::size_t n, double hz)
+{
+    auto v = std::make_shared<SampleValues>(n);
+    for (std::size_t i = 0; i < n; ++i)
+        (*v)[i] = static_cast<std::int16_t>(std::lround(10000 * std::sin(2 * M_PI * hz * i / 44100)));
+    return v;
+}
+
+// Mixes block by block until nothing sounds; the whole output.
+std::vector<std::int32_t> MixAll(NoteVoices& voices, std::size_t block = 512, std::size_t limit = 1 << 20)
+{
+    std::vector<std::int32_t> out;
+    while (voices.Sounding() && out.size() < limit) {
+        std::vector<std::int32_t> b(block, 0);
+        voices.MixInto(b.data(), block);
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    return out;
+}
+
+std::size_t LastLoud(const std::vector<std::int32_t>& v, int level = 50)
+{
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (std::abs(v[i]) > level)
+            last = i;
+    return last;
+}
+
+// Sign changes per second: twice the pitch of a pure tone.
+double Pitch(const std::vector<std::int32_t>& v, std::size_t from, std::size_t to)
+{
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to; ++i)
+        crossings += (v[i - 1] < 0) != (v[i] < 0);
+    return crossings / 2.0 * 44100.0 / static_cast<double>(to - from);
+}
+
+} // namespace
+
+TEST(NoteVoices, EachNotePlaysTheWholeSampleAtItsRate)
+{
+    const auto tone = Tone(44100, 441);
+    for (double rate : {1.0, 2.0, 0.5, NoteRate(64, 441.0)}) {
+        NoteVoices voices;
+        voices.Start(NoteVoices::MakeVoice(tone, rate, 1));
+        const auto out = MixAll(voices);
+        const double length = static_cast<double>(LastLoud(out));
+        EXPECT_NEAR(length, 44100 / rate, 44100 / rate * 0.01) << rate;
+        EXPECT_NEAR(Pitch(out, 2000, static_cast<std::size_t>(length) - 2000), 441 * rate, 441 * rate * 0.01)
+            << rate;
+        EXPECT_NEAR(*std::max_element(out.begin(), out.end()), 10000, 150) << rate;
+    }
+}
+
+TEST(NoteVoices, ReleaseFadesWithoutAStep)
+{
+    const auto tone = Tone(44100 * 4, 441);
+    NoteVoices voices;
+    voices.Start(NoteVoices::MakeVoice(tone, 1.0, 7));
+    std::vector<std::int32_t> held(10000, 0);
+    voices.MixInto(held.data(), held.size());
+    voices.Release(7);
+    const auto tail = MixAll(voices, 100);
+    // Gone within the fade, not at the end of the sample...
+    EXPECT_LE(tail.size(), static_cast<std::size_t>(NoteVoices::kFadeFrames) + 100);
+    EXPECT_EQ(voices.Sounding(), 0u);
+    // ...and never jumping by more than the tone itself moves in a step.
+    const int toneStep = static_cast<int>(std::ceil(10000 * 2 * M_PI * 441 / 44100)) + 2;
+    int jump = std::abs(tail.front() - held.back());
+    for (std::size_t i = 1; i < tail.size(); ++i)
+        jump = std::max(jump, std::abs(tail[i] - tail[i - 1]));
+    EXPECT_LE(jump, toneStep);
+    EXPECT_LE(std::abs(tail[NoteVoices::kFadeFrames - 1]), 20);
+    // A key that does not sound releases nothing.
+    voices.Start(NoteVoices::MakeVoice(tone, 1.0, 8));
+    voices.Release(9);
+    std::vector<std::int32_t> more(100000, 0);
+    voices.MixInto(more.data(), more.size());
+    EXPECT_EQ(voices.Sounding(), 1u);
+    EXPECT_GT(LastLoud(more), 99000u);
+}
+
+TEST(NoteVoices, AtMostEightNotesSoundAndTheyAddUp)
+{
+    const auto tone = Tone(44100, 441);
+    NoteVoices voices;
+    for (int key = 0; key < 12; ++key) {
+        voices.Start(NoteVoices::MakeVoice(tone, 1.0, key));
+        EXPECT_LE(voices.Sounding(), NoteVoices::kMaxVoices);
+    }
+    EXPECT_EQ(voices.Sounding(), NoteVoices::kMaxVoices);
+    std::vector<std::int32_t> mix(4096, 0);
+    voices.MixInto(mix.data(), mix.size());
+    // Eight copies of the same tone in step: eight times as loud, beyond 16 bits.
+    EXPECT_NEAR(*std::max_element(mix.begin(), mix.end()), 80000, 1500);
+    EXPECT_EQ(Clamp16(80000), 32767);
+    EXPECT_EQ(Clamp16(-80000), -32768);
+    EXPECT_EQ(Clamp16(-5), -5);
+}

@@ -1,0 +1,576 @@
+// The "Sample View" window: its menu item, the live picture of the whole
+// sample, the audition from memory and the keyboard piano.
+#include "window_fixture.h"
+
+#include "audition.h"
+#include "export_options.h"
+#include "prepared_sample.h"
+#include "tuning.h"
+#include "instrument_watch.h"
+#include "keyboard_piano.h"
+#include "live_render.h"
+#include "real48.h"
+#include "sample_canvas.h"
+#include "sample_overview.h"
+#include "sample_view.h"
+#include "sample_writers.h"
+#include "sound_test_util.h"
+#include "ui_export_options.h"
+#include "ui_sample_view.h"
+#include "view_menu.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <csignal>
+#include <set>
+
+using namespace tph;
+using namespace tph::test;
+using namespace soundtest;
+
+namespace {
+
+class SampleViewTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        StartMainWindow();
+        // Settings of this test's own, also when tests run side by side.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        prog.WorkDir = Path("") + "/";
+        menu = form->findChild<ViewMenu*>();
+        ASSERT_NE(menu, nullptr);
+        // Both oscillators sound: a freshly started program renders silence.
+        Guarded([this] { form->Sine1Click(); });
+        Guarded([this] { form->Triangular2Click(); });
+    }
+
+    SampleView* Open()
+    {
+        menu->SampleViewItem()->trigger();
+        SampleView* v = menu->View();
+        EXPECT_NE(v, nullptr);
+        EXPECT_TRUE(v && v->isVisible());
+        WaitForPicture(v);
+        return v;
+    }
+
+    // Until the newest change is drawn.
+    static bool WaitForPicture(SampleView* v, int ms = 10000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const auto& s = v->Canvas()->Sample();
+                return !v->Renderer().Busy() &&
+                       ((s && s->Generation == v->Renderer().Latest()) || !v->Canvas()->Error().isEmpty());
+            },
+            ms);
+    }
+
+    // The data of the WAVE file "Save As Sample" writes now.
+    std::vector<char> Rendered()
+    {
+        const std::string ref = Path("reference.wav");
+        WriteWaveFile(ref, prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+        std::vector<char> wav = ReadAll(ref);
+        std::filesystem::remove(ref);
+        return std::vector<char>(wav.begin() + 44, wav.end());
+    }
+
+    static std::vector<char> Bytes(const RenderedSample& s)
+    {
+        const auto& v = s.Overview.Values();
+        return std::vector<char>(reinterpret_cast<const char*>(v.data()),
+                                 reinterpret_cast<const char*>(v.data() + v.size()));
+    }
+
+    // Every file under the scratch folder.
+    std::set<std::string> Files() const
+    {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.path().toStdString()))
+            names.insert(e.path().string());
+        return names;
+    }
+
+    static void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyPress(w, static_cast<Qt::Key>(key), mods);
+        QTest::keyRelease(w, static_cast<Qt::Key>(key), mods);
+    }
+
+    // One action of the user's, which the watch reports at its end.
+    static void Edit(const std::function<void()>& change) { Guarded(change); }
+
+    ViewMenu* menu = nullptr;
+    QTemporaryDir settingsDir;
+};
+
+} // namespace
+
+TEST_F(SampleViewTest, ViewMenuComesBeforeTheOscillatorsAndOpensTheWindowBesideTheMain)
+{
+    const QList<QAction*> bar = u->MainMenu1->actions();
+    std::vector<std::string> titles;
+    std::set<QChar> mnemonics;
+    for (QAction* a : bar) {
+        titles.push_back(a->text().toStdString());
+        const int amp = a->text().indexOf('&');
+        ASSERT_GE(amp, 0) << a->text().toStdString();
+        EXPECT_TRUE(mnemonics.insert(a->text().at(amp + 1).toLower()).second) << a->text().toStdString();
+    }
+    const auto view = std::find(titles.begin(), titles.end(), "&View");
+    const auto osc1 = std::find(titles.begin(), titles.end(), "Oscillator &1");
+    ASSERT_NE(view, titles.end());
+    EXPECT_EQ(view + 1, osc1);
+    ASSERT_EQ(menu->Menu()->actions().size(), 1);
+    QAction* item = menu->SampleViewItem();
+    EXPECT_EQ(item->text(), "&Sample View");
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+
+    form->show();
+    SampleView* v = Open();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(v->windowTitle(), "Sample View");
+    EXPECT_FALSE(v->isModal());
+    EXPECT_TRUE(v->isWindow());
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(v->frameGeometry().topLeft(),
+              PlaceBeside(form->frameGeometry(), v->frameGeometry().size(), form->screen()->availableGeometry()));
+
+    // Closing unchecks; the item shows it again.
+    v->close();
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(v->isVisible());
+    item->trigger();
+    EXPECT_TRUE(v->isVisible());
+    item->trigger();
+    EXPECT_FALSE(v->isVisible());
+
+    // From the keyboard: Alt+V opens the menu, S the window.
+    ASSERT_TRUE(ActivateAndWait(form.get(), 20));
+    QTest::keyClick(form.get(), Qt::Key_V, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->Menu()->isVisible(); }, 2000));
+    QTest::keyClick(menu->Menu(), Qt::Key_S);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v->isVisible(); }, 2000));
+    EXPECT_TRUE(item->isChecked());
+}
+
+TEST(SampleViewPlace, BesideTheMainWindowWhereTheScreenHasRoom)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize size(720, 320);
+    struct Row {
+        QRect main;
+        QPoint at;
+    } rows[] = {
+        {QRect(100, 50, 600, 560), QPoint(708, 50)},   // right
+        {QRect(1100, 50, 600, 560), QPoint(372, 50)},  // left
+        {QRect(660, 50, 600, 560), QPoint(660, 618)},  // below
+        {QRect(660, 500, 600, 560), QPoint(1200, 500)}, // nowhere: at the right edge
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(PlaceBeside(r.main, size, screen), r.at) << r.main.x() << "," << r.main.y();
+    // Never off a small screen.
+    const QPoint at = PlaceBeside(QRect(0, 0, 600, 560), size, QRect(0, 0, 800, 600));
+    EXPECT_TRUE(QRect(0, 0, 800, 600).contains(QRect(at, size)));
+}
+
+TEST_F(SampleViewTest, SizeAndPlaceAndPlayOnChangeAreRemembered)
+{
+    SampleView* v = Open();
+    v->setGeometry(QRect(140, 150, 900, 360));
+    v->form()->PlayOnChange->setChecked(true);
+    v->close();
+    form.reset();
+
+    form = std::make_unique<TForm1>(prog);
+    prog.Form1 = form.get();
+    u = form->form();
+    menu = form->findChild<ViewMenu*>();
+    v = Open();
+    EXPECT_EQ(v->geometry().size(), QSize(900, 360));
+    EXPECT_EQ(v->geometry().topLeft(), QPoint(140, 150));
+    EXPECT_TRUE(v->form()->PlayOnChange->isChecked());
+}
+
+TEST_F(SampleViewTest, ShowsTheRenderedSampleWithItsFigures)
+{
+    SampleView* v = Open();
+    const auto& s = v->Canvas()->Sample();
+    ASSERT_TRUE(s && s->Ok());
+    EXPECT_EQ(Bytes(*s), Rendered());
+    EXPECT_EQ(v->form()->LengthLabel->text(), "Length: 22051 values, 0.500 s");
+    const SampleFacts f = MeasureSample(s->Overview.Values(), ClampLevelsFor(prog.Instrument));
+    EXPECT_EQ(v->form()->PeakLabel->text(), QString("Peak: %1 dBFS").arg(PeakDbfs(f.Peak), 0, 'f', 2));
+    EXPECT_EQ(v->form()->ClipLabel->text(), QString("Clipped: %1").arg(f.Clipped));
+
+    // Driven hard: the clamp's level, counted and shown in red.
+    Edit([&] { u->OverDriveSB->setValue(u->OverDriveSB->maximum()); });
+    ASSERT_TRUE(WaitForPicture(v));
+    const std::vector<std::int16_t> values = Samples16(Rendered());
+    const auto clipped = std::count_if(values.begin(), values.end(), [](std::int16_t x) { return std::abs(x) == 32766; });
+    ASSERT_GT(clipped, 100);
+    EXPECT_EQ(v->form()->ClipLabel->text(), QString("Clipped: %1").arg(clipped));
+    EXPECT_EQ(v->form()->ClipLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(v->form()->PeakLabel->text(), QString("Peak: %1 dBFS").arg(PeakDbfs(32766), 0, 'f', 2));
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+TEST_F(SampleViewTest, EveryKindOfChangeIsRedrawn)
+{
+    SampleView* v = Open();
+    std::vector<char> last = Bytes(*v->Canvas()->Sample());
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"slider", [&] { u->Osc2FreqSB->setValue(230); }},
+        {"menu", [&] { form->Square1Click(); }},
+        {"check box", [&] { u->PPCBox->setChecked(true); }},
+        {"open", [&] {
+             Answer(TPH_SOURCE_DIR "/presets/bell.tph");
+             form->Open1Click();
+         }},
+        {"reset", [&] { form->ResetSynth1Click(); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        Edit(edit);
+        ASSERT_TRUE(WaitForPicture(v)) << what;
+        const std::vector<char> now = Bytes(*v->Canvas()->Sample());
+        EXPECT_NE(now, last) << what;
+        EXPECT_EQ(now, Rendered()) << what;
+        last = now;
+    }
+}
+
+TEST_F(SampleViewTest, ABurstOfEditsEndsWithThePictureOfTheLast)
+{
+    // Long enough that renderings are still under way when the next edit comes.
+    prog.Instrument.SampleLength = ToReal48(10.0L);
+    prog.Instrument.SlideOn = true;
+    prog.Instrument.SlideUpDown = true;
+    prog.Instrument.SlideRatio = ToReal48(0.000003L);
+    form->Watch()->Check();
+    SampleView* v = Open();
+    QSignalSpy shown(&v->Renderer(), &LiveRender::Rendered);
+    for (int i = 0; i < 50; ++i)
+        Edit([&] { u->Osc2FreqSB->setValue(150 + i); });
+    EXPECT_TRUE(v->Renderer().Busy());
+    ASSERT_TRUE(WaitForPicture(v, 30000));
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(Bytes(*v->Canvas()->Sample()), Rendered());
+    EXPECT_EQ(v->Canvas()->Sample()->Generation, v->Renderer().Latest());
+}
+
+TEST_F(SampleViewTest, ARenderingErrorIsTextInTheViewOverTheGreyedPicture)
+{
+    SampleView* v = Open();
+    const auto before = v->Canvas()->Sample();
+    prog.Instrument.DivFact = ToReal48(0.0L); // only a file brings this
+    form->Watch()->Check();
+    ASSERT_TRUE(WaitForPicture(v));
+    std::string saved;
+    try {
+        Rendered();
+    } catch (const RuntimeError& e) {
+        saved = e.what();
+    }
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(v->Canvas()->Error().toStdString(), saved);
+    EXPECT_EQ(v->Canvas()->Sample(), before);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    // The next good rendering clears it.
+    Edit([&] { u->DivFact->setText("1.5"); });
+    ASSERT_TRUE(WaitForPicture(v));
+    EXPECT_TRUE(v->Canvas()->Error().isEmpty());
+    EXPECT_EQ(Bytes(*v->Canvas()->Sample()), Rendered());
+}
+
+TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
+{
+    // Oscillator 1's frequency while the tuning is fixed and nothing loops.
+    SampleView* v = Open();
+    EXPECT_FALSE(v->Canvas()->Sample()->Loop.has_value());
+    EXPECT_DOUBLE_EQ(v->Canvas()->Sample()->RootHz, 220.0);
+    v->close();
+    form.reset();
+
+    SampleFormat format;
+    format.Loop.Mode = LoopMode::Auto;
+    format.Tune = {TuneMode::Note, 57}; // the A at 220 Hz
+    {
+        QSettings settings;
+        StoreExportFormat(settings, format);
+    }
+    form = std::make_unique<TForm1>(prog);
+    prog.Form1 = form.get();
+    u = form->form();
+    menu = form->findChild<ViewMenu*>();
+    Guarded([this] { form->Sine1Click(); });
+    Guarded([this] { form->Triangular2Click(); });
+    // No smoothing and no slide, so that it settles into a loop.
+    Guarded([this] { u->SmoCBox->setChecked(false); });
+    Guarded([this] { u->CheckBox1->setChecked(false); });
+    v = Open();
+    const Rendering r = RenderInMemory(prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    const auto plan = PlanAutoLoop(r.Settled);
+    ASSERT_TRUE(plan.has_value()) << "the instrument settles";
+    ASSERT_TRUE(v->Canvas()->Sample()->Loop.has_value());
+    EXPECT_EQ(v->Canvas()->Sample()->Loop->first, plan->SourceStart);
+    EXPECT_EQ(v->Canvas()->Sample()->Loop->second, plan->SourceEnd);
+    EXPECT_NEAR(v->Canvas()->Sample()->RootHz, 220.0, 1e-9);
+
+    // A change confirmed in the dialog is followed at once; an auto tuning
+    // measures the rendering.
+    u->ExportOptions1->trigger();
+    Ui::TExportOptions& d = *form->ExportOptions().form();
+    d.LoopBox->setCurrentIndex(static_cast<int>(LoopMode::Off));
+    d.TuneBox->setCurrentIndex(static_cast<int>(TuneMode::Auto));
+    d.ButtonBox->button(QDialogButtonBox::Ok)->click();
+    ASSERT_EQ(form->ExportOptions().Format().Tune.Mode, TuneMode::Auto);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v->Canvas()->Sample()->Loop.has_value(); }, 10000));
+    ASSERT_TRUE(WaitForPicture(v));
+    const double measured = static_cast<double>(
+        FrequencyOfPitch(PitchFor({TuneMode::Auto, 60}, r.Values, r.Settled, prog.Instrument, 44100)));
+    EXPECT_NEAR(v->Canvas()->Sample()->RootHz, measured, 1e-9);
+    EXPECT_NEAR(measured, 44100.0 / 401, 0.01); // oscillator 2's period
+}
+
+TEST_F(SampleViewTest, ZoomScrollAndFit)
+{
+    SampleView* v = Open();
+    SampleCanvas* c = v->Canvas();
+    ASSERT_TRUE(c->Fitted());
+    const double fit = c->ValuesPerPixel();
+    EXPECT_NEAR(fit * c->width(), 22051, 1);
+
+    // The wheel keeps the value under the pointer where it is.
+    const double x = c->width() * 0.75;
+    const double under = c->FirstValue() + x * c->ValuesPerPixel();
+    QWheelEvent wheel(QPointF(x, 50), c->mapToGlobal(QPointF(x, 50)), QPoint(), QPoint(0, 360), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(c, &wheel);
+    EXPECT_NEAR(c->ValuesPerPixel(), fit / std::pow(1.25, 3), 1e-9);
+    EXPECT_NEAR(c->FirstValue() + x * c->ValuesPerPixel(), under, 1e-6);
+    EXPECT_FALSE(c->Fitted());
+
+    // + all the way down to single values, no further.
+    for (int i = 0; i < 40; ++i)
+        Key(v, Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(c->ValuesPerPixel(), 1.0 / SampleCanvas::kMaxPixelsPerValue);
+    const double first = c->FirstValue();
+    QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, QPoint(200, 80));
+    QTest::mouseMove(c, QPoint(100, 80));
+    QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, QPoint(100, 80));
+    EXPECT_NEAR(c->FirstValue(), first + 100 * c->ValuesPerPixel(), 1e-9);
+
+    Key(v, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(c->ValuesPerPixel(), 1.5 / SampleCanvas::kMaxPixelsPerValue);
+    Key(v, Qt::Key_Home);
+    EXPECT_TRUE(c->Fitted());
+    EXPECT_EQ(c->FirstValue(), 0);
+    for (int i = 0; i < 3; ++i)
+        Key(v, Qt::Key_Plus);
+    QTest::mouseClick(v->form()->FitButton, Qt::LeftButton);
+    EXPECT_TRUE(c->Fitted());
+    // Drawing any of these does not fail.
+    EXPECT_FALSE(c->grab().isNull());
+}
+
+TEST_F(SampleViewTest, OctaveKeysChangeTheShownOctaveWithinRange)
+{
+    SampleView* v = Open();
+    EXPECT_EQ(v->form()->OctaveLabel->text(), "Octave: 4");
+    Key(v, Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(v->form()->OctaveLabel->text(), "Octave: 5");
+    for (int i = 0; i < 20; ++i)
+        Key(v, Qt::Key_Slash, Qt::KeypadModifier);
+    EXPECT_EQ(v->Piano().Octave(), 0);
+    EXPECT_EQ(v->form()->OctaveLabel->text(), "Octave: 0");
+}
+
+// ---------------------------------------------------------------- sound
+
+namespace {
+
+// The sound came out exactly once, silence before it.
+void ExpectPlayedExactly(const std::vector<char>& played, const std::vector<char>& sound)
+{
+    const auto at = FindExact(played, sound, 2);
+    ASSERT_TRUE(at.has_value()) << played.size() << " bytes played";
+    EXPECT_TRUE(AllBytes(played, 0, *at, 0));
+    EXPECT_TRUE(AllBytes(played, *at + sound.size(), played.size(), 0));
+}
+
+} // namespace
+
+TEST_F(SampleViewTest, SpacePlaysExactlyWhatSaveAsSampleWrites)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch);
+    SampleView* v = Open();
+    const std::vector<char> sound = Rendered();
+    ASSERT_EQ(Bytes(*v->Canvas()->Sample()), sound);
+    Key(v, Qt::Key_Space);
+    EXPECT_TRUE(v->Player().Playing());
+    EXPECT_EQ(v->form()->PlayButton->text(), "&Stop");
+    // The playhead moves while it plays.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->Player().Position() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v->Player().Playing(); }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(v->form()->PlayButton->text(), "&Play");
+    ExpectPlayedExactly(ReadAll(out.file()), sound);
+    EXPECT_TRUE(v->Canvas()->MessageText().isEmpty());
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+TEST_F(SampleViewTest, SpaceAgainOrEscapeStops)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch);
+    prog.Instrument.SampleLength = ToReal48(20.0L);
+    form->Watch()->Check();
+    SampleView* v = Open();
+    for (int stopKey : {Qt::Key_Space, Qt::Key_Escape}) {
+        Key(v, Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return v->Player().Position() > 4410; }, 5000));
+        Key(v, stopKey);
+        EXPECT_FALSE(v->Player().Playing());
+        EXPECT_EQ(v->form()->PlayButton->text(), "&Play");
+    }
+    QTest::mouseClick(v->form()->PlayButton, Qt::LeftButton);
+    EXPECT_TRUE(v->Player().Playing());
+    QTest::mouseClick(v->form()->PlayButton, Qt::LeftButton);
+    EXPECT_FALSE(v->Player().Playing());
+}
+
+TEST_F(SampleViewTest, PlayOnChangePlaysTheNewSampleOnceTheEditsSettle)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch);
+    SampleView* v = Open();
+    v->form()->PlayOnChange->setChecked(true);
+    for (int i = 0; i < 5; ++i) {
+        Edit([&] { u->Osc2FreqSB->setValue(200 + i); });
+        QTest::qWait(20);
+        EXPECT_FALSE(v->Player().Playing()) << "not before the edits settle";
+    }
+    const std::vector<char> sound = Rendered();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->Player().Playing(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v->Player().Playing(); }, 10000));
+    QTest::qWait(100);
+    ExpectPlayedExactly(ReadAll(out.file()), sound);
+
+    // Off: an edit plays nothing.
+    v->form()->PlayOnChange->setChecked(false);
+    Edit([&] { u->Osc2FreqSB->setValue(300); });
+    QTest::qWait(2 * SampleView::kSettleMs);
+    ASSERT_TRUE(WaitForPicture(v));
+    EXPECT_FALSE(v->Player().Playing());
+}
+
+TEST_F(SampleViewTest, PianoKeysPlayNotesOverTheOutput)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch);
+    SampleView* v = Open();
+    const std::vector<std::int16_t> sound = Samples16(Rendered());
+    // N in octave 4 is the A at 440 Hz; oscillator 1 is at 220.
+    QTest::keyPress(v, Qt::Key_N);
+    QTest::qWait(300);
+    QTest::keyRelease(v, Qt::Key_N);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadAll(out.file()).size() > 2 * 44100; }, 10000));
+    const std::vector<std::int16_t> played = Samples16(ReadAll(out.file()));
+    // Twice as fast: the sample's first half at double rate.
+    std::vector<std::int16_t> octaveUp;
+    for (std::size_t i = 0; i + 1 < sound.size() / 4; i += 2)
+        octaveUp.push_back(sound[i]);
+    const Match m = BestAlignment(played, octaveUp, 44100);
+    EXPECT_GE(m.correlation, 0.95);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+TEST_F(SampleViewTest, NoSoundServerIsAMessageInTheViewAndTheWindowGoesOn)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", std::string("pulseaudio"));
+    ScopedEnv server("PULSE_SERVER", "unix:" + Path("no-such-server"));
+    SampleView* v = Open();
+    Key(v, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v->Canvas()->MessageText().isEmpty(); }, 10000));
+    EXPECT_FALSE(v->Player().Playing());
+    EXPECT_EQ(v->form()->PlayButton->text(), "&Play");
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+TEST_F(SampleViewTest, SpaceIsHeardOnTheSoundServerAndWritesNoFile)
+{
+    if (!HaveSoundServer())
+        GTEST_SKIP() << "PULSE_SERVER is not set: no sound server to play to (scripts/test starts one)";
+    ScratchDir scratch;
+    NullSinkRecorder recorder(scratch);
+    ASSERT_TRUE(recorder.ok()) << "could not make a null sink on " << std::getenv("PULSE_SERVER");
+    SampleView* v = Open();
+    const std::vector<std::int16_t> sound = Samples16(Rendered());
+    const std::set<std::string> filesBefore = Files();
+    ASSERT_TRUE(recorder.StartRecording());
+    Key(v, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v->Player().Playing(); }, 10000));
+    ASSERT_TRUE(recorder.WaitForMore(44100 / 2));
+    const std::vector<std::int16_t> rec = recorder.StopRecording();
+    EXPECT_EQ(Files(), filesBefore);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_TRUE(v->Canvas()->MessageText().isEmpty()) << v->Canvas()->MessageText().toStdString();
+    // Audible, and as long as the sample: a loaded machine may drop a block
+    // here and there (the exact values are checked on SDL's disk output).
+    auto loud = [](const std::vector<std::int16_t>& v) {
+        return std::count_if(v.begin(), v.end(), [](std::int16_t x) { return std::abs(x) > 2000; });
+    };
+    ASSERT_GT(loud(sound), 10000);
+    EXPECT_GE(PeakAbs(rec, 0, rec.size()), 0.9 * PeakAbs(sound, 0, sound.size()));
+    EXPECT_GE(loud(rec), loud(sound) * 8 / 10) << rec.size() << " recorded";
+    EXPECT_LE(loud(rec), loud(sound) * 11 / 10) << "played once";
+}
+
+TEST_F(SampleViewTest, AFrozenSoundServerIsAMessageAndNeverBlocksTheWindow)
+{
+    if (!HaveSoundServer())
+        GTEST_SKIP() << "PULSE_SERVER is not set: no sound server to freeze (scripts/test starts one)";
+    // A server of this test's own, stopped with SIGSTOP once it is up.
+    ScratchDir scratch;
+    QString serverValue;
+    ASSERT_EQ(RunTool(TPH_SOURCE_DIR "/scripts/pulse-test-server", {"start", QString::fromStdString(scratch.path())},
+                      &serverValue),
+              0);
+    const std::vector<char> pidText = ReadAll(scratch / "run/pid");
+    const pid_t pid = std::stoi(std::string(pidText.begin(), pidText.end()));
+    ScopedEnv server("PULSE_SERVER", serverValue.toStdString());
+    ScopedEnv driver("SDL_AUDIODRIVER", std::string("pulseaudio"));
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    {
+        SampleView* v = Open();
+        // The window answers all the while: the longest gap between ticks.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, worst = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            worst = std::max(worst, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        tick.start(5);
+        Key(v, Qt::Key_Space);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !v->Canvas()->MessageText().isEmpty(); }, 8000));
+        EXPECT_LT(worst, 200);
+        EXPECT_EQ(errors, std::vector<std::string>{});
+        v->close();
+        form.reset(); // closing must not wait for the frozen server either
+        EXPECT_LT(clock.elapsed() - last, 3000);
+    }
+    ::kill(pid, SIGCONT);
+    RunTool(TPH_SOURCE_DIR "/scripts/pulse-test-server", {"stop", QString::fromStdString(scratch.path())});
+}
