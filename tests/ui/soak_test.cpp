@@ -308,7 +308,10 @@ protected:
         return n.isEmpty() ? std::string(o->metaObject()->className()) : n.toStdString();
     }
 
-    QPoint Inside(QWidget* w) { return QPoint(Uniform(0, std::max(0, w->width() - 1)), Uniform(0, std::max(0, w->height() - 1))); }
+    QPoint Inside(QWidget* w)
+    {
+        return QPoint(Uniform(0, std::max(0, w->width() - 1)), Uniform(0, std::max(0, w->height() - 1)));
+    }
 
     std::string ClickButton()
     {
