@@ -5,6 +5,7 @@
 #include "instrument.h"
 #include "instrument_file.h"
 #include "posix_file.h"
+#include "randomise.h"
 #include "real48.h"
 #include "renderer.h"
 #include "sample_format.h"
@@ -34,7 +35,9 @@ const char* const UsageText =
     "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
     "                        [INSTRUMENT.TPH] OUTPUT\n"
     "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
-    "                        --output-dir DIR INSTRUMENT.TPH...\n";
+    "                        --output-dir DIR INSTRUMENT.TPH...\n"
+    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "                        --random SEED[:COUNT] --output-dir DIR\n";
 
 const char* const HelpText =
     "Renders a Tessaphon instrument to a mono sample file, by default 16-bit\n"
@@ -54,6 +57,10 @@ const char* const HelpText =
     "                       by default from OUTPUT's extension, else WAVE\n"
     "  --length SECONDS     sample length, replacing the instrument's own\n"
     "  --output-dir DIR     render every INSTRUMENT.TPH into DIR\n"
+    "  --random SEED[:COUNT]  write COUNT (default 1, at most 1000) random\n"
+    "                       instruments DIR/random-SEED-K.tph, K = 1..COUNT, each\n"
+    "                       with its sample; instrument K is the one the program's\n"
+    "                       Randomise makes from seed SEED+K-1 (SEED: 0 to 2^64-1)\n"
     "%s"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
@@ -68,6 +75,7 @@ struct Options {
     std::optional<Real48> length;
     std::optional<std::string> outputDir;
     std::vector<std::string> files;
+    std::optional<std::string> random;
     ExportOptions exportOptions;
 };
 
@@ -159,7 +167,8 @@ Options ParseArguments(int argc, char** argv)
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--format" && name != "--length" && name != "--output-dir" && !IsExportOption(name))
+        if (name != "--format" && name != "--length" && name != "--output-dir" && name != "--random" &&
+            !IsExportOption(name))
             UsageError("unknown option '" + arg + "'");
         if (!hasValue) {
             if (i + 1 >= argc)
@@ -175,13 +184,20 @@ Options ParseArguments(int argc, char** argv)
                 UsageError("unknown format '" + value + "': expected wav, raw or xi");
         } else if (name == "--length") {
             o.length = ParseLength(value);
+        } else if (name == "--random") {
+            o.random = value;
         } else {
             if (value.empty())
                 UsageError("--output-dir needs a folder name");
             o.outputDir = value;
         }
     }
-    if (o.outputDir) {
+    if (o.random) {
+        if (!o.outputDir)
+            UsageError("--random needs --output-dir");
+        if (!o.files.empty())
+            UsageError("--random takes no instrument files");
+    } else if (o.outputDir) {
         if (o.files.empty())
             UsageError("no instrument files given");
     } else if (o.files.empty()) {
@@ -229,19 +245,64 @@ void BuildTables(const TInstrumentRec& rec, const std::string& instrumentFile, W
     }
 }
 
-// Renders one instrument (none: the fresh program's) into `output`.
-bool RenderOne(const Options& o, const std::string* instrumentFile, const std::string& output)
+// Digits only, within `max`.
+std::optional<std::uint64_t> ParseCount(std::string_view s, std::uint64_t max)
+{
+    if (s.empty() || s.size() > 20)
+        return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+        if (v > (max - d) / 10)
+            return std::nullopt;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+struct RandomRange {
+    std::uint64_t seed;
+    std::uint64_t count;
+};
+
+RandomRange ParseRandom(const std::string& text)
+{
+    const auto colon = text.find(':');
+    const std::string_view all(text);
+    const auto seed = ParseCount(all.substr(0, colon), UINT64_MAX);
+    if (!seed)
+        UsageError("bad --random seed '" + std::string(all.substr(0, colon)) + "': expected 0 to 18446744073709551615");
+    if (colon == std::string::npos)
+        return {*seed, 1};
+    const auto count = ParseCount(all.substr(colon + 1), 1000);
+    if (!count || *count == 0)
+        UsageError("bad --random count '" + std::string(all.substr(colon + 1)) + "': expected 1 to 1000");
+    return {*seed, *count};
+}
+
+// Renders one instrument (none: the fresh program's) into `output`; `given`
+// brings one already made, with its tables.
+bool RenderOne(const Options& o, const std::string* instrumentFile, const std::string& output,
+               const InstrumentState* given = nullptr)
 {
     TInstrumentRec rec;
     WaveTable t1, t2;
     const std::string& source = instrumentFile ? *instrumentFile : output;
     try {
-        if (instrumentFile) {
-            LoadInstrument(*instrumentFile, rec);
+        if (given) {
+            rec = given->Instrument;
+            t1 = given->WaveTable1;
+            t2 = given->WaveTable2;
         } else {
-            rec = FreshInstrument();
+            if (instrumentFile) {
+                LoadInstrument(*instrumentFile, rec);
+            } else {
+                rec = FreshInstrument();
+            }
+            BuildTables(rec, source, t1, t2);
         }
-        BuildTables(rec, source, t1, t2);
     } catch (const RuntimeError& e) {
         Report(source, e.what());
         return false;
@@ -305,6 +366,27 @@ bool RenderUnlessOverInput(const Options& o, const std::string* instrumentFile, 
     return RenderOne(o, instrumentFile, output);
 }
 
+// --random: each instrument is made here and saved beside its sample.
+bool RenderRandom(const Options& o, const std::filesystem::path& dir, Format format)
+{
+    const RandomRange range = ParseRandom(*o.random);
+    bool allWritten = true;
+    for (std::uint64_t k = 1; k <= range.count; ++k) {
+        const std::string name = "random-" + std::to_string(range.seed) + "-" + std::to_string(k);
+        const std::string file = (dir / (name + ".tph")).string();
+        const InstrumentState s = RandomInstrument(range.seed + (k - 1));
+        try {
+            SaveInstrument(file, s.Instrument);
+        } catch (const RuntimeError& e) {
+            Report(file, e.what());
+            allWritten = false;
+            continue;
+        }
+        allWritten = RenderOne(o, &file, (dir / (name + Extension(format))).string(), &s) && allWritten;
+    }
+    return allWritten;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -318,6 +400,8 @@ int main(int argc, char** argv)
     const Format format = o.format.value_or(Format::Wave);
     std::filesystem::path dir(*o.outputDir);
     bool allWritten = true;
+    if (o.random)
+        return RenderRandom(o, dir, format) ? 0 : 1;
     // Each output name belongs to the first instrument that maps to it, so
     // a later one of the same name cannot silently replace its sample.
     std::map<std::string, const std::string*> claimed;

@@ -1,5 +1,7 @@
 #include "insasets.h"
 
+#include "control_binding.h"
+#include "control_table.h"
 #include "error_box.h"
 #include "keyboard_reach.h"
 #include "number_text.h"
@@ -24,6 +26,7 @@ TInstrumentSettings::TInstrumentSettings(Program& prog, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(false);
+    SetSliderRanges(this);
 
     auto on = [this](auto* sender, auto signal, void (TInstrumentSettings::*handler)()) {
         connect(sender, signal, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
@@ -50,7 +53,7 @@ void TInstrumentSettings::FormCreate()
 {
     ui_->InstrName->setText(FromRecord(prog_.Instrument.InstrName.str()));
     RethrowPending();
-    ui_->ISLenSB->setValue(Round(ToExtended(prog_.Instrument.SampleLength) * 20));
+    ui_->ISLenSB->setValue(static_cast<int>(SliderPosition(*FindControl("ISLenSB"), prog_.Instrument)));
     RethrowPending();
     SetLengthLabel();
 }
@@ -101,7 +104,7 @@ void TInstrumentSettings::ISLenSBChange()
 {
     if (quiet_)
         return;
-    prog_.Instrument.SampleLength = ToReal48(ui_->ISLenSB->value() * 0.05L);
+    prog_.Instrument.SampleLength = ToReal48(SliderValueOf(ui_->ISLenSB));
     SetLengthLabel();
 }
 

@@ -5,7 +5,9 @@
 #include "abouttes.h"
 #include "config.h"
 #include "contbeta.h"
+#include "control_binding.h"
 #include "custom_wave.h"
+#include "edit_menu.h"
 #include "error_box.h"
 #include "export_options.h"
 #include "file_drop.h"
@@ -14,6 +16,7 @@
 #include "instrument_file.h"
 #include "instrument_watch.h"
 #include "keyboard_reach.h"
+#include "last_session.h"
 #include "number_text.h"
 #include "real48.h"
 #include "recent_files.h"
@@ -41,16 +44,6 @@ namespace {
 long double Ext(Real48 r) { return ToExtended(r); }
 
 QString Q(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
-
-// The slider position an inverse mapping asks for; the bar clamps it.
-int Position(long long p)
-{
-    if (p > 2147483647LL)
-        return 2147483647;
-    if (p < -2147483647LL - 1)
-        return -2147483647 - 1;
-    return static_cast<int>(p);
-}
 
 } // namespace
 
@@ -96,12 +89,15 @@ TForm1::TForm1(Program& prog, QWidget* parent)
     ui_->centralwidget->setFixedSize(CentralSize());
     setFixedSize(CentralSize() + QSize(0, ui_->MainMenu1->sizeHint().height()));
     ui_->centralwidget->installEventFilter(this);
+    SetSliderRanges(this);
     Connect();
     ConnectDesktop();
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     Guarded([this] { FormCreate(); });
     watch_ = new InstrumentWatch(prog_, this);
+    editMenu_ = new EditMenu(*this);
+    new LastSession(*this);
     // Whatever changed the instrument, the sample settings show it.
     connect(watch_, &InstrumentWatch::Changed, this, &TForm1::RefreshSampleSettings);
     new ViewMenu(*this);
@@ -383,32 +379,15 @@ void TForm1::ApplyInstrument()
     DrawWave1();
     DrawWave2();
 
-    auto pos = [](long double x) { return Position(Round(x)); };
-    auto pos1 = [](long double x) { return Position(static_cast<long long>(Round(x)) + 1); };
-    SetPosition(u.Osc1FreqSB, pos(Ext(c.Osc1Freq)));
-    SetPosition(u.Osc2FreqSB, pos(Ext(c.Osc2Freq)));
-    SetPosition(u.O1AmplSB, pos(Ext(c.Osc1Ampl) * 100));
-    SetPosition(u.O2AmplSB, pos(Ext(c.Osc2Ampl) * 100));
-    SetChecked(u.O1EnvCBox, c.Osc1EnvOn != 0);
-    SetPosition(u.O1AttackSB, pos(c.Osc1Attack * 0.001L * 500));
-    SetPosition(u.O1DecaySB, pos(c.Osc1Decay * 0.001L * 125));
-    SetChecked(u.O2EnvCBox, c.Osc2EnvOn != 0);
-    SetPosition(u.O2AttackSB, pos(c.Osc2Attack * 0.001L * 500));
-    SetPosition(u.O2DecaySB, pos(c.Osc2Decay * 0.001L * 125));
-    SetChecked(u.SmoCBox, c.SmoothOn != 0);
-    SetPosition(u.SmoPower, pos((Ext(c.SmoothPower) - 1) * 500));
-    SetChecked(u.PPCBox, c.PinchOn != 0);
-    SetPosition(u.PPPowSB, pos(Ext(c.PinchPower)));
-    SetPosition(u.ScrollBar1, pos(Ext(c.PinchThreshold)));
-    SetChecked(u.CheckBox1, c.SlideOn != 0);
-    SetPosition(u.SliRatio, pos(Ext(c.SlideRatio) * 33333.333333333336L));
-    SetChecked(u.SliMode, c.SlideUpDown != 0);
-    SetPosition(u.OverDriveSB, pos1((Ext(c.OverDrive) - 1) * 100));
-    SetPosition(u.AttenuateSB, pos1((1 - Ext(c.Attenuate)) * 1000));
-    SetChecked(u.AAutoSync, c.AutoSync != 0);
+    ApplyControls();
+}
 
-    SetText(u.IntMul, FormatFixed(Ext(c.IntMul), 1));
-    SetText(u.DivFact, FormatFixed(Ext(c.DivFact), 1));
+void TForm1::ApplyControls()
+{
+    const TInstrumentRec c = prog_.Instrument;
+    SetControlsFromRecord(this, c);
+    SetText(ui_->IntMul, FormatFixed(Ext(c.IntMul), 1));
+    SetText(ui_->DivFact, FormatFixed(Ext(c.DivFact), 1));
 }
 
 void TForm1::ResetSynth1Click()
@@ -499,67 +478,67 @@ void TForm1::ExportOptions1Click() { ExportOptions().Open(); }
 
 void TForm1::Osc1FreqSBChange()
 {
-    prog_.Instrument.Osc1Freq = ToReal48(ui_->Osc1FreqSB->value());
+    prog_.Instrument.Osc1Freq = ToReal48(SliderValueOf(ui_->Osc1FreqSB));
     SetText(ui_->Osc1EBFreq, FormatFixed(Ext(prog_.Instrument.Osc1Freq), 1));
 }
 
 void TForm1::Osc2FreqSBChange()
 {
-    prog_.Instrument.Osc2Freq = ToReal48(ui_->Osc2FreqSB->value());
+    prog_.Instrument.Osc2Freq = ToReal48(SliderValueOf(ui_->Osc2FreqSB));
     SetText(ui_->Osc2EBFreq, FormatFixed(Ext(prog_.Instrument.Osc2Freq), 1));
 }
 
 void TForm1::O1AmplSBChange()
 {
-    prog_.Instrument.Osc1Ampl = ToReal48(ui_->O1AmplSB->value() * 0.01L);
+    prog_.Instrument.Osc1Ampl = ToReal48(SliderValueOf(ui_->O1AmplSB));
     SetText(ui_->O1AmpText, "Amp: " + FormatFixed(Ext(prog_.Instrument.Osc1Ampl), 2) + "x");
 }
 
 void TForm1::O2AmplSBChange()
 {
-    prog_.Instrument.Osc2Ampl = ToReal48(ui_->O2AmplSB->value() * 0.01L);
+    prog_.Instrument.Osc2Ampl = ToReal48(SliderValueOf(ui_->O2AmplSB));
     SetText(ui_->O2AmpText, "Amp: " + FormatFixed(Ext(prog_.Instrument.Osc2Ampl), 2) + "x");
 }
 
 namespace {
 // Attack and decay: seconds held as a 6-byte real, the field in milliseconds.
-void EnvelopeTime(QScrollBar* bar, long double secondsPerStep, std::int32_t& field, QLabel* label)
+void EnvelopeTime(QScrollBar* bar, std::int32_t& field, QLabel* label)
 {
-    const long double t = RoundReal48(bar->value() * secondsPerStep);
+    const long double t = SliderValueOf(bar);
     field = Round(t * 1000);
     SetText(label, FormatFixed(t, 3) + " sec");
 }
 } // namespace
 
-void TForm1::O1AttackSBChange() { EnvelopeTime(ui_->O1AttackSB, 0.002L, prog_.Instrument.Osc1Attack, ui_->O1AText); }
-void TForm1::O1DecaySBChange() { EnvelopeTime(ui_->O1DecaySB, 0.008L, prog_.Instrument.Osc1Decay, ui_->O1DText); }
-void TForm1::O2AttackSBChange() { EnvelopeTime(ui_->O2AttackSB, 0.002L, prog_.Instrument.Osc2Attack, ui_->O2AText); }
-void TForm1::O2DecaySBChange() { EnvelopeTime(ui_->O2DecaySB, 0.008L, prog_.Instrument.Osc2Decay, ui_->O2DText); }
+void TForm1::O1AttackSBChange() { EnvelopeTime(ui_->O1AttackSB, prog_.Instrument.Osc1Attack, ui_->O1AText); }
+void TForm1::O1DecaySBChange() { EnvelopeTime(ui_->O1DecaySB, prog_.Instrument.Osc1Decay, ui_->O1DText); }
+void TForm1::O2AttackSBChange() { EnvelopeTime(ui_->O2AttackSB, prog_.Instrument.Osc2Attack, ui_->O2AText); }
+void TForm1::O2DecaySBChange() { EnvelopeTime(ui_->O2DecaySB, prog_.Instrument.Osc2Decay, ui_->O2DText); }
 
 void TForm1::SmoPowerChange()
 {
-    prog_.Instrument.SmoothPower = ToReal48(ui_->SmoPower->value() * 0.002L + 1);
+    prog_.Instrument.SmoothPower = ToReal48(SliderValueOf(ui_->SmoPower));
     SetText(ui_->SmText, FormatFixed(Ext(prog_.Instrument.SmoothPower), 3));
 }
 
-void TForm1::PPPowSBChange() { prog_.Instrument.PinchPower = ToReal48(ui_->PPPowSB->value()); }
-void TForm1::ScrollBar1Change() { prog_.Instrument.PinchThreshold = ToReal48(ui_->ScrollBar1->value()); }
+void TForm1::PPPowSBChange() { prog_.Instrument.PinchPower = ToReal48(SliderValueOf(ui_->PPPowSB)); }
+void TForm1::ScrollBar1Change() { prog_.Instrument.PinchThreshold = ToReal48(SliderValueOf(ui_->ScrollBar1)); }
 
 void TForm1::SliRatioChange()
 {
-    prog_.Instrument.SlideRatio = ToReal48(ui_->SliRatio->value() * 0.00003L);
+    prog_.Instrument.SlideRatio = ToReal48(SliderValueOf(ui_->SliRatio));
     SetText(ui_->SText, FormatFixed(Ext(prog_.Instrument.SlideRatio), 5));
 }
 
 void TForm1::OverDriveSBChange()
 {
-    prog_.Instrument.OverDrive = ToReal48((ui_->OverDriveSB->value() - 1) * 0.01L + 1);
+    prog_.Instrument.OverDrive = ToReal48(SliderValueOf(ui_->OverDriveSB));
     SetText(ui_->OText, FormatFixed(Ext(prog_.Instrument.OverDrive), 2));
 }
 
 void TForm1::AttenuateSBChange()
 {
-    prog_.Instrument.Attenuate = ToReal48(1 - (ui_->AttenuateSB->value() - 1) * 0.001L);
+    prog_.Instrument.Attenuate = ToReal48(SliderValueOf(ui_->AttenuateSB));
     SetText(ui_->AText, FormatFixed(Ext(prog_.Instrument.Attenuate), 3));
 }
 

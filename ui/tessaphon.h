@@ -18,6 +18,7 @@ namespace Ui {
 class TForm1;
 }
 
+class EditMenu;
 class InstrumentWatch;
 class QCheckBox;
 class QLabel;
@@ -44,6 +45,8 @@ public:
     WaveBox* PaintBox2() const;
     // Tells when an action anywhere in the program changed the instrument.
     InstrumentWatch* Watch() const { return watch_; }
+    // Undo, redo, randomise and mutate.
+    EditMenu* Edit() const { return editMenu_; }
 
     FileDialog InstrumentOpen{false, {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}};
     FileDialog InstrumentSave{true, {"Tessaphon 1.0 Instrument (*.TPH)"}};
@@ -62,6 +65,9 @@ public:
     // The record and the controls.
     void SetDefaultInstrument();
     void ApplyInstrument();
+    // Sets the sliders, check boxes and factor boxes from the record (the
+    // last two steps of ApplyInstrument).
+    void ApplyControls();
     void ResetSynth1Click();
     void Open1Click();
     // What "&Open Instrument..." does with a confirmed name; also for a name
@@ -184,6 +190,7 @@ private:
     std::unique_ptr<TExportOptions> exportOptions_;
     RecentFiles* recent_ = nullptr;
     InstrumentWatch* watch_ = nullptr;
+    EditMenu* editMenu_ = nullptr;
     // The instrument file opened or saved last, and the sample and waveform
     // files written last: saving onto them again asks nothing.
     std::optional<OwnFile> instrumentFile_;

@@ -222,7 +222,9 @@ TEST_F(Desktop, RecentSubmenuStandsAfterOpenWithAMnemonicOfItsOwn)
     ASSERT_GE(open, 0);
     ASSERT_LT(open + 1, items.size());
     EXPECT_EQ(items[open + 1]->menu(), Recent());
-    EXPECT_EQ(items[open + 2], u->SaveAs1);
+    ASSERT_LT(open + 3, items.size());
+    EXPECT_EQ(items[open + 2]->text(), QStringLiteral("Reopen &Last Session"));
+    EXPECT_EQ(items[open + 3], u->SaveAs1);
     EXPECT_EQ(Recent()->title(), QStringLiteral("Open Rece&nt"));
     QList<QChar> mnemonics;
     for (QAction* a : items) {

@@ -169,8 +169,9 @@ TEST_F(MainWindow, WindowIsFixedSizeWithTheDesignedClientAreaAndMenus)
     for (QAction* a : u->File1->actions())
         file.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     EXPECT_EQ(file, (std::vector<std::string>{"&Reset Synth", "&Open Instrument...", "Open Rece&nt",
-                                              "&Save Instrument...", "-", "Save &As Sample...",
-                                              "&Export Options...", "-", "&Instrument/Sample Settings...", "-",
+                                              "Reopen &Last Session", "&Save Instrument...", "-",
+                                              "Save &As Sample...", "&Export Options...", "-",
+                                              "&Instrument/Sample Settings...", "-",
                                               "E&xit Tessaphon"}));
 }
 

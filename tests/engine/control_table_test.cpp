@@ -1,0 +1,102 @@
+// The control table: the sliders' mappings as the window's handlers apply
+// them, their inverses, and a name for every byte a control writes.
+
+#include "control_table.h"
+#include "number_text.h"
+#include "real48.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+using namespace tph;
+
+namespace {
+
+const ControlSpec& Spec(const char* name)
+{
+    const ControlSpec* c = FindControl(name);
+    EXPECT_NE(c, nullptr) << name;
+    return *c;
+}
+
+TEST(ControlTable, SlidersWriteWhatTheirHandlersWrite)
+{
+    struct Case {
+        const char* control;
+        int position;
+        int decimals;
+        const char* shown; // the field (for times: the seconds) with the label's decimals
+    };
+    const Case cases[] = {
+        {"Osc1FreqSB", 220, 1, "220.0"},   {"Osc2FreqSB", 32000, 1, "32000.0"}, {"O1AmplSB", 1000, 2, "10.00"},
+        {"O2AmplSB", 0, 2, "0.00"},        {"O1AttackSB", 1234, 3, "2.468"},    {"O2DecaySB", 30000, 3, "240.000"},
+        {"SmoPower", 1, 3, "1.002"},       {"SmoPower", 10000, 3, "21.000"},    {"SliRatio", 233, 5, "0.00699"},
+        {"OverDriveSB", 1000, 2, "10.99"}, {"OverDriveSB", 1, 2, "1.00"},      {"AttenuateSB", 1000, 3, "0.001"},
+        {"AttenuateSB", 1, 3, "1.000"},    {"PPPowSB", 37, 1, "37.0"},          {"ScrollBar1", 100, 1, "100.0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFixed(SliderValue(Spec(c.control), c.position), c.decimals), c.shown) << c.control;
+
+    TInstrumentRec r{};
+    WriteSlider(Spec("O1AttackSB"), 1234, r);
+    WriteSlider(Spec("O1DecaySB"), 30000, r);
+    WriteSlider(Spec("SliRatio"), 233, r);
+    EXPECT_EQ(r.Osc1Attack, 2468);
+    EXPECT_EQ(r.Osc1Decay, 240000);
+    EXPECT_EQ(r.SlideRatio, (Real48{{0x79, 0x14, 0xB3, 0x5E, 0x0C, 0x65}}));
+}
+
+TEST(ControlTable, EveryPositionComesBackFromItsField)
+{
+    for (const ControlSpec& c : ControlTable()) {
+        if (c.Type != FieldType::Real && c.Type != FieldType::Milliseconds)
+            continue;
+        EXPECT_LE(c.Minimum, c.Design) << c.Control;
+        EXPECT_LE(c.Design, c.Maximum) << c.Control;
+        EXPECT_LE(c.Minimum, c.UsefulMinimum) << c.Control;
+        EXPECT_LT(c.UsefulMinimum, c.UsefulMaximum) << c.Control;
+        EXPECT_LE(c.UsefulMaximum, c.Maximum) << c.Control;
+        TInstrumentRec r{};
+        for (int p = c.Minimum; p <= c.Maximum; ++p) {
+            WriteSlider(c, p, r);
+            ASSERT_EQ(SliderPosition(c, r), p) << c.Control;
+        }
+    }
+}
+
+TEST(ControlTable, InverseOfLoadedValuesAsApplyInstrumentForms)
+{
+    TInstrumentRec r{};
+    r.Osc1Attack = 40000; // beyond the slider: the bar clamps what it is given
+    r.SmoothPower = ToReal48(0.5L);
+    r.OverDrive = ToReal48(1.0L);
+    EXPECT_EQ(SliderPosition(Spec("O1AttackSB"), r), 20000);
+    EXPECT_EQ(SliderPosition(Spec("SmoPower"), r), -250);
+    EXPECT_EQ(SliderPosition(Spec("OverDriveSB"), r), 1);
+}
+
+TEST(ControlTable, EveryByteButTheGapsIsNamedAndNamesAreUnique)
+{
+    const std::set<std::size_t> gaps = {51, 83, 385, 386, 387, 397, 405, 419, 427, 441, 454, 455};
+    for (std::size_t i = 0; i < InstrumentRecSize; ++i) {
+        const ControlSpec* c = ControlAt(i);
+        if (gaps.count(i)) {
+            EXPECT_EQ(c, nullptr) << i;
+        } else {
+            ASSERT_NE(c, nullptr) << i;
+        }
+    }
+    std::set<std::string> controls;
+    for (const ControlSpec& c : ControlTable()) {
+        if (*c.Control) {
+            EXPECT_TRUE(controls.insert(c.Control).second) << c.Control;
+        }
+    }
+    EXPECT_EQ(FindControl("NoSuchControl"), nullptr);
+    EXPECT_STREQ(ControlAt(offsetof(TInstrumentRec, Osc2Freq) + 3)->Title, "Oscillator 2 Frequency");
+}
+
+} // namespace
