@@ -6,7 +6,7 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
   libsdl2-dev libsoxr-dev libsamplerate0-dev libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin dpkg-dev file"
 TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt-dev pulseaudio pulseaudio-utils
-  xvfb xauth clang libclang-rt-14-dev imagemagick time
+  xvfb xauth clang imagemagick time
   desktop-file-utils appstream shared-mime-info"
 # scripts/screenshot types keys into the window with it.
 TEST_PACKAGES="$TEST_PACKAGES xdotool"
@@ -21,8 +21,24 @@ install_missing() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "missing packages and no sudo: as root, run apt-get install ${missing[*]}" >&2
+            return 1
+        fi
+        # Without a terminal nobody can answer a password prompt.
+        sudo=(sudo)
+        [ -t 0 ] || sudo=(sudo -n)
+    fi
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The sanitizer and libFuzzer runtimes of the installed clang, which must be
+# installed first: the package carries clang's major version in its name.
+clang_rt_package() {
+    local version
+    version=$(clang -dumpversion) || return 1
+    echo "libclang-rt-${version%%.*}-dev"
 }

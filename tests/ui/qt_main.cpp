@@ -8,10 +8,12 @@
 namespace {
 QtMessageHandler previousHandler = nullptr;
 
-// The offscreen platform cannot raise windows and says so at every show.
+// The offscreen platform cannot raise windows or grab the keyboard and mouse
+// for a menu, and says so every time.
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message == QLatin1String("This plugin does not support raise()"))
+    if (message == QLatin1String("This plugin does not support raise()") ||
+        message.startsWith(QLatin1String("This plugin does not support grabbing the")))
         return;
     if (previousHandler)
         previousHandler(type, context, message);

@@ -48,24 +48,18 @@ protected:
         StartMainWindow();
         if (HasFatalFailure())
             return;
-        about = std::make_unique<TAboutTessaphon>(form.get());
-        prog.AboutTessaphon = about.get();
-        settaggi1 = std::make_unique<TSettaggi1>(prog, form.get());
-        prog.Settaggi1 = settaggi1.get();
-        settings = std::make_unique<TInstrumentSettings>(prog, form.get());
-        prog.InstrumentSettings = settings.get();
-        form2 = std::make_unique<TForm2>(form.get());
-        prog.Form2 = form2.get();
+        windows = std::make_unique<test::SecondaryWindows>(prog, form.get());
+        about = windows->about.get();
+        settaggi1 = windows->settaggi1.get();
+        settings = windows->settings.get();
+        form2 = windows->form2.get();
         form->show();
         ASSERT_TRUE(Activated(form.get()));
     }
 
     void TearDown() override
     {
-        form2.reset();
-        settings.reset();
-        settaggi1.reset();
-        about.reset();
+        windows.reset();
         MainWindowFixture::TearDown();
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
@@ -91,10 +85,11 @@ protected:
         return box.picture();
     }
 
-    std::unique_ptr<TAboutTessaphon> about;
-    std::unique_ptr<TSettaggi1> settaggi1;
-    std::unique_ptr<TInstrumentSettings> settings;
-    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<test::SecondaryWindows> windows;
+    TAboutTessaphon* about = nullptr;
+    TSettaggi1* settaggi1 = nullptr;
+    TInstrumentSettings* settings = nullptr;
+    TForm2* form2 = nullptr;
 };
 
 TEST_F(Program5, AReshapedWaveformIsShownAndRendered)
@@ -105,13 +100,13 @@ TEST_F(Program5, AReshapedWaveformIsShownAndRendered)
     const TInstrumentRec before = prog.Instrument;
 
     Get<QPushButton>(form.get(), "Osc1Options")->click();
-    ASSERT_TRUE(Activated(settaggi1.get()));
+    ASSERT_TRUE(Activated(settaggi1));
     ASSERT_NE(settaggi1->WorkTable(), nullptr);
     EXPECT_EQ(*settaggi1->WorkTable(), built);
-    Get<QScrollBar>(settaggi1.get(), "R1SB")->setValue(1000);
+    Get<QScrollBar>(settaggi1, "R1SB")->setValue(1000);
     EXPECT_EQ(prog.Instrument.Osc1Param1, ToReal48(1000 * static_cast<long double>(0.01998f)));
-    Get<QPushButton>(settaggi1.get(), "MirrorButton")->click();
-    Get<QPushButton>(settaggi1.get(), "DoneButton")->click();
+    Get<QPushButton>(settaggi1, "MirrorButton")->click();
+    Get<QPushButton>(settaggi1, "DoneButton")->click();
     EXPECT_FALSE(settaggi1->isVisible());
 
     WaveTable negated = built;
@@ -153,7 +148,7 @@ TEST_F(Program5, TheSampleSettingsWindowFollowsAnOpenedInstrument)
 {
     Trigger("InstrumentSampleSettings1");
     EXPECT_TRUE(settings->isVisible());
-    Get<QPushButton>(settings.get(), "BGUS1")->click();
+    Get<QPushButton>(settings, "BGUS1")->click();
     EXPECT_EQ(RenderedSampleCount(prog.Instrument), 32766);
 
     TInstrumentRec other = prog.Instrument;
@@ -162,12 +157,12 @@ TEST_F(Program5, TheSampleSettingsWindowFollowsAnOpenedInstrument)
     answers.push_back(FileDialogChoice{Path("two.tph"), 1});
     Trigger("Open1");
     EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(2.0L));
-    EXPECT_EQ(Get<QScrollBar>(settings.get(), "ISLenSB")->value(), 40);
+    EXPECT_EQ(Get<QScrollBar>(settings, "ISLenSB")->value(), 40);
 
     answers.push_back(FileDialogChoice{Path("two.raw"), 1});
     Trigger("Save1");
     EXPECT_EQ(fs::file_size(Path("two.raw")), 2u * (88200u + 1u));
-    Get<QPushButton>(settings.get(), "Done")->click();
+    Get<QPushButton>(settings, "Done")->click();
     EXPECT_FALSE(settings->isVisible());
 }
 
@@ -198,13 +193,13 @@ TEST_F(Program5, TheSampleSettingsWindowIsRefreshedAndWritesBackOnlyEdits)
         {"Open, length off the bar", [&] { answers.push_back(FileDialogChoice{Path("huge.tph"), 1}); Trigger("Open1"); },
          "Default Sample Name" + std::string(20, ' '), 10000, ""},
     };
-    auto* name = Get<QLineEdit>(settings.get(), "InstrName");
-    auto* bar = Get<QScrollBar>(settings.get(), "ISLenSB");
-    auto* label = Get<QLabel>(settings.get(), "Label5");
+    auto* name = Get<QLineEdit>(settings, "InstrName");
+    auto* bar = Get<QScrollBar>(settings, "ISLenSB");
+    auto* label = Get<QLabel>(settings, "Label5");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Trigger("InstrumentSampleSettings1");
-        Get<QPushButton>(settings.get(), "B300")->click(); // the window's old values differ
+        Get<QPushButton>(settings, "B300")->click(); // the window's old values differ
         name->setText("Old name");
         c.change();
         const TInstrumentRec after = prog.Instrument;
@@ -213,7 +208,7 @@ TEST_F(Program5, TheSampleSettingsWindowIsRefreshedAndWritesBackOnlyEdits)
         if (!c.label.empty()) {
             EXPECT_EQ(label->text().toStdString(), c.label);
         }
-        Get<QPushButton>(settings.get(), "Done")->click();
+        Get<QPushButton>(settings, "Done")->click();
         EXPECT_EQ(prog.Instrument, after);
     }
     EXPECT_EQ(prog.Instrument.SampleLength, huge.SampleLength);
@@ -233,12 +228,12 @@ TEST_F(Program5, TheAboutMenuShowsBothBoxes)
     Trigger("Contributors");
     EXPECT_TRUE(about->isVisible());
     EXPECT_TRUE(form2->isVisible());
-    Get<QPushButton>(form2.get(), "OKButt")->click();
+    Get<QPushButton>(form2, "OKButt")->click();
     EXPECT_TRUE(about->isVisible());
     EXPECT_FALSE(form2->isVisible());
     Trigger("AboutTessaphon1"); // already shown: stays, comes to the front
     EXPECT_TRUE(about->isVisible());
-    Get<QPushButton>(about.get(), "Button1")->click();
+    Get<QPushButton>(about, "Button1")->click();
     EXPECT_FALSE(about->isVisible());
     EXPECT_TRUE(form->isVisible());
 }
@@ -247,14 +242,14 @@ TEST_F(Program5, ComingBackToTheShapeEditorRefillsItsCopy)
 {
     Trigger("Sine1");
     Get<QPushButton>(form.get(), "Osc1Options")->click();
-    ASSERT_TRUE(Activated(settaggi1.get()));
-    Get<QPushButton>(settaggi1.get(), "MirrorButton")->click();
+    ASSERT_TRUE(Activated(settaggi1));
+    Get<QPushButton>(settaggi1, "MirrorButton")->click();
 
     // Over to the main window, which picks another waveform, and back.
     ASSERT_TRUE(Activated(form.get()));
     Trigger("Square1");
     ASSERT_NE(*settaggi1->WorkTable(), prog.WaveTable1);
-    ASSERT_TRUE(Activated(settaggi1.get()));
+    ASSERT_TRUE(Activated(settaggi1));
     EXPECT_EQ(*settaggi1->WorkTable(), prog.WaveTable1);
 }
 

@@ -6,10 +6,14 @@
 
 #include "../engine/test_files.h"
 
+#include "abouttes.h"
+#include "contbeta.h"
 #include "error_box.h"
 #include "file_dialog.h"
+#include "insasets.h"
 #include "program.h"
 #include "replace_question.h"
+#include "settings.h"
 #include "tessaphon.h"
 #include "ui_tessaphon.h"
 
@@ -55,6 +59,36 @@ inline bool ActivateAndWait(QWidget* w, int settleMs)
     QTest::qWait(settleMs);
     return QApplication::activeWindow() == w;
 }
+
+// The four other windows, created after the main one in the program's order
+// and destroyed in the reverse one.
+struct SecondaryWindows {
+    SecondaryWindows(Program& prog, TForm1* main)
+    {
+        about = std::make_unique<TAboutTessaphon>(main);
+        prog.AboutTessaphon = about.get();
+        settaggi1 = std::make_unique<TSettaggi1>(prog, main);
+        prog.Settaggi1 = settaggi1.get();
+        settings = std::make_unique<TInstrumentSettings>(prog, main);
+        prog.InstrumentSettings = settings.get();
+        form2 = std::make_unique<TForm2>(main);
+        prog.Form2 = form2.get();
+    }
+    ~SecondaryWindows()
+    {
+        form2.reset();
+        settings.reset();
+        settaggi1.reset();
+        about.reset();
+    }
+    SecondaryWindows(const SecondaryWindows&) = delete;
+    SecondaryWindows& operator=(const SecondaryWindows&) = delete;
+
+    std::unique_ptr<TAboutTessaphon> about;
+    std::unique_ptr<TSettaggi1> settaggi1;
+    std::unique_ptr<TInstrumentSettings> settings;
+    std::unique_ptr<TForm2> form2;
+};
 
 // The main window as the program creates it, in a fresh current directory
 // (TPHINIT.CFG is read and written there), with every error box collected in
