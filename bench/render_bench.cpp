@@ -8,6 +8,7 @@
 #include "real48_fast.h"
 #include "renderer.h"
 #include "task_pool.h"
+#include "../tests/engine/never_settling.h"
 
 #include <benchmark/benchmark.h>
 
@@ -149,16 +150,8 @@ BENCHMARK(BM_RenderEnvelopesAndUpwardSlide)->Unit(benchmark::kMillisecond);
 // 1, 4 and all processors.
 void BM_RenderNeverSettling(benchmark::State& state)
 {
-    TInstrumentRec r = FreshInstrument();
+    TInstrumentRec r = fixtures::NeverSettlingInstrument();
     r.SampleLength = ToReal48(20);
-    r.SlideUpDown = 1;
-    r.SlideRatio = ToReal48(0.000003L);
-    r.Osc1EnvOn = r.Osc2EnvOn = 1;
-    r.Osc1Attack = 20000;
-    r.Osc1Decay = 300000;
-    r.Osc2Attack = 10000;
-    r.Osc2Decay = 400000;
-    r.PinchOn = 1;
     Render(state, r, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_RenderNeverSettling)->Arg(1)->Arg(4)->Arg(OnlineCores())->Unit(benchmark::kMillisecond)->UseRealTime();

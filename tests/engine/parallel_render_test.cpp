@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "generators.h"
 #include "instrument.h"
+#include "never_settling.h"
 #include "render_fixtures.h"
 #include "real48.h"
 #include "renderer.h"
@@ -46,22 +47,6 @@ void SetCount(TInstrumentRec& r, std::int64_t count)
     ASSERT_EQ(RenderedSampleCount(r), count);
 }
 
-// Slide up, envelopes on both oscillators and pinch: nothing ever repeats,
-// and the pinch throws most values against the clamp's ends.
-TInstrumentRec NeverSettling()
-{
-    TInstrumentRec r = FreshInstrument();
-    r.SlideUpDown = 1;
-    r.SlideRatio = ToReal48(0.000003L);
-    r.Osc1EnvOn = r.Osc2EnvOn = 1;
-    r.Osc1Attack = 20000;
-    r.Osc1Decay = 300000;
-    r.Osc2Attack = 10000;
-    r.Osc2Decay = 400000;
-    r.PinchOn = 1;
-    return r;
-}
-
 } // namespace
 
 TEST(ParallelRender, EveryNumberOfJobsRendersTheSame)
@@ -87,7 +72,7 @@ TEST(ParallelRender, EveryNumberOfJobsRendersTheSame)
             r.PinchOn = u(0, 1);
             break;
         case 3:
-            r = NeverSettling();
+            r = fixtures::NeverSettlingInstrument();
             r.SmoothOn = u(0, 3) != 0;
             r.SmoothPower = ToReal48(Pick(rng, {2.1L, 1.2L, 1.002L}));
             break;
@@ -100,7 +85,7 @@ TEST(ParallelRender, EveryNumberOfJobsRendersTheSame)
             r.PinchOn = u(0, 1);
             break;
         default: // a long period without per-phase tables, a ramp that goes on
-            r = NeverSettling();
+            r = fixtures::NeverSettlingInstrument();
             r.Osc2Freq = ToReal48(Pick(rng, {0.5L, -110, 44100.0L / 65537}));
             t1 = RandomTable(rng);
             break;
@@ -148,7 +133,7 @@ TEST(ParallelRender, ASinkThatThrowsStopsTheWorkers)
     };
     WaveTable sine;
     FillSine(sine);
-    TInstrumentRec r = NeverSettling();
+    TInstrumentRec r = fixtures::NeverSettlingInstrument();
     r.SampleLength = ToReal48(60);
     for (int jobs : {1, 2, 8, 15}) {
         Stopper sink;
@@ -178,7 +163,7 @@ TEST(ParallelRender, RunsThatSwingBetweenTheClampsEnds)
         {"a quiet sine under envelopes and a slide", quiet, true},
     };
     for (const Case& c : cases) {
-        TInstrumentRec r = c.envelopes ? NeverSettling() : FreshInstrument();
+        TInstrumentRec r = c.envelopes ? fixtures::NeverSettlingInstrument() : FreshInstrument();
         r.SmoothOn = r.PinchOn = 1;
         r.SlideOn = c.envelopes;
         SetCount(r, SampleBufferLength * 40 + 7);
