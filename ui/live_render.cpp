@@ -54,11 +54,11 @@ std::optional<tph::SampleValues> RenderValues(const tph::InstrumentState& state,
         values.reserve(static_cast<std::size_t>(count));
     MemorySink sink(values, stop);
     try {
-        // On up to eight processors: each worker keeps blocks in flight, and
+        // On up to six processors: each worker keeps blocks in flight, and
         // the view's memory is bounded while it holds two samples. A stop
         // joins the workers before it leaves.
         tph::RenderSample(state.Instrument, state.WaveTable1, state.WaveTable2, false, sink,
-                          tph::RenderOptions{std::min(tph::OnlineCores(), 8)}, settled);
+                          tph::RenderOptions{std::min(tph::OnlineCores(), 6)}, settled);
     } catch (const Stopped&) {
         return std::nullopt;
     }
