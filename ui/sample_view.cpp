@@ -8,6 +8,7 @@
 #include "piano_notes.h"
 #include "program.h"
 #include "sample_canvas.h"
+#include "sample_drag.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -48,6 +49,8 @@ SampleView::SampleView(Program& prog, InstrumentWatch& watch, FormatSource forma
       render_(new LiveRender(this)), audition_(new Audition(this)), piano_(new KeyboardPiano(this))
 {
     ui_->setupUi(this);
+    // The sample shown can be dragged out as a WAVE file, as from the main window.
+    ui_->ButtonRow->insertWidget(ui_->ButtonRow->indexOf(ui_->PlayOnChange) + 1, new SampleDragHandle(prog_, this));
     setFocusProxy(ui_->Canvas);
     ui_->PlayOnChange->setChecked(Settings().value(kPlayOnChangeKey, false).toBool());
 

@@ -11,6 +11,7 @@
 #include "live_render.h"
 #include "real48.h"
 #include "sample_canvas.h"
+#include "sample_drag.h"
 #include "sample_overview.h"
 #include "sample_view.h"
 #include "sample_writers.h"
@@ -222,6 +223,16 @@ TEST_F(SampleViewTest, ShowsTheRenderedSampleWithItsFigures)
     EXPECT_EQ(v->form()->ClipLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(v->form()->PeakLabel->text(), QString("Peak: %1 dBFS").arg(PeakDbfs(32766), 0, 'f', 2));
     EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+TEST_F(SampleViewTest, HasAHandleThatDragsTheSampleOut)
+{
+    SampleView* v = Open();
+    auto* handle = v->findChild<SampleDragHandle*>();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(handle->isVisible());
+    // It lies in the view's own row of buttons, not in the main window's.
+    EXPECT_EQ(handle->window(), v);
 }
 
 TEST_F(SampleViewTest, EveryKindOfChangeIsRedrawn)
