@@ -12,7 +12,7 @@ namespace {
 
 #define TPH_FIELD(name) offsetof(TInstrumentRec, name), sizeof(TInstrumentRec::name)
 
-ControlSpec Slider(const char* control, const char* title, std::size_t offset, std::size_t size, int min, int max,
+ControlEntry Slider(const char* control, const char* title, std::size_t offset, std::size_t size, int min, int max,
                    int design, int origin, long double step, long double base, long double inverse, Scaling scale,
                    int usefulMin, int usefulMax)
 {
@@ -20,16 +20,16 @@ ControlSpec Slider(const char* control, const char* title, std::size_t offset, s
             origin,  step,  base,    inverse, scale,           usefulMin, usefulMax};
 }
 
-ControlSpec Time(const char* control, const char* title, std::size_t offset, std::size_t size, int max,
+ControlEntry Time(const char* control, const char* title, std::size_t offset, std::size_t size, int max,
                  long double secondsPerStep, long double stepsPerSecond, int usefulMax)
 {
-    ControlSpec c{control, title, offset, size, FieldType::Milliseconds, 0, max, 0, 0, secondsPerStep, 0,
+    ControlEntry c{control, title, offset, size, FieldType::Milliseconds, 0, max, 0, 0, secondsPerStep, 0,
                   stepsPerSecond};
     c.UsefulMaximum = usefulMax;
     return c;
 }
 
-ControlSpec Named(const char* control, const char* title, std::size_t offset, std::size_t size, FieldType type)
+ControlEntry Named(const char* control, const char* title, std::size_t offset, std::size_t size, FieldType type)
 {
     return {control, title, offset, size, type};
 }
@@ -37,7 +37,7 @@ ControlSpec Named(const char* control, const char* title, std::size_t offset, st
 // The useful ranges are what randomise draws from and mutate moves within:
 // audible pitches, gains that neither vanish nor clip at once, envelopes and
 // slides that play out within a few seconds.
-const std::array<ControlSpec, 42> Table = {
+const std::array<ControlEntry, 42> Table = {
     Slider("Osc1FreqSB", "Oscillator 1 Frequency", TPH_FIELD(Osc1Freq), 1, 32000, 220, 0, 1.0L, 0, 1.0L,
            Scaling::Logarithmic, 3, 700),
     Slider("Osc2FreqSB", "Oscillator 2 Frequency", TPH_FIELD(Osc2Freq), 1, 32000, 110, 0, 1.0L, 0, 1.0L,
@@ -97,39 +97,39 @@ const std::array<ControlSpec, 42> Table = {
 
 } // namespace
 
-std::span<const ControlSpec> ControlTable() { return Table; }
+std::span<const ControlEntry> ControlTable() { return Table; }
 
-const ControlSpec* FindControl(const char* control)
+const ControlEntry* FindControl(const char* control)
 {
-    for (const ControlSpec& c : Table)
+    for (const ControlEntry& c : Table)
         if (*c.Control && std::strcmp(c.Control, control) == 0)
             return &c;
     return nullptr;
 }
 
-const ControlSpec* ControlAt(std::size_t offset)
+const ControlEntry* ControlAt(std::size_t offset)
 {
-    for (const ControlSpec& c : Table)
+    for (const ControlEntry& c : Table)
         if (offset >= c.Offset && offset < c.Offset + c.Size)
             return &c;
     return nullptr;
 }
 
-long double SliderValue(const ControlSpec& c, int position)
+long double SliderValue(const ControlEntry& c, int position)
 {
     if (c.Type == FieldType::Milliseconds)
         return RoundReal48(position * c.Step);
     return (position - c.Origin) * c.Step + c.Base;
 }
 
-std::uint8_t* FieldBytes(const ControlSpec& c, TInstrumentRec& rec) { return reinterpret_cast<std::uint8_t*>(&rec) + c.Offset; }
+std::uint8_t* FieldBytes(const ControlEntry& c, TInstrumentRec& rec) { return reinterpret_cast<std::uint8_t*>(&rec) + c.Offset; }
 
-const std::uint8_t* FieldBytes(const ControlSpec& c, const TInstrumentRec& rec)
+const std::uint8_t* FieldBytes(const ControlEntry& c, const TInstrumentRec& rec)
 {
     return reinterpret_cast<const std::uint8_t*>(&rec) + c.Offset;
 }
 
-void WriteSlider(const ControlSpec& c, int position, TInstrumentRec& rec)
+void WriteSlider(const ControlEntry& c, int position, TInstrumentRec& rec)
 {
     const long double v = SliderValue(c, position);
     if (c.Type == FieldType::Milliseconds) {
@@ -142,7 +142,7 @@ void WriteSlider(const ControlSpec& c, int position, TInstrumentRec& rec)
 }
 
 namespace {
-long double FieldValue(const ControlSpec& c, const TInstrumentRec& rec)
+long double FieldValue(const ControlEntry& c, const TInstrumentRec& rec)
 {
     long double v = 0;
     if (c.Type == FieldType::Milliseconds) {
@@ -158,12 +158,12 @@ long double FieldValue(const ControlSpec& c, const TInstrumentRec& rec)
 }
 } // namespace
 
-long long SliderPosition(const ControlSpec& c, const TInstrumentRec& rec)
+long long SliderPosition(const ControlEntry& c, const TInstrumentRec& rec)
 {
     return static_cast<long long>(Round((FieldValue(c, rec) - c.Base) * c.Inverse)) + c.Origin;
 }
 
-int ClampedSliderPosition(const ControlSpec& c, const TInstrumentRec& rec)
+int ClampedSliderPosition(const ControlEntry& c, const TInstrumentRec& rec)
 {
     const long double p = (FieldValue(c, rec) - c.Base) * c.Inverse + c.Origin;
     return Round(std::clamp<long double>(p, c.Minimum, c.Maximum));

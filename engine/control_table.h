@@ -21,7 +21,7 @@ enum class FieldType : std::uint8_t {
 // How randomise and mutate move through a slider's useful range.
 enum class Scaling : std::uint8_t { Linear, Logarithmic };
 
-struct ControlSpec {
+struct ControlEntry {
     const char* Control; // the control's design name; "" for none
     const char* Title;   // "Oscillator 1 Frequency"
     std::size_t Offset;  // of the field in the record
@@ -38,27 +38,27 @@ struct ControlSpec {
 
 // Every named field: the main window's controls first, in the order
 // ApplyInstrument sets them, then the rest (the settings window's length).
-std::span<const ControlSpec> ControlTable();
-// The spec of the slider or check box with that design name; nullptr if none.
-const ControlSpec* FindControl(const char* control);
-// The first spec that covers the byte at `offset`; nullptr for a gap or a
+std::span<const ControlEntry> ControlTable();
+// The entry of the slider or check box with that design name; nullptr if none.
+const ControlEntry* FindControl(const char* control);
+// The first entry that covers the byte at `offset`; nullptr for a gap or a
 // byte no control names.
-const ControlSpec* ControlAt(std::size_t offset);
+const ControlEntry* ControlAt(std::size_t offset);
 
 // The value a slider position stands for, as its handler computes it (for
 // Milliseconds: the seconds held as a 6-byte real, before the field's Round).
-long double SliderValue(const ControlSpec& c, int position);
+long double SliderValue(const ControlEntry& c, int position);
 // Writes the field as the slider's handler does for that position.
-void WriteSlider(const ControlSpec& c, int position, TInstrumentRec& rec);
+void WriteSlider(const ControlEntry& c, int position, TInstrumentRec& rec);
 // The position that shows the field (unclamped; Round may raise for a value
 // beyond 32 bits).
-long long SliderPosition(const ControlSpec& c, const TInstrumentRec& rec);
+long long SliderPosition(const ControlEntry& c, const TInstrumentRec& rec);
 // The position nearest to the field within the slider's range: a value off
 // the range (from a file) puts the slider at its end. Never raises.
-int ClampedSliderPosition(const ControlSpec& c, const TInstrumentRec& rec);
+int ClampedSliderPosition(const ControlEntry& c, const TInstrumentRec& rec);
 
 // The field's bytes in the record.
-std::uint8_t* FieldBytes(const ControlSpec& c, TInstrumentRec& rec);
-const std::uint8_t* FieldBytes(const ControlSpec& c, const TInstrumentRec& rec);
+std::uint8_t* FieldBytes(const ControlEntry& c, TInstrumentRec& rec);
+const std::uint8_t* FieldBytes(const ControlEntry& c, const TInstrumentRec& rec);
 
 } // namespace tph

@@ -146,7 +146,7 @@ std::string ChangeName(const InstrumentState& before, const InstrumentState& aft
     for (std::size_t i = 0; i < InstrumentRecSize; ++i) {
         if (a[i] == b[i])
             continue;
-        const ControlSpec* c = ControlAt(i);
+        const ControlEntry* c = ControlAt(i);
         if (!note(c ? c->Title : "Changes"))
             return "Changes";
     }

@@ -60,14 +60,14 @@ private:
     int clipLevel_;
 };
 
-const ControlSpec& Spec(const char* control) { return *FindControl(control); }
+const ControlEntry& Entry(const char* control) { return *FindControl(control); }
 
 // Sets a slider's field from a position, as moving the slider does.
-void Put(TInstrumentRec& r, const char* control, int position) { WriteSlider(Spec(control), position, r); }
+void Put(TInstrumentRec& r, const char* control, int position) { WriteSlider(Entry(control), position, r); }
 
 int Useful(SplitMix64& g, const char* control)
 {
-    const ControlSpec& c = Spec(control);
+    const ControlEntry& c = Entry(control);
     return g.Between(c.UsefulMinimum, c.UsefulMaximum);
 }
 
@@ -102,7 +102,7 @@ void Envelope(SplitMix64& g, TInstrumentRec& r, int osc, int lengthMs)
     Put(r, attack, g.Chance(50) ? g.Between(0, 10) : Useful(g, attack));
     // The decay ends between 40 % and 120 % of the length: 8 ms per step.
     const int decayMs = lengthMs * g.Between(40, 120) / 100;
-    const ControlSpec& d = Spec(decay);
+    const ControlEntry& d = Entry(decay);
     Put(r, decay, std::max(d.UsefulMinimum, decayMs / 8));
 }
 
@@ -150,10 +150,10 @@ InstrumentState Draw(SplitMix64& g, std::uint64_t seed)
 }
 
 // The sliders mutate moves: every slider of the table.
-std::vector<const ControlSpec*> Sliders()
+std::vector<const ControlEntry*> Sliders()
 {
-    std::vector<const ControlSpec*> v;
-    for (const ControlSpec& c : ControlTable())
+    std::vector<const ControlEntry*> v;
+    for (const ControlEntry& c : ControlTable())
         if (c.Type == FieldType::Real || c.Type == FieldType::Milliseconds)
             v.push_back(&c);
     return v;
@@ -197,14 +197,14 @@ InstrumentState RandomInstrument(std::uint64_t seed)
 InstrumentState Mutate(const InstrumentState& s, std::uint64_t seed)
 {
     SplitMix64 g{seed};
-    const std::vector<const ControlSpec*> sliders = Sliders();
+    const std::vector<const ControlEntry*> sliders = Sliders();
     const bool wasUseful = MeasureLoudness(s).Useful();
     InstrumentState first;
     for (int attempt = 0; attempt < 50; ++attempt) {
         InstrumentState m = s;
         const int changes = g.Between(2, 4);
         for (int i = 0; i < changes; ++i) {
-            const ControlSpec& c = *sliders[g.Below(static_cast<std::uint32_t>(sliders.size()))];
+            const ControlEntry& c = *sliders[g.Below(static_cast<std::uint32_t>(sliders.size()))];
             const int percent = g.Between(5, 15);
             const bool up = g.Chance(50);
             long long p = 0;

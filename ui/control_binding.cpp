@@ -20,7 +20,7 @@ int Position(long long p)
     return static_cast<int>(p);
 }
 
-bool IsSlider(const ControlSpec& c) { return c.Type == FieldType::Real || c.Type == FieldType::Milliseconds; }
+bool IsSlider(const ControlEntry& c) { return c.Type == FieldType::Real || c.Type == FieldType::Milliseconds; }
 
 // The window's own control of that name, not one of a dialog it owns.
 template <class T>
@@ -34,7 +34,7 @@ T* Own(QWidget* window, const char* name)
 
 void SetSliderRanges(QWidget* window)
 {
-    for (const ControlSpec& c : ControlTable()) {
+    for (const ControlEntry& c : ControlTable()) {
         if (!IsSlider(c))
             continue;
         if (auto* bar = Own<QScrollBar>(window, c.Control)) {
@@ -46,13 +46,13 @@ void SetSliderRanges(QWidget* window)
 
 long double SliderValueOf(const QScrollBar* bar)
 {
-    const ControlSpec* c = FindControl(bar->objectName().toLatin1().constData());
+    const ControlEntry* c = FindControl(bar->objectName().toLatin1().constData());
     return c ? SliderValue(*c, bar->value()) : 0.0L;
 }
 
 void SetControlsFromRecord(QWidget* window, const TInstrumentRec& rec)
 {
-    for (const ControlSpec& c : ControlTable()) {
+    for (const ControlEntry& c : ControlTable()) {
         if (IsSlider(c)) {
             if (auto* bar = Own<QScrollBar>(window, c.Control))
                 SetPosition(bar, Position(SliderPosition(c, rec)));

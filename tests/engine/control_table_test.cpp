@@ -15,9 +15,9 @@ using namespace tph;
 
 namespace {
 
-const ControlSpec& Spec(const char* name)
+const ControlEntry& Entry(const char* name)
 {
-    const ControlSpec* c = FindControl(name);
+    const ControlEntry* c = FindControl(name);
     EXPECT_NE(c, nullptr) << name;
     return *c;
 }
@@ -38,12 +38,12 @@ TEST(ControlTable, SlidersWriteWhatTheirHandlersWrite)
         {"AttenuateSB", 1, 3, "1.000"},    {"PPPowSB", 37, 1, "37.0"},          {"ScrollBar1", 100, 1, "100.0"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatFixed(SliderValue(Spec(c.control), c.position), c.decimals), c.shown) << c.control;
+        EXPECT_EQ(FormatFixed(SliderValue(Entry(c.control), c.position), c.decimals), c.shown) << c.control;
 
     TInstrumentRec r{};
-    WriteSlider(Spec("O1AttackSB"), 1234, r);
-    WriteSlider(Spec("O1DecaySB"), 30000, r);
-    WriteSlider(Spec("SliRatio"), 233, r);
+    WriteSlider(Entry("O1AttackSB"), 1234, r);
+    WriteSlider(Entry("O1DecaySB"), 30000, r);
+    WriteSlider(Entry("SliRatio"), 233, r);
     EXPECT_EQ(r.Osc1Attack, 2468);
     EXPECT_EQ(r.Osc1Decay, 240000);
     EXPECT_EQ(r.SlideRatio, (Real48{{0x79, 0x14, 0xB3, 0x5E, 0x0C, 0x65}}));
@@ -51,7 +51,7 @@ TEST(ControlTable, SlidersWriteWhatTheirHandlersWrite)
 
 TEST(ControlTable, EveryPositionComesBackFromItsField)
 {
-    for (const ControlSpec& c : ControlTable()) {
+    for (const ControlEntry& c : ControlTable()) {
         if (c.Type != FieldType::Real && c.Type != FieldType::Milliseconds)
             continue;
         EXPECT_LE(c.Minimum, c.Design) << c.Control;
@@ -73,16 +73,16 @@ TEST(ControlTable, InverseOfLoadedValuesAsApplyInstrumentForms)
     r.Osc1Attack = 40000; // beyond the slider: the bar clamps what it is given
     r.SmoothPower = ToReal48(0.5L);
     r.OverDrive = ToReal48(1.0L);
-    EXPECT_EQ(SliderPosition(Spec("O1AttackSB"), r), 20000);
-    EXPECT_EQ(SliderPosition(Spec("SmoPower"), r), -250);
-    EXPECT_EQ(SliderPosition(Spec("OverDriveSB"), r), 1);
+    EXPECT_EQ(SliderPosition(Entry("O1AttackSB"), r), 20000);
+    EXPECT_EQ(SliderPosition(Entry("SmoPower"), r), -250);
+    EXPECT_EQ(SliderPosition(Entry("OverDriveSB"), r), 1);
 }
 
 TEST(ControlTable, EveryByteButTheGapsIsNamedAndNamesAreUnique)
 {
     const std::set<std::size_t> gaps = {51, 83, 385, 386, 387, 397, 405, 419, 427, 441, 454, 455};
     for (std::size_t i = 0; i < InstrumentRecSize; ++i) {
-        const ControlSpec* c = ControlAt(i);
+        const ControlEntry* c = ControlAt(i);
         if (gaps.count(i)) {
             EXPECT_EQ(c, nullptr) << i;
         } else {
@@ -90,7 +90,7 @@ TEST(ControlTable, EveryByteButTheGapsIsNamedAndNamesAreUnique)
         }
     }
     std::set<std::string> controls;
-    for (const ControlSpec& c : ControlTable()) {
+    for (const ControlEntry& c : ControlTable()) {
         if (*c.Control) {
             EXPECT_TRUE(controls.insert(c.Control).second) << c.Control;
         }

@@ -28,7 +28,7 @@ std::uint64_t Fingerprint(const TInstrumentRec& r)
     return h;
 }
 
-bool IsSlider(const ControlSpec& c) { return c.Type == FieldType::Real || c.Type == FieldType::Milliseconds; }
+bool IsSlider(const ControlEntry& c) { return c.Type == FieldType::Real || c.Type == FieldType::Milliseconds; }
 
 TEST(Randomise, TheGeneratorIsSplitMix64)
 {
@@ -75,7 +75,7 @@ TEST(Randomise, EverySeedGivesAUsefulInstrumentOnTheControlsSteps)
             EXPECT_NE(kind, wkCustom);
         }
         // What loading it makes of it: every slider lands on its own value.
-        for (const ControlSpec& c : ControlTable()) {
+        for (const ControlEntry& c : ControlTable()) {
             if (!IsSlider(c))
                 continue;
             const long long p = SliderPosition(c, r);
@@ -108,7 +108,7 @@ TEST(Randomise, MutateMovesAFewSlidersALittle)
         EXPECT_TRUE(MeasureLoudness(*m).Useful());
         EXPECT_TRUE(m->WaveTable1 == s->WaveTable1 && m->WaveTable2 == s->WaveTable2);
         int changed = 0;
-        for (const ControlSpec& c : ControlTable()) {
+        for (const ControlEntry& c : ControlTable()) {
             if (std::memcmp(FieldBytes(c, m->Instrument), FieldBytes(c, s->Instrument), c.Size) == 0)
                 continue;
             ASSERT_TRUE(IsSlider(c)) << c.Title;

@@ -81,7 +81,7 @@ protected:
     // Every slider and check box of the window shows the record.
     void ExpectControlsShow(const TInstrumentRec& r, const std::string& what)
     {
-        for (const ControlSpec& c : ControlTable()) {
+        for (const ControlEntry& c : ControlTable()) {
             if (c.Type == FieldType::Real || c.Type == FieldType::Milliseconds) {
                 auto* bar = form->findChild<QScrollBar*>(c.Control);
                 const long long p = std::clamp<long long>(SliderPosition(c, r), c.Minimum, c.Maximum);
