@@ -20,27 +20,6 @@ using namespace tph::fixtures;
 
 namespace {
 
-struct Rendered {
-    std::vector<std::uint16_t> values;
-    std::vector<std::size_t> sizes;
-    std::string error;
-    SettledLoop settled;
-};
-
-Rendered Render(const TInstrumentRec& r, const WaveTable& t1, const WaveTable& t2, bool delta, int jobs)
-{
-    Recorder rec;
-    Rendered out;
-    try {
-        RenderSample(r, t1, t2, delta, rec, RenderOptions{jobs}, &out.settled);
-    } catch (const RuntimeError& e) {
-        out.error = e.what();
-    }
-    out.values = std::move(rec.values);
-    out.sizes = std::move(rec.sizes);
-    return out;
-}
-
 void SetCount(TInstrumentRec& r, std::int64_t count)
 {
     r.SampleLength = ToReal48((count - 1) / 44100.0L);

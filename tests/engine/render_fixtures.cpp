@@ -1,5 +1,6 @@
 #include "render_fixtures.h"
 
+#include "errors.h"
 #include "generators.h"
 #include "real48.h"
 
@@ -15,6 +16,20 @@ void Recorder::Write(const void* data, std::size_t size)
     auto p = static_cast<const std::uint16_t*>(data);
     values.insert(values.end(), p, p + size / 2);
     sizes.push_back(size);
+}
+
+Rendered Render(const TInstrumentRec& r, const WaveTable& t1, const WaveTable& t2, bool delta, int jobs)
+{
+    Recorder rec;
+    Rendered out;
+    try {
+        RenderSample(r, t1, t2, delta, rec, RenderOptions{jobs}, &out.settled);
+    } catch (const RuntimeError& e) {
+        out.error = e.what();
+    }
+    out.values = std::move(rec.values);
+    out.sizes = std::move(rec.sizes);
+    return out;
 }
 
 long double Pick(std::mt19937& rng, std::initializer_list<long double> values)

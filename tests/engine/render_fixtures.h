@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace tph::fixtures {
@@ -19,6 +20,16 @@ struct Recorder final : SampleSink {
     std::vector<std::size_t> sizes;
     void Write(const void* data, std::size_t size) override;
 };
+
+// One rendering's values, block sizes, error and settled loop.
+struct Rendered {
+    std::vector<std::uint16_t> values;
+    std::vector<std::size_t> sizes;
+    std::string error;
+    SettledLoop settled;
+    std::int16_t at(std::size_t i) const { return static_cast<std::int16_t>(values.at(i)); }
+};
+Rendered Render(const TInstrumentRec& r, const WaveTable& t1, const WaveTable& t2, bool delta = false, int jobs = 1);
 
 long double Pick(std::mt19937& rng, std::initializer_list<long double> values);
 

@@ -19,27 +19,6 @@ using namespace tph::fixtures;
 
 namespace {
 
-struct Rendered {
-    std::vector<std::uint16_t> values;
-    std::vector<std::size_t> sizes;
-    std::string error;
-    std::int16_t at(std::size_t i) const { return static_cast<std::int16_t>(values.at(i)); }
-};
-
-Rendered Render(const TInstrumentRec& r, const WaveTable& t1, const WaveTable& t2, bool delta = false)
-{
-    Recorder rec;
-    Rendered out;
-    try {
-        RenderSample(r, t1, t2, delta, rec);
-    } catch (const RuntimeError& e) {
-        out.error = e.what();
-    }
-    out.values = std::move(rec.values);
-    out.sizes = std::move(rec.sizes);
-    return out;
-}
-
 WaveTable Filled(std::int32_t v)
 {
     WaveTable t;
