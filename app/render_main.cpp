@@ -12,6 +12,7 @@
 #include "sample_writers.h"
 #include "task_pool.h"
 #include "wave_kind.h"
+#include "whole_number.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -139,12 +140,10 @@ Real48 ParseLength(const std::string& text)
 
 int ParseJobs(const std::string& text)
 {
-    char* end = nullptr;
-    errno = 0;
-    const long n = text.empty() || text[0] < '0' || text[0] > '9' ? 0 : std::strtol(text.c_str(), &end, 10);
-    if (n < 1 || *end != '\0' || errno == ERANGE || n > 256)
+    const auto n = ParseWholeNumber(text, 256);
+    if (!n || *n < 1)
         UsageError("bad --jobs value '" + text + "': expected a number of threads from 1 to 256");
-    return static_cast<int>(n);
+    return static_cast<int>(*n);
 }
 
 bool IsInstrumentName(const std::string& name)
@@ -284,23 +283,6 @@ void BuildTables(const TInstrumentRec& rec, const std::string& instrumentFile, W
     }
 }
 
-// Digits only, within `max`.
-std::optional<std::uint64_t> ParseCount(std::string_view s, std::uint64_t max)
-{
-    if (s.empty() || s.size() > 20)
-        return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-        if (v > (max - d) / 10)
-            return std::nullopt;
-        v = v * 10 + d;
-    }
-    return v;
-}
-
 struct RandomRange {
     std::uint64_t seed;
     std::uint64_t count;
@@ -310,12 +292,12 @@ RandomRange ParseRandom(const std::string& text)
 {
     const auto colon = text.find(':');
     const std::string_view all(text);
-    const auto seed = ParseCount(all.substr(0, colon), UINT64_MAX);
+    const auto seed = ParseWholeNumber(all.substr(0, colon), UINT64_MAX);
     if (!seed)
         UsageError("bad --random seed '" + std::string(all.substr(0, colon)) + "': expected 0 to 18446744073709551615");
     if (colon == std::string::npos)
         return {*seed, 1};
-    const auto count = ParseCount(all.substr(colon + 1), 1000);
+    const auto count = ParseWholeNumber(all.substr(colon + 1), 1000);
     if (!count || *count == 0)
         UsageError("bad --random count '" + std::string(all.substr(colon + 1)) + "': expected 1 to 1000");
     return {*seed, *count};

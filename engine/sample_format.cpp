@@ -1,8 +1,7 @@
 #include "sample_format.h"
 
 #include "note_name.h"
-
-#include <charconv>
+#include "whole_number.h"
 
 namespace tph {
 
@@ -17,15 +16,13 @@ std::string Lower(std::string_view s)
     return r;
 }
 
-// Plain decimal digits, the whole text, nothing else.
-template <typename T>
-std::optional<T> Digits(std::string_view s)
+// Loop points and rates, kept well inside 64 bits.
+std::optional<std::int64_t> Digits(std::string_view s)
 {
-    if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string_view::npos)
+    const auto v = ParseWholeNumber(s, 999'999'999'999'999'999);
+    if (!v)
         return std::nullopt;
-    T v{};
-    std::from_chars(s.data(), s.data() + s.size(), v);
-    return v;
+    return static_cast<std::int64_t>(*v);
 }
 
 } // namespace
@@ -76,8 +73,8 @@ std::optional<LoopRequest> ParseLoop(std::string_view text)
     const auto colon = t.find(':');
     if (colon == std::string::npos)
         return std::nullopt;
-    const auto start = Digits<std::int64_t>(std::string_view(t).substr(0, colon));
-    const auto end = Digits<std::int64_t>(std::string_view(t).substr(colon + 1));
+    const auto start = Digits(std::string_view(t).substr(0, colon));
+    const auto end = Digits(std::string_view(t).substr(colon + 1));
     if (!start || !end || *start >= *end)
         return std::nullopt;
     return LoopRequest{LoopMode::Points, *start, *end};
@@ -97,7 +94,7 @@ std::optional<TuneRequest> ParseTune(std::string_view text)
 
 std::optional<int> ParseRate(std::string_view text)
 {
-    const auto v = Digits<std::int64_t>(text);
+    const auto v = Digits(text);
     if (!v || *v < MinExportRate || *v > MaxExportRate)
         return std::nullopt;
     return static_cast<int>(*v);

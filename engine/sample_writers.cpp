@@ -166,7 +166,7 @@ XIHeader BuildXIHeader(const TInstrumentRec& Instrument)
 
 void WriteWaveFile(const std::string& path, const TInstrumentRec& Instrument,
                    const WaveTable& WaveTable1, const WaveTable& WaveTable2,
-                   const RenderOptions& Options)
+                  const RenderOptions& Options)
 {
     const WaveHeader h = BuildWaveHeader(Instrument);
     Write(path, h.data(), h.size(), Instrument, WaveTable1, WaveTable2, false, Options);
@@ -174,14 +174,14 @@ void WriteWaveFile(const std::string& path, const TInstrumentRec& Instrument,
 
 void WriteRawFile(const std::string& path, const TInstrumentRec& Instrument,
                   const WaveTable& WaveTable1, const WaveTable& WaveTable2,
-                   const RenderOptions& Options)
+                  const RenderOptions& Options)
 {
     Write(path, nullptr, 0, Instrument, WaveTable1, WaveTable2, false, Options);
 }
 
 void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
                  const WaveTable& WaveTable1, const WaveTable& WaveTable2,
-                   const RenderOptions& Options)
+                 const RenderOptions& Options)
 {
     const XIHeader h = BuildXIHeader(Instrument);
     Write(path, h.data(), h.size(), Instrument, WaveTable1, WaveTable2, true, Options);
