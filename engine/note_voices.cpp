@@ -1,10 +1,13 @@
 #include "note_voices.h"
 
+#include "errors.h"
+
 #include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace tph {
 
@@ -73,8 +76,17 @@ private:
     bool ended_ = false;
 };
 
+std::string NoteVoices::RateProblem(double rate)
+{
+    if (std::isfinite(rate) && rate >= std::ldexp(1.0, -kMaxOctaves) && rate <= std::ldexp(1.0, kMaxOctaves))
+        return {};
+    return "the note lies more than " + std::to_string(kMaxOctaves) + " octaves from the sample's pitch";
+}
+
 NoteVoices::VoicePtr NoteVoices::MakeVoice(std::shared_ptr<const SampleValues> sample, double rate, int key)
 {
+    if (const std::string problem = RateProblem(rate); !problem.empty())
+        throw RuntimeError(problem);
     return VoicePtr(new Voice(std::move(sample), rate, key));
 }
 

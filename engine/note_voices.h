@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tph {
@@ -16,10 +17,16 @@ class NoteVoices {
 public:
     static constexpr std::size_t kMaxVoices = 8;
     static constexpr int kFadeFrames = 882; // 20 ms at 44100 Hz
+    // The furthest a note may be played from the sample's own pitch, in
+    // octaves either way. libsoxr's set-up never returns for ratios far
+    // beyond this, and nothing audible lies past it.
+    static constexpr int kMaxOctaves = 10;
+    // Why a note cannot be played at `rate`; empty when it can.
+    static std::string RateProblem(double rate);
 
     // One note: the sample played at `rate` (2 is an octave up). Built apart
     // from the mixer, so that its set-up costs nothing where the sound is
-    // mixed.
+    // mixed. Raises RuntimeError with the RateProblem, if any.
     class Voice;
     struct VoiceDeleter {
         void operator()(Voice* v) const;

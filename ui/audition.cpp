@@ -8,6 +8,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,6 +19,7 @@ namespace {
 constexpr Uint16 kFrames = 1024;
 // An output that answers or takes data within this is working.
 constexpr auto kPatience = std::chrono::milliseconds(2500);
+constexpr char kNoteRefused[] = "Cannot play that note: ";
 
 } // namespace
 
@@ -32,6 +35,7 @@ struct Audition::Shared {
     tph::NoteVoices voices;
     std::vector<std::int32_t> mix;
     std::uint64_t feeds = 0;
+    std::string noteFailure; // under `lock`, for the view
 
     // The device, owned by the device thread.
     enum class State { Closed, Opening, Open, Failed };
@@ -158,7 +162,60 @@ struct Audition::Shared {
     }
 };
 
-Audition::Audition(QObject* parent) : QObject(parent), shared_(std::make_shared<Shared>())
+// Sets up each note's resampler, in the order the keys came, so that neither
+// the windows' thread nor the audio callback ever waits for one.
+struct Audition::NoteThread {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool quit = false;
+    std::thread thread{[this] { Work(); }};
+
+    ~NoteThread()
+    {
+        {
+            std::lock_guard guard(lock);
+            quit = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    void Post(std::function<void()> job)
+    {
+        {
+            std::lock_guard guard(lock);
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_all();
+    }
+
+    // Notes asked for and not yet started are dropped.
+    void Drop()
+    {
+        std::lock_guard guard(lock);
+        jobs.clear();
+    }
+
+    void Work()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock guard(lock);
+                wake.wait(guard, [this] { return quit || !jobs.empty(); });
+                if (quit)
+                    return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+    }
+};
+
+Audition::Audition(QObject* parent)
+    : QObject(parent), shared_(std::make_shared<Shared>()), notes_(std::make_unique<NoteThread>())
 {
     shared_->self = shared_;
     shared_->thread = SDL_CreateThread(
@@ -180,6 +237,7 @@ Audition::Audition(QObject* parent) : QObject(parent), shared_(std::make_shared<
 
 Audition::~Audition()
 {
+    notes_.reset();
     std::shared_ptr<Shared> s = shared_;
     {
         std::lock_guard guard(s->jobsLock);
@@ -256,18 +314,27 @@ std::size_t Audition::Position() const
 
 void Audition::NoteOn(int key, std::shared_ptr<const tph::SampleValues> values, double rate)
 {
-    // The resampler is set up here, not where the sound is mixed.
-    tph::NoteVoices::VoicePtr voice;
-    try {
-        voice = tph::NoteVoices::MakeVoice(std::move(values), rate, key);
-    } catch (const std::exception& e) {
-        emit Message(QStringLiteral("Cannot play that note: %1").arg(QString::fromStdString(e.what())));
+    if (const std::string problem = tph::NoteVoices::RateProblem(rate); !problem.empty()) {
+        emit Message(QString::fromStdString(kNoteRefused + problem));
         return;
     }
+    notes_->Post([s = shared_.get(), values = std::move(values), rate, key]() mutable {
+        tph::NoteVoices::VoicePtr voice;
+        std::string failure;
+        try {
+            voice = tph::NoteVoices::MakeVoice(std::move(values), rate, key);
+        } catch (const std::exception& e) {
+            failure = kNoteRefused + std::string(e.what());
+        }
+        std::lock_guard guard(s->lock);
+        if (voice)
+            s->voices.Start(std::move(voice));
+        else
+            s->noteFailure = failure;
+    });
     {
         std::lock_guard guard(shared_->lock);
-        shared_->voices.Start(std::move(voice));
-        if (!shared_->playing)
+        if (!shared_->playing && shared_->voices.Sounding() == 0)
             lastFeeds_ = shared_->feeds;
     }
     lastProgress_ = std::chrono::steady_clock::now();
@@ -276,12 +343,16 @@ void Audition::NoteOn(int key, std::shared_ptr<const tph::SampleValues> values, 
 
 void Audition::NoteOff(int key)
 {
-    std::lock_guard guard(shared_->lock);
-    shared_->voices.Release(key);
+    // After the key's note has started, in order.
+    notes_->Post([s = shared_.get(), key] {
+        std::lock_guard guard(s->lock);
+        s->voices.Release(key);
+    });
 }
 
 void Audition::AllNotesOff()
 {
+    notes_->Drop();
     std::lock_guard guard(shared_->lock);
     shared_->voices.Clear();
 }
@@ -301,14 +372,18 @@ void Audition::Poll()
     std::string failure;
     bool playing, sounding;
     std::uint64_t feeds;
+    std::string noteFailure;
     {
         std::lock_guard guard(shared_->lock);
+        noteFailure = std::exchange(shared_->noteFailure, std::string());
         state = shared_->state;
         failure = shared_->failure;
         playing = shared_->playing;
         sounding = playing || shared_->voices.Sounding() > 0;
         feeds = shared_->feeds;
     }
+    if (!noteFailure.empty())
+        emit Message(QString::fromStdString(noteFailure));
     const auto now = std::chrono::steady_clock::now();
     if (state == Shared::State::Failed && !failure.empty()) {
         {

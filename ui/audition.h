@@ -44,10 +44,12 @@ signals:
 
 private:
     struct Shared;
+    struct NoteThread;
     void Need();
     void Poll();
 
     std::shared_ptr<Shared> shared_;
+    std::unique_ptr<NoteThread> notes_;
     QTimer poll_;
     bool wasPlaying_ = false;
     std::uint64_t lastFeeds_ = 0;

@@ -1,3 +1,4 @@
+#include "errors.h"
 #include "note_voices.h"
 #include "piano_notes.h"
 
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -96,6 +98,23 @@ TEST(NoteVoices, EachNotePlaysTheWholeSampleAtItsRate)
         EXPECT_NEAR(Pitch(out, 2000, static_cast<std::size_t>(length) - 2000), 441 * rate, 441 * rate * 0.01)
             << rate;
         EXPECT_NEAR(*std::max_element(out.begin(), out.end()), 10000, 150) << rate;
+    }
+}
+
+// libsoxr's set-up never returns for ratios of 1e10 and beyond: such a note
+// would hold up whoever asked for it.
+TEST(NoteVoices, RatesTooFarFromTheSamplesPitchAreRefusedAtOnce)
+{
+    const auto tone = Tone(4410, 441);
+    const double edge = std::ldexp(1.0, NoteVoices::kMaxOctaves);
+    for (double rate : {edge, 1 / edge, 1.0}) {
+        EXPECT_EQ(NoteVoices::RateProblem(rate), "") << rate;
+        EXPECT_NE(NoteVoices::MakeVoice(tone, rate, 1), nullptr) << rate;
+    }
+    for (double rate : {std::nextafter(edge, 1e300), std::nextafter(1 / edge, 0.0), 1e10, 1e300, 1e-10, 0.0, -1.0,
+                        std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_NE(NoteVoices::RateProblem(rate), "") << rate;
+        EXPECT_THROW(NoteVoices::MakeVoice(tone, rate, 1), RuntimeError) << rate;
     }
 }
 

@@ -28,6 +28,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <csignal>
 #include <set>
 
@@ -503,6 +504,36 @@ TEST_F(SampleViewTest, PianoKeysPlayNotesOverTheOutput)
         octaveUp.push_back(sound[i]);
     const Match m = BestAlignment(played, octaveUp, 44100);
     EXPECT_GE(m.correlation, 0.95);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+// A record may hold any tiny pitch; a note played from it once held the window
+// for good while its resampler was set up.
+TEST_F(SampleViewTest, ANoteFarFromTheSamplesPitchIsAMessageAndNeverHoldsTheWindow)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch);
+    Edit([&] { SetText(form->form()->Osc1EBFreq, "0.0000000001"); });
+    SampleView* v = Open();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyPress(v, Qt::Key_N);
+    QTest::keyRelease(v, Qt::Key_N);
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->Canvas()->MessageText().contains("Cannot play that note"); }, 5000));
+    EXPECT_TRUE(v->Canvas()->MessageText().contains("octaves from the sample's pitch")) << v->Canvas()->MessageText().toStdString();
+    // A note within reach still plays.
+    Edit([&] { SetText(form->form()->Osc1EBFreq, "220"); });
+    ASSERT_TRUE(WaitForPicture(v));
+    QTest::keyPress(v, Qt::Key_N);
+    QTest::qWait(300);
+    QTest::keyRelease(v, Qt::Key_N);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto played = Samples16(ReadAll(out.file()));
+            return std::any_of(played.begin(), played.end(), [](std::int16_t x) { return x != 0; });
+        },
+        10000));
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
