@@ -1,14 +1,14 @@
 // Tessaphon, the desktop program: the command line first, then the five
 // windows, the main one first.
-#include "abouttes.h"
-#include "contbeta.h"
-#include "error_box.h"
+#include "windows/about_window.h"
+#include "windows/contributors_window.h"
+#include "dialogs/error_box.h"
 #include "gui_options.h"
 #include "gui_start.h"
-#include "insasets.h"
-#include "program.h"
-#include "settings.h"
-#include "tessaphon.h"
+#include "windows/instrument_settings_window.h"
+#include "edit/program.h"
+#include "windows/shape_editor.h"
+#include "windows/main_window.h"
 
 #include <QIcon>
 #include <QTimer>
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Tessaphon"));
     QApplication::setApplicationName(QStringLiteral("Tessaphon"));
     QApplication::setDesktopFileName(QStringLiteral(TPH_APP_ID));
-    std::unique_ptr<TessaphonApplication> app = OpenApplication(argc, argv, TForm1::CentralSize());
+    std::unique_ptr<TessaphonApplication> app = OpenApplication(argc, argv, MainWindow::CentralSize());
     QIcon icon;
     for (const char* size : {"48", "256"})
         icon.addFile(QStringLiteral(":/icons/%1/" TPH_APP_ID ".png").arg(QLatin1String(size)));
@@ -54,18 +54,18 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     Program prog;
-    TForm1 form1(prog);
+    MainWindow form1(prog);
     prog.Form1 = &form1;
-    TAboutTessaphon aboutTessaphon(&form1);
+    AboutWindow aboutTessaphon(&form1);
     prog.AboutTessaphon = &aboutTessaphon;
-    TSettaggi1 settaggi1(prog, &form1);
+    ShapeEditor settaggi1(prog, &form1);
     prog.Settaggi1 = &settaggi1;
-    TInstrumentSettings instrumentSettings(prog, &form1);
+    InstrumentSettingsWindow instrumentSettings(prog, &form1);
     prog.InstrumentSettings = &instrumentSettings;
-    TForm2 form2(&form1);
+    ContributorsWindow form2(&form1);
     prog.Form2 = &form2;
 
-    QObject::connect(&form1, &TForm1::Closed, app.get(), &QApplication::quit);
+    QObject::connect(&form1, &MainWindow::Closed, app.get(), &QApplication::quit);
     form1.show();
     // Once the window is up, so that an error box has it to stand on.
     if (!file.empty())

@@ -2,7 +2,7 @@
 // there is none, and a scale at which the fixed-size main window fits.
 #pragma once
 
-#include "error_box.h"
+#include "dialogs/error_box.h"
 
 #include <QSize>
 

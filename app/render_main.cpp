@@ -1,18 +1,18 @@
 // tessaphon-render: renders instruments to sample files without a window.
 
-#include "errors.h"
-#include "export_options.h"
-#include "instrument.h"
-#include "instrument_file.h"
-#include "posix_file.h"
-#include "randomise.h"
-#include "real48.h"
-#include "renderer.h"
-#include "sample_format.h"
-#include "sample_writers.h"
-#include "task_pool.h"
-#include "wave_kind.h"
-#include "whole_number.h"
+#include "core/errors.h"
+#include "export_arguments.h"
+#include "core/instrument.h"
+#include "files/instrument_file.h"
+#include "files/posix_file.h"
+#include "edit/randomise.h"
+#include "dsp/real48.h"
+#include "render/renderer.h"
+#include "formats/sample_format.h"
+#include "formats/sample_writers.h"
+#include "render/task_pool.h"
+#include "dsp/wave_kind.h"
+#include "core/whole_number.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // The export steps after the rendering: resampling, 8 bits with dither, and
 // a whole preparation (auto loop, auto tuning, another rate). Items are
 // values of the 44100 Hz rendering.
-#include "bit_depth.h"
-#include "generators.h"
-#include "instrument.h"
-#include "prepared_sample.h"
-#include "resample.h"
+#include "formats/bit_depth.h"
+#include "dsp/generators.h"
+#include "core/instrument.h"
+#include "formats/prepared_sample.h"
+#include "formats/resample.h"
 
 #include <benchmark/benchmark.h>
 

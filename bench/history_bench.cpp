@@ -1,10 +1,10 @@
 // The undo history's memory (bytes per step, for a slider step and for a
 // step that replaces both waveforms) and the time Randomise and Mutate take,
 // the measuring renderings included.
-#include "instrument_history.h"
-#include "randomise.h"
-#include "real48.h"
-#include "wave_kind.h"
+#include "edit/instrument_history.h"
+#include "edit/randomise.h"
+#include "dsp/real48.h"
+#include "dsp/wave_kind.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,13 +1,13 @@
 // Micro-benchmarks of the rendering's inner steps, and of whole renderings
 // into a sink that discards them.
-#include "envelope.h"
-#include "filters.h"
-#include "generators.h"
-#include "instrument.h"
-#include "real48.h"
-#include "real48_fast.h"
-#include "renderer.h"
-#include "task_pool.h"
+#include "dsp/envelope.h"
+#include "dsp/filters.h"
+#include "dsp/generators.h"
+#include "core/instrument.h"
+#include "dsp/real48.h"
+#include "dsp/real48_fast.h"
+#include "render/renderer.h"
+#include "render/task_pool.h"
 #include "../tests/engine/never_settling.h"
 
 #include <benchmark/benchmark.h>

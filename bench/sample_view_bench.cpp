@@ -8,18 +8,18 @@
 // Sound goes to SDL's "dummy" output unless SDL_AUDIODRIVER says otherwise.
 // With --screenshots DIR it only saves pictures of the view (run it on a
 // display, e.g. under xvfb-run, for the real look) and ends.
-#include "error_box.h"
-#include "file_dialog.h"
-#include "instrument_watch.h"
-#include "live_render.h"
-#include "program.h"
-#include "real48.h"
-#include "sample_canvas.h"
-#include "sample_view.h"
-#include "tessaphon.h"
-#include "ui_tessaphon.h"
-#include "audition.h"
-#include "view_menu.h"
+#include "dialogs/error_box.h"
+#include "dialogs/file_dialog.h"
+#include "edit/instrument_watch.h"
+#include "view/live_render.h"
+#include "edit/program.h"
+#include "dsp/real48.h"
+#include "view/sample_canvas.h"
+#include "windows/sample_view.h"
+#include "windows/main_window.h"
+#include "ui_main_window.h"
+#include "audio/audition.h"
+#include "menus/view_menu.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,13 +62,13 @@ bool PictureCurrent(SampleView* v)
     return !v->Renderer().Busy() && s && s->Generation == v->Renderer().Latest();
 }
 
-void Step(TForm1& form, int i)
+void Step(MainWindow& form, int i)
 {
     QScrollBar* bar = form.form()->Osc2FreqSB;
     Guarded([&] { bar->setValue(110 + (i % 2)); });
 }
 
-void EditToPicture(const char* name, TForm1& form, SampleView* v)
+void EditToPicture(const char* name, MainWindow& form, SampleView* v)
 {
     Spin([&] { return PictureCurrent(v); });
     std::vector<double> ms, edit, paint;
@@ -112,7 +112,7 @@ void NeverSettling(Program& prog, double seconds)
 
 // The view of the bell at full scale, zoomed to a few periods and to single
 // values, with the playhead; and the whole screen with both windows.
-int Screenshots(const QString& dir, TForm1& form, SampleView* v)
+int Screenshots(const QString& dir, MainWindow& form, SampleView* v)
 {
     QDir().mkpath(dir);
     auto settle = [](int ms) {
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     QTemporaryDir run;
     QDir::setCurrent(run.path());
     Program prog;
-    TForm1 form(prog);
+    MainWindow form(prog);
     prog.Form1 = &form;
     form.show();
     auto* menu = form.findChild<ViewMenu*>();
@@ -180,7 +180,7 @@ int main(int argc, char** argv)
     SampleView* v = menu->View();
     v->resize(1200, 400);
 
-    Guarded([&] { form.Open1Click(); });
+    Guarded([&] { form.OpenInstrumentClick(); });
     if (!shotDir.isEmpty()) {
         v->resize(900, 340);
         form.move(0, 0);

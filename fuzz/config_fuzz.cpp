@@ -2,8 +2,8 @@
 // the text up to the first CR or Ctrl-Z, cut at the length limit. An input
 // starting with 0xFF stands for a missing file whose creation writes the
 // rest of the input as the program's folder.
-#include "config.h"
-#include "errors.h"
+#include "files/config.h"
+#include "core/errors.h"
 #include "fuzz_support.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Custom waveform bytes -> LoadCustomWave, checked against the file format:
 // whole 16-bit samples of the first period, the last one held to the end.
-#include "custom_wave.h"
+#include "files/custom_wave.h"
 #include "fuzz_support.h"
 
 #include <cstdint>

@@ -7,10 +7,10 @@
 // settled start, at least the minimum length, and at another rate a whole
 // number of values when it says it is exact.
 #include "fuzz_support.h"
-#include "loop_points.h"
-#include "note_name.h"
-#include "sample_format.h"
-#include "tuning.h"
+#include "formats/loop_points.h"
+#include "core/note_name.h"
+#include "formats/sample_format.h"
+#include "formats/tuning.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,11 +5,11 @@
 // the renderer straight into memory). A floating-point or input/output error
 // is an accepted outcome; anything else that goes wrong aborts.
 #include "fuzz_support.h"
-#include "instrument_file.h"
-#include "renderer.h"
-#include "sample_writers.h"
-#include "twf_file.h"
-#include "wave_kind.h"
+#include "files/instrument_file.h"
+#include "render/renderer.h"
+#include "formats/sample_writers.h"
+#include "files/twf_file.h"
+#include "dsp/wave_kind.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // Input: one byte picking the modifier, six bytes of k (a 6-byte real), then
 // table entries as 32-bit little-endian words, repeated to fill the table.
 #include "fuzz_support.h"
-#include "modifiers.h"
+#include "dsp/modifiers.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,8 +5,8 @@
 // conversion; and every formatted value must read back as a number close to
 // the one formatted.
 #include "fuzz_support.h"
-#include "number_text.h"
-#include "real48.h"
+#include "core/number_text.h"
+#include "dsp/real48.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Waveform file bytes under a ".TWF" name -> LoadTWFWave and the custom build
 // that reads such names, checked against the file layout.
-#include "custom_wave.h"
+#include "files/custom_wave.h"
 #include "fuzz_support.h"
-#include "twf_file.h"
+#include "files/twf_file.h"
 
 #include <cstdint>
 #include <cstring>

@@ -173,13 +173,13 @@ def smoothing(b, on, p=550):          # SmoCBox, SmoPower 1..10000
     set_real(b, "SmoothPower", ext(ext(p * const("0.002")) + 1))
 
 
-def pinch(b, on, power=10, threshold=10):   # PPCBox, PPPowSB, ScrollBar1: 0..100
+def pinch(b, on, power=10, threshold=10):   # PPCBox, PPPowSB, PinchThresholdSlider: 0..100
     set_byte(b, "PinchOn", int(on))
     set_real(b, "PinchPower", power)
     set_real(b, "PinchThreshold", threshold)
 
 
-def sliding(b, on, p=233, up=False):  # CheckBox1, SliRatio 1..10000, SliMode
+def sliding(b, on, p=233, up=False):  # SlideEnabledBox, SliRatio 1..10000, SliMode
     set_byte(b, "SlideOn", int(on))
     set_real(b, "SlideRatio", ext(p * const("0.00003")))
     set_byte(b, "SlideUpDown", int(up))

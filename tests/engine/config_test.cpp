@@ -1,6 +1,6 @@
-#include "config.h"
+#include "files/config.h"
 
-#include "errors.h"
+#include "core/errors.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

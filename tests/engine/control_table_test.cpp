@@ -1,9 +1,9 @@
 // The control table: the sliders' mappings as the window's handlers apply
 // them, their inverses, and a name for every byte a control writes.
 
-#include "control_table.h"
-#include "number_text.h"
-#include "real48.h"
+#include "edit/control_table.h"
+#include "core/number_text.h"
+#include "dsp/real48.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ TEST(ControlTable, SlidersWriteWhatTheirHandlersWrite)
         {"O2AmplSB", 0, 2, "0.00"},        {"O1AttackSB", 1234, 3, "2.468"},    {"O2DecaySB", 30000, 3, "240.000"},
         {"SmoPower", 1, 3, "1.002"},       {"SmoPower", 10000, 3, "21.000"},    {"SliRatio", 233, 5, "0.00699"},
         {"OverDriveSB", 1000, 2, "10.99"}, {"OverDriveSB", 1, 2, "1.00"},      {"AttenuateSB", 1000, 3, "0.001"},
-        {"AttenuateSB", 1, 3, "1.000"},    {"PPPowSB", 37, 1, "37.0"},          {"ScrollBar1", 100, 1, "100.0"},
+        {"AttenuateSB", 1, 3, "1.000"},    {"PPPowSB", 37, 1, "37.0"},          {"PinchThresholdSlider", 100, 1, "100.0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatFixed(SliderValue(Entry(c.control), c.position), c.decimals), c.shown) << c.control;

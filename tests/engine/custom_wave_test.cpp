@@ -1,5 +1,5 @@
-#include "custom_wave.h"
-#include "errors.h"
+#include "files/custom_wave.h"
+#include "core/errors.h"
 
 #include "test_files.h"
 

@@ -1,7 +1,7 @@
-#include "envelope.h"
-#include "errors.h"
-#include "filters.h"
-#include "real48.h"
+#include "dsp/envelope.h"
+#include "core/errors.h"
+#include "dsp/filters.h"
+#include "dsp/real48.h"
 #include "render_reference.h"
 
 #include <gtest/gtest.h>

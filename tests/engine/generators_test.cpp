@@ -1,4 +1,4 @@
-#include "generators.h"
+#include "dsp/generators.h"
 
 #include <gtest/gtest.h>
 

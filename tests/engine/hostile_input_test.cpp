@@ -2,14 +2,14 @@
 // in a defined result or in the program's own error, with the record intact
 // and no partial file. Each case here is a value a damaged or malicious file
 // can carry, taken from the file image through the whole road to the sample.
-#include "custom_wave.h"
-#include "errors.h"
-#include "instrument.h"
-#include "instrument_file.h"
-#include "renderer.h"
-#include "sample_writers.h"
+#include "files/custom_wave.h"
+#include "core/errors.h"
+#include "core/instrument.h"
+#include "files/instrument_file.h"
+#include "render/renderer.h"
+#include "formats/sample_writers.h"
 #include "test_files.h"
-#include "wave_kind.h"
+#include "dsp/wave_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The undo history: exact round trips, steps that fold, the bound, the
 // names, and what a step costs.
 
-#include "instrument_history.h"
-#include "real48.h"
-#include "wave_kind.h"
+#include "edit/instrument_history.h"
+#include "dsp/real48.h"
+#include "dsp/wave_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "errors.h"
-#include "instrument.h"
-#include "instrument_file.h"
+#include "core/errors.h"
+#include "core/instrument.h"
+#include "files/instrument_file.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

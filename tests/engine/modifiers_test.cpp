@@ -1,4 +1,4 @@
-#include "modifiers.h"
+#include "dsp/modifiers.h"
 
 #include <gtest/gtest.h>
 

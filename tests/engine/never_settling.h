@@ -3,8 +3,8 @@
 // ever repeats and the pinch throws most values against the clamp's ends.
 #pragma once
 
-#include "instrument.h"
-#include "real48.h"
+#include "core/instrument.h"
+#include "dsp/real48.h"
 
 namespace tph::fixtures {
 

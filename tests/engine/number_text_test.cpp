@@ -1,6 +1,6 @@
-#include "number_text.h"
+#include "core/number_text.h"
 
-#include "real48.h"
+#include "dsp/real48.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The renderer with workers gives what it gives on one thread: the same
 // bytes in the same blocks, the same error after the same blocks, the same
 // settled loop.
-#include "errors.h"
-#include "generators.h"
-#include "instrument.h"
+#include "core/errors.h"
+#include "dsp/generators.h"
+#include "core/instrument.h"
 #include "never_settling.h"
 #include "render_fixtures.h"
-#include "real48.h"
-#include "renderer.h"
+#include "dsp/real48.h"
+#include "render/renderer.h"
 
 #include <gtest/gtest.h>
 

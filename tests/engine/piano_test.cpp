@@ -1,6 +1,6 @@
-#include "errors.h"
-#include "note_voices.h"
-#include "piano_notes.h"
+#include "core/errors.h"
+#include "preview/note_voices.h"
+#include "preview/piano_notes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "errors.h"
-#include "posix_file.h"
+#include "core/errors.h"
+#include "files/posix_file.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Randomise and mutate: a fixed generator, results on the controls' steps
 // that reload unchanged, always useful, and small mutations.
 
-#include "randomise.h"
+#include "edit/randomise.h"
 
-#include "control_table.h"
-#include "number_text.h"
-#include "real48.h"
-#include "wave_kind.h"
+#include "edit/control_table.h"
+#include "core/number_text.h"
+#include "dsp/real48.h"
+#include "dsp/wave_kind.h"
 
 #include <gtest/gtest.h>
 

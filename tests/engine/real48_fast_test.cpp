@@ -1,5 +1,5 @@
-#include "real48.h"
-#include "real48_fast.h"
+#include "dsp/real48.h"
+#include "dsp/real48_fast.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "render_fixtures.h"
 
-#include "errors.h"
-#include "generators.h"
-#include "real48.h"
+#include "core/errors.h"
+#include "dsp/generators.h"
+#include "dsp/real48.h"
 
 #include <gtest/gtest.h>
 

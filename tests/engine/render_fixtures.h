@@ -2,9 +2,9 @@
 // and wavetables.
 #pragma once
 
-#include "instrument.h"
-#include "renderer.h"
-#include "wavetable.h"
+#include "core/instrument.h"
+#include "render/renderer.h"
+#include "core/wavetable.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,7 +1,7 @@
 #include "render_reference.h"
 
-#include "errors.h"
-#include "real48.h"
+#include "core/errors.h"
+#include "dsp/real48.h"
 
 #include <array>
 

@@ -3,8 +3,8 @@
 // renderer's fast path is compared with it bit for bit.
 #pragma once
 
-#include "instrument.h"
-#include "wavetable.h"
+#include "core/instrument.h"
+#include "core/wavetable.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,11 @@
-#include "envelope.h"
-#include "errors.h"
-#include "generators.h"
-#include "instrument.h"
-#include "real48.h"
+#include "dsp/envelope.h"
+#include "core/errors.h"
+#include "dsp/generators.h"
+#include "core/instrument.h"
+#include "dsp/real48.h"
 #include "render_fixtures.h"
 #include "render_reference.h"
-#include "renderer.h"
+#include "render/renderer.h"
 
 #include <gtest/gtest.h>
 

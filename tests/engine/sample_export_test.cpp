@@ -1,18 +1,18 @@
 // The sample file options: loops, tuning, rate and depth, and how the
 // containers carry them.
-#include "bit_depth.h"
-#include "errors.h"
-#include "generators.h"
-#include "instrument.h"
-#include "loop_points.h"
-#include "note_name.h"
-#include "prepared_sample.h"
-#include "renderer.h"
-#include "resample.h"
-#include "sample_format.h"
-#include "sample_writers.h"
+#include "formats/bit_depth.h"
+#include "core/errors.h"
+#include "dsp/generators.h"
+#include "core/instrument.h"
+#include "formats/loop_points.h"
+#include "core/note_name.h"
+#include "formats/prepared_sample.h"
+#include "render/renderer.h"
+#include "formats/resample.h"
+#include "formats/sample_format.h"
+#include "formats/sample_writers.h"
 #include "test_files.h"
-#include "tuning.h"
+#include "formats/tuning.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "instrument.h"
-#include "real48.h"
-#include "sample_overview.h"
+#include "core/instrument.h"
+#include "dsp/real48.h"
+#include "preview/sample_overview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "errors.h"
-#include "generators.h"
-#include "instrument.h"
-#include "renderer.h"
-#include "sample_writers.h"
+#include "core/errors.h"
+#include "dsp/generators.h"
+#include "core/instrument.h"
+#include "render/renderer.h"
+#include "formats/sample_writers.h"
 
 #include <gtest/gtest.h>
 

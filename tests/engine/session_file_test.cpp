@@ -1,7 +1,7 @@
 // The last session's file: the whole state comes back, in a layout that
 // does not depend on the machine, and anything else is refused.
 
-#include "session_file.h"
+#include "files/session_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "twf_file.h"
+#include "files/twf_file.h"
 
-#include "custom_wave.h"
-#include "errors.h"
-#include "generators.h"
-#include "instrument.h"
-#include "real48.h"
+#include "files/custom_wave.h"
+#include "core/errors.h"
+#include "dsp/generators.h"
+#include "core/instrument.h"
+#include "dsp/real48.h"
 #include "test_files.h"
-#include "wave_kind.h"
+#include "dsp/wave_kind.h"
 
 #include <gtest/gtest.h>
 

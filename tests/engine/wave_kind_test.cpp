@@ -1,6 +1,6 @@
-#include "wave_kind.h"
+#include "dsp/wave_kind.h"
 
-#include "generators.h"
+#include "dsp/generators.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // the recent list, dropped instrument files, the dragged sample and the
 // displays at high resolution.
 
-#include "file_drop.h"
+#include "desktop/file_drop.h"
 #include "gui_options.h"
 #include "gui_start.h"
-#include "instrument_file.h"
-#include "recent_files.h"
-#include "sample_drag.h"
-#include "sample_writers.h"
-#include "wave_box.h"
+#include "files/instrument_file.h"
+#include "desktop/recent_files.h"
+#include "desktop/sample_drag.h"
+#include "formats/sample_writers.h"
+#include "view/wave_box.h"
 #include "window_fixture.h"
 
 #include <QDir>
@@ -203,9 +203,9 @@ TEST_F(Desktop, FileCommandsHaveShortcutsAndKeepTheirTexts)
         const char* text;
         const char* keys;
     };
-    for (const Case& c : {Case{u->Open1, "&Open Instrument...", "Ctrl+O"},
-                          Case{u->SaveAs1, "&Save Instrument...", "Ctrl+S"},
-                          Case{u->Save1, "Save &As Sample...", "Ctrl+Shift+S"},
+    for (const Case& c : {Case{u->OpenInstrumentAction, "&Open Instrument...", "Ctrl+O"},
+                          Case{u->SaveInstrumentAction, "&Save Instrument...", "Ctrl+S"},
+                          Case{u->SaveSampleAction, "Save &As Sample...", "Ctrl+Shift+S"},
                           Case{u->Exit1, "E&xit Tessaphon", "Ctrl+Q"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.action->text().toStdString(), c.text);
@@ -218,13 +218,13 @@ TEST_F(Desktop, FileCommandsHaveShortcutsAndKeepTheirTexts)
 TEST_F(Desktop, RecentSubmenuStandsAfterOpenWithAMnemonicOfItsOwn)
 {
     const QList<QAction*> items = u->File1->actions();
-    const qsizetype open = items.indexOf(u->Open1);
+    const qsizetype open = items.indexOf(u->OpenInstrumentAction);
     ASSERT_GE(open, 0);
     ASSERT_LT(open + 1, items.size());
     EXPECT_EQ(items[open + 1]->menu(), Recent());
     ASSERT_LT(open + 3, items.size());
     EXPECT_EQ(items[open + 2]->text(), QStringLiteral("Reopen &Last Session"));
-    EXPECT_EQ(items[open + 3], u->SaveAs1);
+    EXPECT_EQ(items[open + 3], u->SaveInstrumentAction);
     EXPECT_EQ(Recent()->title(), QStringLiteral("Open Rece&nt"));
     QList<QChar> mnemonics;
     for (QAction* a : items) {
@@ -246,12 +246,12 @@ TEST_F(Desktop, OpenAndSaveFillTheListNewestFirstTenAtMost)
     for (int i = 0; i < 12; ++i) {
         files.push_back(Path(QStringLiteral("i%1.tph").arg(i).toStdString()));
         Answer(files.back());
-        u->SaveAs1->trigger();
+        u->SaveInstrumentAction->trigger();
     }
     ASSERT_TRUE(errors.empty());
     // Opening one already listed brings it to the top, once.
     Answer(files[5]);
-    u->Open1->trigger();
+    u->OpenInstrumentAction->trigger();
     ASSERT_TRUE(errors.empty());
     const QStringList stored = RecentFiles::Files();
     ASSERT_EQ(stored.size(), RecentFiles::kMaxFiles);
@@ -273,9 +273,9 @@ TEST_F(Desktop, OpenAndSaveFillTheListNewestFirstTenAtMost)
     EXPECT_TRUE(again[0]->isEnabled());
     // A failed save or load leaves the list alone.
     Answer(Path("no-such-folder/x.tph"));
-    u->SaveAs1->trigger();
+    u->SaveInstrumentAction->trigger();
     Answer(Path("missing.tph"));
-    u->Open1->trigger();
+    u->OpenInstrumentAction->trigger();
     EXPECT_EQ(errors.size(), 2u);
     EXPECT_EQ(RecentFiles::Files(), stored);
 }
@@ -309,7 +309,7 @@ TEST_F(Desktop, FileFromOutsideOpensAsOpenWouldAndSavesBackTheSameBytes)
     ASSERT_TRUE(errors.empty());
     EXPECT_EQ(u->Osc1TextInfo->text(), QStringLiteral("Sine"));
     Answer(Path("again.tph"));
-    u->SaveAs1->trigger();
+    u->SaveInstrumentAction->trigger();
     EXPECT_EQ(ReadBytes(Path("again.tph")), ReadBytes(bell));
     // Errors as Open's, and the record stays.
     const Bytes before = Record();
@@ -413,9 +413,9 @@ TEST_F(Desktop, DragHandleSitsInTheMenuBarWithoutChangingTheWindow)
     QApplication::processEvents();
     // The menu bar is as tall as the window was made for, so the design's
     // inside is whole below it.
-    const int menuHeight = form->height() - TForm1::CentralSize().height();
+    const int menuHeight = form->height() - MainWindow::CentralSize().height();
     EXPECT_EQ(u->MainMenu1->height(), menuHeight);
-    EXPECT_EQ(u->centralwidget->geometry(), QRect(QPoint(0, menuHeight), TForm1::CentralSize()));
+    EXPECT_EQ(u->centralwidget->geometry(), QRect(QPoint(0, menuHeight), MainWindow::CentralSize()));
     EXPECT_TRUE(handle->isVisible());
     EXPECT_LE(handle->geometry().bottom(), menuHeight);
 }

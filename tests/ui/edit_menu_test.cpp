@@ -3,17 +3,17 @@
 // the other windows follow, drags and typing fold into one step, the history
 // keeps 200 steps, Randomise and Mutate, and the last session.
 
-#include "control_table.h"
-#include "edit_menu.h"
-#include "insasets.h"
-#include "instrument_file.h"
-#include "instrument_watch.h"
-#include "last_session.h"
-#include "randomise.h"
-#include "recent_files.h"
-#include "real48.h"
-#include "settings.h"
-#include "ui_insasets.h"
+#include "edit/control_table.h"
+#include "menus/edit_menu.h"
+#include "windows/instrument_settings_window.h"
+#include "files/instrument_file.h"
+#include "edit/instrument_watch.h"
+#include "desktop/last_session.h"
+#include "edit/randomise.h"
+#include "desktop/recent_files.h"
+#include "dsp/real48.h"
+#include "windows/shape_editor.h"
+#include "ui_instrument_settings_window.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -54,9 +54,9 @@ protected:
         StartMainWindow();
         if (HasFatalFailure())
             return;
-        settaggi1 = std::make_unique<TSettaggi1>(prog, form.get());
+        settaggi1 = std::make_unique<ShapeEditor>(prog, form.get());
         prog.Settaggi1 = settaggi1.get();
-        settings = std::make_unique<TInstrumentSettings>(prog, form.get());
+        settings = std::make_unique<InstrumentSettingsWindow>(prog, form.get());
         prog.InstrumentSettings = settings.get();
         edit = form->Edit();
         form->show();
@@ -104,12 +104,12 @@ protected:
     Bytes Saved(const std::string& name)
     {
         Answer(Path(name));
-        u->SaveAs1->trigger();
+        u->SaveInstrumentAction->trigger();
         return test::ReadBytes(Path(name));
     }
 
-    std::unique_ptr<TSettaggi1> settaggi1;
-    std::unique_ptr<TInstrumentSettings> settings;
+    std::unique_ptr<ShapeEditor> settaggi1;
+    std::unique_ptr<InstrumentSettingsWindow> settings;
     EditMenu* edit = nullptr;
 };
 
@@ -154,7 +154,7 @@ TEST_F(EditMenuTest, EachActionIsOneStepThatUndoesToTheExactBytesAndRedoes)
         other.WaveTable1 = session.WaveTable1;
         other.WaveTable2 = session.WaveTable2;
         // What the program keeps at its end is what Reopen brings back.
-        TForm1 w(other);
+        MainWindow w(other);
         other.Form1 = &w;
         other.Instrument = session.Instrument;
         other.WaveTable1 = session.WaveTable1;
@@ -213,7 +213,7 @@ TEST_F(EditMenuTest, EachActionIsOneStepThatUndoesToTheExactBytesAndRedoes)
         {"Open Instrument",
          [&] {
              Answer(Path("opened.tph"));
-             u->Open1->trigger();
+             u->OpenInstrumentAction->trigger();
          }},
         {"Open Instrument", [&] { emit form->findChild<RecentFiles*>()->Chosen(Path("recent.tph")); }},
         {"Reset Synth", [&] { u->ResetSynth1->trigger(); }},
@@ -339,7 +339,7 @@ TEST_F(EditMenuTest, BellRandomiseUndoRedoWithTheKeys)
 {
     const std::string bell = std::string(TPH_SOURCE_DIR) + "/presets/bell.tph";
     Answer(bell);
-    u->Open1->trigger();
+    u->OpenInstrumentAction->trigger();
     ASSERT_TRUE(errors.empty());
     ASSERT_TRUE(test::ActivateAndWait(form.get(), 20));
     QTest::keyClick(form.get(), Qt::Key_R, Qt::ControlModifier);
@@ -369,7 +369,7 @@ TEST_F(EditMenuTest, RandomInstrumentsReloadThroughOpenUnchanged)
         const Bytes file = Saved("r.tph");
         u->ResetSynth1->trigger();
         Answer(Path("r.tph"));
-        u->Open1->trigger();
+        u->OpenInstrumentAction->trigger();
         ASSERT_TRUE(errors.empty()) << errors.front();
         EXPECT_TRUE(SameState(CaptureState(prog), made));
     }

@@ -2,9 +2,9 @@
 // replacing a file, the error box for a custom wave that cannot be read, and
 // error boxes that name the file and the reason.
 
-#include "instrument.h"
-#include "instrument_file.h"
-#include "wave_kind.h"
+#include "core/instrument.h"
+#include "files/instrument_file.h"
+#include "dsp/wave_kind.h"
 #include "window_fixture.h"
 
 #include <sys/stat.h>
@@ -30,17 +30,17 @@ protected:
     void SaveInstrumentAs(const std::string& name, int filter = 1)
     {
         Answer(Path(name), filter);
-        u->SaveAs1->trigger();
+        u->SaveInstrumentAction->trigger();
     }
     void SaveSampleAs(const std::string& name, int filter = 1)
     {
         Answer(Path(name), filter);
-        u->Save1->trigger();
+        u->SaveSampleAction->trigger();
     }
     void OpenInstrument(const std::string& name)
     {
         Answer(Path(name));
-        u->Open1->trigger();
+        u->OpenInstrumentAction->trigger();
     }
     std::string Question(const std::string& name) const { return name + " already exists. Replace it?"; }
 };
@@ -64,8 +64,8 @@ TEST_F(FileCommands, ReplacingAnotherFileAsksFirst)
          [&] { SaveInstrumentAs("x.tph"); }, "x.tph"},
         {"a sample after the instrument file", [&] { SaveInstrumentAs("x.wav"); }, [&] { SaveSampleAs("x.wav"); },
          "x.wav", true},
-        {"Save WaveForm", [] {}, [&] { Answer(Path("x.TWF")); u->OtherOptions1->trigger(); }, "x.TWF"},
-        {"Save WaveForm as RAW", [] {}, [&] { Answer(Path("x.raw"), 2); u->OtherOptions2->trigger(); }, "x.raw"},
+        {"Save WaveForm", [] {}, [&] { Answer(Path("x.TWF")); u->Osc1SaveWaveformAction->trigger(); }, "x.TWF"},
+        {"Save WaveForm as RAW", [] {}, [&] { Answer(Path("x.raw"), 2); u->Osc2SaveWaveformAction->trigger(); }, "x.raw"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,7 +99,7 @@ TEST_F(FileCommands, SavingAgainOntoTheOwnFileAsksNothing)
         [&] { SaveInstrument(Path("a.tph"), FreshInstrument()); OpenInstrument("a.tph"); SaveInstrumentAs("a.tph"); },
         [&] { SaveSampleAs("a.raw"); SaveSampleAs("a.raw"); SaveSampleAs("a.RAW"); },
         [&] { SaveSampleAs("new.wav", 3); },
-        [&] { for (int i = 0; i < 2; ++i) { Answer(Path("w.TWF")); u->OtherOptions1->trigger(); } },
+        [&] { for (int i = 0; i < 2; ++i) { Answer(Path("w.TWF")); u->Osc1SaveWaveformAction->trigger(); } },
     };
     for (const auto& steps : cases) {
         steps();
@@ -168,7 +168,7 @@ TEST_F(FileCommands, AnUnreadableCustomWaveIsReportedAndChangesNothing)
     u->Square1->trigger();
     const WaveTable square = prog.WaveTable1;
     for (const Case& c : cases) {
-        for (QAction* item : {u->Custom, u->Custom1}) {
+        for (QAction* item : {u->Osc1CustomAction, u->Osc2CustomAction}) {
             SCOPED_TRACE(std::string(c.file) + " " + item->objectName().toStdString());
             const TInstrumentRec before = prog.Instrument;
             const WaveTable t1 = prog.WaveTable1, t2 = prog.WaveTable2;

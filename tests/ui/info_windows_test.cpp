@@ -1,11 +1,11 @@
 // The About and contributors boxes, beside the other secondary windows.
 
-#include "abouttes.h"
-#include "contbeta.h"
-#include "insasets.h"
-#include "instrument.h"
-#include "program.h"
-#include "settings.h"
+#include "windows/about_window.h"
+#include "windows/contributors_window.h"
+#include "windows/instrument_settings_window.h"
+#include "core/instrument.h"
+#include "edit/program.h"
+#include "windows/shape_editor.h"
 #include "window_fixture.h"
 
 #include <QGroupBox>
@@ -63,7 +63,7 @@ void CheckLabels(QWidget* window, const std::vector<FontCase>& cases)
 
 TEST(InfoWindows, AboutBoxTexts)
 {
-    TAboutTessaphon about;
+    AboutWindow about;
     EXPECT_EQ(about.windowTitle(), QString::fromUtf8("About Tessaphon 0.92\u00df"));
     EXPECT_EQ(about.size(), QSize(481, 223));
     EXPECT_FALSE(about.isVisible());
@@ -85,7 +85,7 @@ TEST(InfoWindows, AboutBoxTexts)
 
 TEST(InfoWindows, ContributorsBoxTexts)
 {
-    TForm2 form2;
+    ContributorsWindow form2;
     EXPECT_EQ(form2.windowTitle(), "CONTRIBUTORS / BETA-TESTERS");
     EXPECT_EQ(form2.size(), QSize(427, 157));
     EXPECT_FALSE(form2.isVisible());
@@ -106,10 +106,10 @@ TEST(InfoWindows, EachOkHidesOnlyItsOwnBox)
     prog.Instrument = FreshInstrument();
     QWidget main;
     main.show();
-    TAboutTessaphon about;
-    TSettaggi1 editor(prog);
-    TInstrumentSettings settings(prog);
-    TForm2 form2;
+    AboutWindow about;
+    ShapeEditor editor(prog);
+    InstrumentSettingsWindow settings(prog);
+    ContributorsWindow form2;
     const TInstrumentRec rec = prog.Instrument;
 
     about.show();
@@ -140,8 +140,8 @@ TEST(InfoWindows, EachOkHidesOnlyItsOwnBox)
 
 TEST(InfoWindows, TheTitleBarHidesThemAsOkDoes)
 {
-    TAboutTessaphon about;
-    TForm2 form2;
+    AboutWindow about;
+    ContributorsWindow form2;
     for (QDialog* box : {static_cast<QDialog*>(&about), static_cast<QDialog*>(&form2)}) {
         box->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box));

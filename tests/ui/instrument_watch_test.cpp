@@ -1,12 +1,12 @@
 // The watch that tells the other windows when an action changed the
 // instrument: once per action, whichever way the action changed it.
 
-#include "instrument.h"
-#include "instrument_file.h"
-#include "instrument_watch.h"
-#include "real48.h"
-#include "tessaphon.h"
-#include "ui_tessaphon.h"
+#include "core/instrument.h"
+#include "files/instrument_file.h"
+#include "edit/instrument_watch.h"
+#include "dsp/real48.h"
+#include "windows/main_window.h"
+#include "ui_main_window.h"
 #include "window_fixture.h"
 
 #include <QScrollBar>
@@ -47,16 +47,16 @@ TEST_F(Watch, OneNoticePerActionWithTheStatesAround)
 {
     struct Case {
         const char* what;
-        std::function<void(Ui::TForm1*)> act;
+        std::function<void(Ui::MainWindow*)> act;
         bool changes;
     };
     const std::vector<Case> cases = {
-        {"slider step", [](Ui::TForm1* u) { u->O1AmplSB->setValue(u->O1AmplSB->value() + 1); }, true},
-        {"slider set to where it is", [](Ui::TForm1* u) { u->O1AmplSB->setValue(u->O1AmplSB->value()); }, false},
-        {"check box", [](Ui::TForm1* u) { u->PPCBox->toggle(); }, true},
-        {"waveform from the menu: the table changes", [](Ui::TForm1* u) { u->Square1->trigger(); }, true},
-        {"the same waveform again", [](Ui::TForm1* u) { u->Square1->trigger(); }, false},
-        {"reset: many controls, one action", [](Ui::TForm1* u) { u->ResetSynth1->trigger(); }, true},
+        {"slider step", [](Ui::MainWindow* u) { u->O1AmplSB->setValue(u->O1AmplSB->value() + 1); }, true},
+        {"slider set to where it is", [](Ui::MainWindow* u) { u->O1AmplSB->setValue(u->O1AmplSB->value()); }, false},
+        {"check box", [](Ui::MainWindow* u) { u->PPCBox->toggle(); }, true},
+        {"waveform from the menu: the table changes", [](Ui::MainWindow* u) { u->Square1->trigger(); }, true},
+        {"the same waveform again", [](Ui::MainWindow* u) { u->Square1->trigger(); }, false},
+        {"reset: many controls, one action", [](Ui::MainWindow* u) { u->ResetSynth1->trigger(); }, true},
     };
     for (const Case& c : cases) {
         seen.clear();
@@ -80,7 +80,7 @@ TEST_F(Watch, OpenIsOneActionAndAcceptTakesAStateSilently)
     r.PinchOn = 1;
     SaveInstrument(Path("x.tph"), r);
     Answer(Path("x.tph"));
-    u->Open1->trigger();
+    u->OpenInstrumentAction->trigger();
     ASSERT_TRUE(errors.empty());
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(ToExtended(seen[0].after.Instrument.Osc1Freq), 300.0L);

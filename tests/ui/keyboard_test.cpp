@@ -1,12 +1,12 @@
 // The real windows from the keyboard and at a glance: the tab order, scroll
 // bars and buttons worked by keys, and text a user can read and understand.
 
-#include "abouttes.h"
-#include "contbeta.h"
-#include "export_options.h"
-#include "insasets.h"
-#include "settings.h"
-#include "ui_insasets.h"
+#include "windows/about_window.h"
+#include "windows/contributors_window.h"
+#include "windows/export_options_window.h"
+#include "windows/instrument_settings_window.h"
+#include "windows/shape_editor.h"
+#include "ui_instrument_settings_window.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>
@@ -47,7 +47,7 @@ TEST_F(Keyboard, TabGoesThroughEveryControlInReadingOrderAndShiftTabBack)
         "O1AmplSB", "Osc1FreqSB", "Osc1EBFreq", "Osc1Options", "Copy1to2", "Copy2to1", "SwapOscil",
         "O2AmplSB", "Osc2FreqSB", "Osc2EBFreq", "Osc2Options",
         "O1EnvCBox", "O1AttackSB", "O1DecaySB", "O2EnvCBox", "O2AttackSB", "O2DecaySB",
-        "SmoCBox", "SmoPower", "PPCBox", "PPPowSB", "ScrollBar1", "CheckBox1", "SliRatio", "SliMode",
+        "SmoCBox", "SmoPower", "PPCBox", "PPPowSB", "PinchThresholdSlider", "SlideEnabledBox", "SliRatio", "SliMode",
         "OverDriveSB", "AttenuateSB", "AAutoSync", "IntMul", "DivFact", "PlayButton", "StopButton"};
     u->O1AmplSB->setFocus();
     ASSERT_EQ(Focused(), order.front());
@@ -120,7 +120,7 @@ TEST_F(Keyboard, AFocusedScrollBarShowsIt)
 
 TEST_F(Keyboard, SpaceAndEnterPressTheFocusedButton)
 {
-    TInstrumentSettings settings(prog, form.get());
+    InstrumentSettingsWindow settings(prog, form.get());
     settings.show();
     QList<QPushButton*> buttons = form->centralWidget()->findChildren<QPushButton*>() + settings.findChildren<QPushButton*>();
     EXPECT_EQ(buttons.size(), 7 + 10);
@@ -140,7 +140,7 @@ TEST_F(Keyboard, SpaceAndEnterPressTheFocusedButton)
 
 TEST_F(Keyboard, ButtonsRunTheirCommandsFromTheKeyboard)
 {
-    TInstrumentSettings settings(prog, form.get());
+    InstrumentSettingsWindow settings(prog, form.get());
     prog.InstrumentSettings = &settings;
     settings.show();
     struct Case {
@@ -176,11 +176,11 @@ TEST_F(Keyboard, ButtonsRunTheirCommandsFromTheKeyboard)
 
 TEST_F(Keyboard, NoTextSmallerThanEightPointsInAnyWindow)
 {
-    TAboutTessaphon about(form.get());
-    TSettaggi1 shapes(prog, form.get());
-    TInstrumentSettings settings(prog, form.get());
-    TForm2 contributors(form.get());
-    TExportOptions exportOptions(form.get());
+    AboutWindow about(form.get());
+    ShapeEditor shapes(prog, form.get());
+    InstrumentSettingsWindow settings(prog, form.get());
+    ContributorsWindow contributors(form.get());
+    ExportOptionsWindow exportOptions(form.get());
     for (QWidget* window :
          std::initializer_list<QWidget*>{form.get(), &about, &shapes, &settings, &contributors, &exportOptions}) {
         QList<QWidget*> widgets = window->findChildren<QWidget*>();
@@ -194,7 +194,7 @@ TEST_F(Keyboard, NoTextSmallerThanEightPointsInAnyWindow)
 // A caption that is an abbreviation or a sign tells nothing by itself.
 TEST_F(Keyboard, AbbreviatedCaptionsHaveTooltipsWithRangeAndUnit)
 {
-    TInstrumentSettings settings(prog, form.get());
+    InstrumentSettingsWindow settings(prog, form.get());
     struct Case {
         QWidget* window;
         const char* control;
@@ -210,7 +210,7 @@ TEST_F(Keyboard, AbbreviatedCaptionsHaveTooltipsWithRangeAndUnit)
         {form.get(), "SmText", "1.002 to 21"}, {form.get(), "SText", "0.00003 to 0.3 Hz"},
         {form.get(), "SliMode", "slides up"}, {form.get(), "OText", "1.00 to 10.99 times"},
         {form.get(), "AText", "1.000 down to 0.001"}, {form.get(), "PPPowSB", "0 to 100"},
-        {form.get(), "ScrollBar1", "threshold: 0 to 100"},
+        {form.get(), "PinchThresholdSlider", "threshold: 0 to 100"},
         {&settings, "Label6", "at most 40 characters"}, {&settings, "Label3", "0.05 to 500 seconds"},
         {&settings, "Label4", "0.05 to 500 seconds"},
     };

@@ -1,8 +1,8 @@
 // The preview player on its own: opening files, playing them through SDL's
 // disk output byte for byte, the mode, stopping, the buttons, and failures.
-#include "media_player.h"
+#include "audio/media_player.h"
 
-#include "error_box.h"
+#include "dialogs/error_box.h"
 #include "sound_test_util.h"
 
 #include <QCoreApplication>
@@ -31,7 +31,7 @@ namespace {
 
 // Polls like the preview does; a sound that never ends fails the test
 // instead of hanging it.
-bool PlaysToTheEnd(TMediaPlayer& player, std::chrono::seconds limit = 60s)
+bool PlaysToTheEnd(MediaPlayer& player, std::chrono::seconds limit = 60s)
 {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (player.Mode() == mpPlaying) {
@@ -74,7 +74,7 @@ std::string WriteTone(const ScratchDir& dir, const std::string& name, std::size_
 
 TEST(MediaPlayer, StartsWithNoDeviceOpenAndRefusesCommands)
 {
-    TMediaPlayer player;
+    MediaPlayer player;
     EXPECT_FALSE(player.IsOpen());
     EXPECT_EQ(player.Mode(), mpNotReady);
     EXPECT_THROW(player.Play(), EMCIDeviceError);
@@ -124,7 +124,7 @@ TEST(MediaPlayer, BadFilesRaiseTheDeviceErrorAndLeaveNothingOpen)
             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
         }
 
-        TMediaPlayer player;
+        MediaPlayer player;
         player.SetFileName(good);
         ASSERT_NO_THROW(player.Open());
         player.SetFileName(path);
@@ -173,7 +173,7 @@ TEST(MediaPlayer, PlaysEveryPcmLayoutExactlyAndIsPlayingUntilTheOutputHasItAll)
         const std::string path = dir / "sound.wav";
         WriteAll(path, WaveFile(data, c.rate, c.channels, c.bits));
 
-        TMediaPlayer player;
+        MediaPlayer player;
         player.SetFileName(path);
         player.Open();
         EXPECT_TRUE(player.IsOpen());
@@ -201,7 +201,7 @@ TEST(MediaPlayer, EveryPlayStartsFromTheBeginning)
     const std::vector<char> data = Bytes16(Tone(3000));
     const std::string path = dir / "tone.wav";
     WriteAll(path, WaveFile(data, 44100, 1, 16));
-    TMediaPlayer player;
+    MediaPlayer player;
     player.SetFileName(path);
     player.Open();
     for (int i = 0; i < 2; ++i) {
@@ -227,7 +227,7 @@ TEST(MediaPlayer, StopAndReopeningEndTheSound)
         const std::string path = WriteTone(dir, "long.wav", 44100 * 20);
         const std::string other = WriteTone(dir, "other.wav", 100);
 
-        TMediaPlayer player;
+        MediaPlayer player;
         player.SetFileName(path);
         player.Open();
         player.Play();
@@ -258,7 +258,7 @@ TEST(MediaPlayer, NoSoundServerIsADeviceErrorAtOpen)
     const std::string sound = WriteTone(dir, "tone.wav", 4410);
     ScopedEnv driver("SDL_AUDIODRIVER", std::string("pulseaudio"));
     ScopedEnv server("PULSE_SERVER", "unix:" + (dir / "no-server-here"));
-    TMediaPlayer player; // no sound output is needed to exist
+    MediaPlayer player; // no sound output is needed to exist
     player.SetFileName(sound);
     try {
         player.Open();
@@ -279,7 +279,7 @@ TEST(MediaPlayer, AnOutputThatStallsIsADeviceErrorNotAHang)
     DiskOutput out(dir);
     ScopedEnv slow("SDL_DISKAUDIODELAY", std::string("6500"));
     const std::string sound = WriteTone(dir, "tone.wav", 44100);
-    TMediaPlayer player;
+    MediaPlayer player;
     player.SetFileName(sound);
     player.Open();
     player.Play();
@@ -304,7 +304,7 @@ TEST(MediaPlayer, AnOutputStuckWhileClosingHoldsUpThePlayersEndOnlyBriefly)
     // Each buffer takes 12 s: the close waits up to 7 s after the stall.
     ScopedEnv slow("SDL_DISKAUDIODELAY", std::string("12000"));
     const std::string sound = WriteTone(dir, "tone.wav", 44100);
-    auto player = std::make_unique<TMediaPlayer>();
+    auto player = std::make_unique<MediaPlayer>();
     player->SetFileName(sound);
     player->Open();
     player->Play();
@@ -318,10 +318,10 @@ TEST(MediaPlayer, AnOutputStuckWhileClosingHoldsUpThePlayersEndOnlyBriefly)
     player.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     EXPECT_TRUE(SDL_WasInit(SDL_INIT_AUDIO)) << "SDL's audio went while a device was still closing";
-    EXPECT_FALSE(TMediaPlayer::ReleaseStalledOutputs(0ms));
-    EXPECT_TRUE(TMediaPlayer::ReleaseStalledOutputs(30s));
+    EXPECT_FALSE(MediaPlayer::ReleaseStalledOutputs(0ms));
+    EXPECT_TRUE(MediaPlayer::ReleaseStalledOutputs(30s));
     EXPECT_FALSE(SDL_WasInit(SDL_INIT_AUDIO));
-    EXPECT_TRUE(TMediaPlayer::ReleaseStalledOutputs(0ms)); // nothing left
+    EXPECT_TRUE(MediaPlayer::ReleaseStalledOutputs(0ms)); // nothing left
 }
 
 // A sound server that hangs in the middle of a sound (stopped, not gone) or
@@ -366,7 +366,7 @@ TEST(MediaPlayer, ASoundServerThatHangsOrDiesIsADeviceErrorNotAHang)
         } cleanup{script, serverDir, pid};
 
         const std::string sound = WriteTone(dir, "tone.wav", 44100 * 10);
-        TMediaPlayer player;
+        MediaPlayer player;
         player.SetFileName(sound);
         player.Open();
         player.Play();
@@ -406,7 +406,7 @@ TEST(MediaPlayer, ASoundServerThatHangsOrDiesIsADeviceErrorNotAHang)
 
 TEST(MediaPlayer, OffersPlayAndStopOnly)
 {
-    TMediaPlayer player;
+    MediaPlayer player;
     ASSERT_NE(player.Button(btPlay), nullptr);
     ASSERT_NE(player.Button(btStop), nullptr);
     EXPECT_TRUE(player.Button(btPlay)->isEnabled());
@@ -447,10 +447,10 @@ TEST(MediaPlayer, ButtonsRaiseClickThenTheirOwnAction)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ErrorBoxes boxes;
-        TMediaPlayer player;
+        MediaPlayer player;
         std::vector<std::pair<TMPBtnType, bool>> seen;
         if (c.handler != Handler::None) {
-            QObject::connect(&player, &TMediaPlayer::Click, &player,
+            QObject::connect(&player, &MediaPlayer::Click, &player,
                              [&](TMPBtnType b, bool& DoDefault) {
                                  Guarded([&] {
                                      seen.emplace_back(b, DoDefault);

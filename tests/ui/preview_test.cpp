@@ -1,10 +1,10 @@
 // The "Sample Preview" player of the main window: Play and Stop pressed in the
 // real window, the sound checked where it comes out.
-#include "tessaphon.h"
+#include "windows/main_window.h"
 
-#include "error_box.h"
-#include "media_player.h"
-#include "sample_writers.h"
+#include "dialogs/error_box.h"
+#include "audio/media_player.h"
+#include "formats/sample_writers.h"
 #include "sound_test_util.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@ protected:
         oldCwd = fs::current_path();
         fs::current_path(dir.path());
         oldHook = SetErrorBoxHook([this](const std::string& t) { boxes.push_back(t); });
-        form = std::make_unique<TForm1>(prog);
+        form = std::make_unique<MainWindow>(prog);
         prog.Form1 = form.get();
         player = form->MediaPlayer1();
         prog.WorkDir = dir.path() + "/";
@@ -89,8 +89,8 @@ protected:
     ErrorBoxHook oldHook;
     std::vector<std::string> boxes;
     Program prog;
-    std::unique_ptr<TForm1> form;
-    TMediaPlayer* player = nullptr;
+    std::unique_ptr<MainWindow> form;
+    MediaPlayer* player = nullptr;
 };
 
 } // namespace
@@ -320,7 +320,7 @@ TEST_F(PreviewTest, WorksWithTheConfigurationTheProgramCreates)
     form.reset();
     fs::remove(dir / "TPHINIT.CFG");
     prog = Program{};
-    form = std::make_unique<TForm1>(prog);
+    form = std::make_unique<MainWindow>(prog);
     player = form->MediaPlayer1();
     ASSERT_EQ(boxes, std::vector<std::string>{});
     ASSERT_TRUE(fs::exists(prog.WorkDir + "EMPTY.WAV")) << prog.WorkDir;

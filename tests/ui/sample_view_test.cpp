@@ -2,23 +2,23 @@
 // sample, the audition from memory and the keyboard piano.
 #include "window_fixture.h"
 
-#include "audition.h"
-#include "export_options.h"
-#include "prepared_sample.h"
-#include "tuning.h"
-#include "instrument_watch.h"
-#include "keyboard_piano.h"
-#include "live_render.h"
-#include "real48.h"
-#include "sample_canvas.h"
-#include "sample_drag.h"
-#include "sample_overview.h"
-#include "sample_view.h"
-#include "sample_writers.h"
+#include "audio/audition.h"
+#include "windows/export_options_window.h"
+#include "formats/prepared_sample.h"
+#include "formats/tuning.h"
+#include "edit/instrument_watch.h"
+#include "view/keyboard_piano.h"
+#include "view/live_render.h"
+#include "dsp/real48.h"
+#include "view/sample_canvas.h"
+#include "desktop/sample_drag.h"
+#include "preview/sample_overview.h"
+#include "windows/sample_view.h"
+#include "formats/sample_writers.h"
 #include "sound_test_util.h"
-#include "ui_export_options.h"
+#include "ui_export_options_window.h"
 #include "ui_sample_view.h"
-#include "view_menu.h"
+#include "menus/view_menu.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -193,7 +193,7 @@ TEST_F(SampleViewTest, SizeAndPlaceAndPlayOnChangeAreRemembered)
     v->close();
     form.reset();
 
-    form = std::make_unique<TForm1>(prog);
+    form = std::make_unique<MainWindow>(prog);
     prog.Form1 = form.get();
     u = form->form();
     menu = form->findChild<ViewMenu*>();
@@ -246,7 +246,7 @@ TEST_F(SampleViewTest, EveryKindOfChangeIsRedrawn)
         {"check box", [&] { u->PPCBox->setChecked(true); }},
         {"open", [&] {
              Answer(TPH_SOURCE_DIR "/presets/bell.tph");
-             form->Open1Click();
+             form->OpenInstrumentClick();
          }},
         {"reset", [&] { form->ResetSynth1Click(); }},
     };
@@ -319,7 +319,7 @@ TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
         QSettings settings;
         StoreExportFormat(settings, format);
     }
-    form = std::make_unique<TForm1>(prog);
+    form = std::make_unique<MainWindow>(prog);
     prog.Form1 = form.get();
     u = form->form();
     menu = form->findChild<ViewMenu*>();
@@ -327,7 +327,7 @@ TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
     Guarded([this] { form->Triangular2Click(); });
     // No smoothing and no slide, so that it settles into a loop.
     Guarded([this] { u->SmoCBox->setChecked(false); });
-    Guarded([this] { u->CheckBox1->setChecked(false); });
+    Guarded([this] { u->SlideEnabledBox->setChecked(false); });
     v = Open();
     const Rendering r = RenderInMemory(prog.Instrument, prog.WaveTable1, prog.WaveTable2);
     const auto plan = PlanAutoLoop(r.Settled);
@@ -340,7 +340,7 @@ TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
     // A change confirmed in the dialog is followed at once; an auto tuning
     // measures the rendering.
     u->ExportOptions1->trigger();
-    Ui::TExportOptions& d = *form->ExportOptions().form();
+    Ui::ExportOptionsWindow& d = *form->ExportOptions().form();
     d.LoopBox->setCurrentIndex(static_cast<int>(LoopMode::Off));
     d.TuneBox->setCurrentIndex(static_cast<int>(TuneMode::Auto));
     d.ButtonBox->button(QDialogButtonBox::Ok)->click();

@@ -1,19 +1,19 @@
 // The secondary windows inside the whole program, created as the program
 // creates them and reached through the main window's buttons and menus.
 
-#include "abouttes.h"
-#include "contbeta.h"
-#include "error_box.h"
-#include "file_dialog.h"
-#include "insasets.h"
-#include "instrument.h"
-#include "instrument_file.h"
-#include "program.h"
-#include "renderer.h"
-#include "sample_writers.h"
-#include "settings.h"
-#include "tessaphon.h"
-#include "wave_box.h"
+#include "windows/about_window.h"
+#include "windows/contributors_window.h"
+#include "dialogs/error_box.h"
+#include "dialogs/file_dialog.h"
+#include "windows/instrument_settings_window.h"
+#include "core/instrument.h"
+#include "files/instrument_file.h"
+#include "edit/program.h"
+#include "render/renderer.h"
+#include "formats/sample_writers.h"
+#include "windows/shape_editor.h"
+#include "windows/main_window.h"
+#include "view/wave_box.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -86,10 +86,10 @@ protected:
     }
 
     std::unique_ptr<test::SecondaryWindows> windows;
-    TAboutTessaphon* about = nullptr;
-    TSettaggi1* settaggi1 = nullptr;
-    TInstrumentSettings* settings = nullptr;
-    TForm2* form2 = nullptr;
+    AboutWindow* about = nullptr;
+    ShapeEditor* settaggi1 = nullptr;
+    InstrumentSettingsWindow* settings = nullptr;
+    ContributorsWindow* form2 = nullptr;
 };
 
 TEST_F(Program5, AReshapedWaveformIsShownAndRendered)
@@ -128,7 +128,7 @@ TEST_F(Program5, AReshapedWaveformIsShownAndRendered)
 
     // "Save As Sample..." as RAW: the file carries the reshaped oscillator.
     answers.push_back(FileDialogChoice{Path("shaped.raw"), 1});
-    Trigger("Save1");
+    Trigger("SaveSampleAction");
     TInstrumentRec rec = before;
     rec.Osc1Param1 = prog.Instrument.Osc1Param1;
     WriteRawFile(Path("expected.raw"), rec, negated, prog.WaveTable2);
@@ -155,12 +155,12 @@ TEST_F(Program5, TheSampleSettingsWindowFollowsAnOpenedInstrument)
     other.SampleLength = ToReal48(2.0L);
     SaveInstrument(Path("two.tph"), other);
     answers.push_back(FileDialogChoice{Path("two.tph"), 1});
-    Trigger("Open1");
+    Trigger("OpenInstrumentAction");
     EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(2.0L));
     EXPECT_EQ(Get<QScrollBar>(settings, "ISLenSB")->value(), 40);
 
     answers.push_back(FileDialogChoice{Path("two.raw"), 1});
-    Trigger("Save1");
+    Trigger("SaveSampleAction");
     EXPECT_EQ(fs::file_size(Path("two.raw")), 2u * (88200u + 1u));
     Get<QPushButton>(settings, "Done")->click();
     EXPECT_FALSE(settings->isVisible());
@@ -186,11 +186,11 @@ TEST_F(Program5, TheSampleSettingsWindowIsRefreshedAndWritesBackOnlyEdits)
         std::string label;
     };
     const Case cases[] = {
-        {"Open", [&] { answers.push_back(FileDialogChoice{Path("bell.tph"), 1}); Trigger("Open1"); },
+        {"Open", [&] { answers.push_back(FileDialogChoice{Path("bell.tph"), 1}); Trigger("OpenInstrumentAction"); },
          "Loaded bell", 15, "Length: 0.74297 sec"},
         {"Reset Synth", [&] { Trigger("ResetSynth1"); }, "Default Sample Name" + std::string(20, ' '), 10,
          "Length: 0.50000 sec"},
-        {"Open, length off the bar", [&] { answers.push_back(FileDialogChoice{Path("huge.tph"), 1}); Trigger("Open1"); },
+        {"Open, length off the bar", [&] { answers.push_back(FileDialogChoice{Path("huge.tph"), 1}); Trigger("OpenInstrumentAction"); },
          "Default Sample Name" + std::string(20, ' '), 10000, ""},
     };
     auto* name = Get<QLineEdit>(settings, "InstrName");
@@ -215,7 +215,7 @@ TEST_F(Program5, TheSampleSettingsWindowIsRefreshedAndWritesBackOnlyEdits)
 
     // Open the bell again and edit the length only: the name stays the bell's.
     answers.push_back(FileDialogChoice{Path("bell.tph"), 1});
-    Trigger("Open1");
+    Trigger("OpenInstrumentAction");
     EXPECT_EQ(prog.Instrument.SampleLength, loaded.SampleLength);
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(16 * 0.05L));

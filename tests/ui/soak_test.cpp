@@ -8,15 +8,15 @@
 //   TESSAPHON_SOAK_SEED    replays the run that printed this seed
 //   TESSAPHON_SOAK_EVENTS  number of events (default 20000)
 
-#include "instrument_file.h"
-#include "real48.h"
-#include "renderer.h"
-#include "sample_writers.h"
+#include "files/instrument_file.h"
+#include "dsp/real48.h"
+#include "render/renderer.h"
+#include "formats/sample_writers.h"
 #include "sound_test_util.h"
-#include "twf_file.h"
-#include "export_options.h"
-#include "ui_insasets.h"
-#include "wave_kind.h"
+#include "files/twf_file.h"
+#include "windows/export_options_window.h"
+#include "ui_instrument_settings_window.h"
+#include "dsp/wave_kind.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>

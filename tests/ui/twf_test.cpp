@@ -3,20 +3,20 @@
 // through "Custom..." and through an instrument file; refused files and
 // failed saves change nothing.
 
-#include "error_box.h"
-#include "file_dialog.h"
-#include "generators.h"
-#include "instrument.h"
-#include "instrument_file.h"
-#include "modifiers.h"
-#include "program.h"
-#include "real48.h"
-#include "settings.h"
-#include "tessaphon.h"
-#include "twf_file.h"
-#include "ui_settings.h"
-#include "ui_tessaphon.h"
-#include "wave_kind.h"
+#include "dialogs/error_box.h"
+#include "dialogs/file_dialog.h"
+#include "dsp/generators.h"
+#include "core/instrument.h"
+#include "files/instrument_file.h"
+#include "dsp/modifiers.h"
+#include "edit/program.h"
+#include "dsp/real48.h"
+#include "windows/shape_editor.h"
+#include "windows/main_window.h"
+#include "files/twf_file.h"
+#include "ui_shape_editor.h"
+#include "ui_main_window.h"
+#include "dsp/wave_kind.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -62,7 +62,7 @@ protected:
         StartMainWindow();
         if (HasFatalFailure())
             return;
-        settaggi = std::make_unique<TSettaggi1>(prog, form.get());
+        settaggi = std::make_unique<ShapeEditor>(prog, form.get());
         prog.Settaggi1 = settaggi.get();
         form->show();
         form->activateWindow();
@@ -80,7 +80,7 @@ protected:
     {
         (osc == 1 ? u->Osc1Options : u->Osc2Options)->click();
         ASSERT_TRUE(QTest::qWaitForWindowActive(settaggi.get()));
-        Ui::TSettaggi1& s = *settaggi->form();
+        Ui::ShapeEditor& s = *settaggi->form();
         s.MirrorButton->click();
         s.BellButton->click();
         s.DoneButton->click();
@@ -102,7 +102,7 @@ protected:
         return {prog.Table(osc), o.Kind, o.CustomFile.str(), Text(osc == 1 ? u->Osc1TextInfo : u->Osc2TextInfo)};
     }
 
-    std::unique_ptr<TSettaggi1> settaggi;
+    std::unique_ptr<ShapeEditor> settaggi;
 };
 
 } // namespace
@@ -118,7 +118,7 @@ TEST_F(WaveFiles, AReshapedTableComesBackWholeThroughCustom)
     u->Osc1TextInfo->setText("Bell Pulse"); // the caption that goes with it
 
     Answer(Path("bell"));
-    u->OtherOptions1->trigger();
+    u->Osc1SaveWaveformAction->trigger();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests.back().save);
     EXPECT_EQ(requests.back().filters, WaveSaveFilters);
@@ -128,7 +128,7 @@ TEST_F(WaveFiles, AReshapedTableComesBackWholeThroughCustom)
     // Oscillator 2's item saves oscillator 2's table and label.
     u->Circular2->trigger();
     Answer(Path("circle.TWF"));
-    u->OtherOptions2->trigger();
+    u->Osc2SaveWaveformAction->trigger();
     EXPECT_EQ(requests.back().fileName, Path("bell.TWF")) << "the dialog offers the name last confirmed";
     {
         WaveTable t{};
@@ -143,7 +143,7 @@ TEST_F(WaveFiles, AReshapedTableComesBackWholeThroughCustom)
     ASSERT_NE(prog.WaveTable1, shaped);
 
     Answer(Path("bell.TWF"));
-    u->Custom->trigger();
+    u->Osc1CustomAction->trigger();
     EXPECT_EQ(prog.WaveTable1, shaped);
     EXPECT_EQ(Text(u->Osc1TextInfo), "Bell Pulse");
     EXPECT_EQ(prog.Instrument.Osc1Kind, wkCustom);
@@ -151,7 +151,7 @@ TEST_F(WaveFiles, AReshapedTableComesBackWholeThroughCustom)
 
     // And into the other oscillator as well.
     Answer(Path("bell.TWF"));
-    u->Custom1->trigger();
+    u->Osc2CustomAction->trigger();
     EXPECT_EQ(prog.WaveTable2, shaped);
     EXPECT_EQ(Text(u->Osc2TextInfo), "Bell Pulse");
     EXPECT_TRUE(errors.empty()) << errors.front();
@@ -163,19 +163,19 @@ TEST_F(WaveFiles, AnInstrumentUsingATWFWaveformGetsItsShapeBack)
     MirrorAndBell(2);
     const WaveTable shaped = prog.WaveTable2;
     Answer(Path("saw.TWF"));
-    u->OtherOptions2->trigger();
+    u->Osc2SaveWaveformAction->trigger();
     Answer(Path("saw.TWF"));
-    u->Custom1->trigger();
+    u->Osc2CustomAction->trigger();
     ASSERT_EQ(prog.WaveTable2, shaped);
 
     Answer(Path("inst.TPH"));
-    u->SaveAs1->trigger();
+    u->SaveInstrumentAction->trigger();
     u->ResetSynth1->trigger();
     u->Triangular2->trigger();
     ASSERT_NE(prog.WaveTable2, shaped);
 
     Answer(Path("inst.TPH"));
-    u->Open1->trigger();
+    u->OpenInstrumentAction->trigger();
     EXPECT_EQ(prog.Instrument.Osc2Kind, wkCustom);
     EXPECT_EQ(prog.WaveTable2, shaped);
     EXPECT_EQ(Text(u->Osc2TextInfo), "Custom Wave Form"); // the kind's caption, as for any custom file
@@ -185,7 +185,7 @@ TEST_F(WaveFiles, AnInstrumentUsingATWFWaveformGetsItsShapeBack)
     FillSine(plain);
     SaveRawWave(Path("saw.TWF"), plain);
     Answer(Path("inst.TPH"));
-    u->Open1->trigger();
+    u->OpenInstrumentAction->trigger();
     EXPECT_EQ(prog.WaveTable2, plain);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
@@ -198,12 +198,12 @@ TEST_F(WaveFiles, RawExportClampsAndLoadsBackThroughCustom)
     ASSERT_EQ(*std::max_element(circle.begin(), circle.end()), 46330);
 
     Answer(Path("circle"), 2);
-    u->OtherOptions2->trigger();
+    u->Osc2SaveWaveformAction->trigger();
     ASSERT_TRUE(fs::exists(Path("circle.RAW")));
     EXPECT_EQ(fs::file_size(Path("circle.RAW")), 8820u);
 
     Answer(Path("circle.RAW"));
-    u->Custom->trigger();
+    u->Osc1CustomAction->trigger();
     EXPECT_EQ(prog.WaveTable1, Clamped16(circle));
     EXPECT_EQ(Text(u->Osc1TextInfo), "Custom Wave Form");
     EXPECT_EQ(prog.Instrument.Osc1CustomFile.str(), Path("circle.RAW"));
@@ -215,9 +215,9 @@ TEST_F(WaveFiles, RefusedFilesChangeNothingAndSayWhy)
     u->Square1->trigger();
     MirrorAndBell(1);
     Answer(Path("good.TWF"));
-    u->OtherOptions1->trigger();
+    u->Osc1SaveWaveformAction->trigger();
     Answer(Path("good.TWF"));
-    u->Custom->trigger();
+    u->Osc1CustomAction->trigger();
     u->Osc1TextInfo->setText("Before");
     const OscState before = State(1);
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -245,7 +245,7 @@ TEST_F(WaveFiles, RefusedFilesChangeNothingAndSayWhy)
     for (const Case& c : cases) {
         errors.clear();
         Answer(c.file);
-        u->Custom->trigger();
+        u->Osc1CustomAction->trigger();
         ASSERT_EQ(errors.size(), 1u) << c.file;
         EXPECT_EQ(errors.front(), c.error) << c.file;
         EXPECT_TRUE(State(1) == before) << c.file;
@@ -264,7 +264,7 @@ TEST_F(WaveFiles, FailedSavesDestroyNothing)
         test::FileSizeLimit limit;
         ASSERT_TRUE(limit.Set(2048));
         Answer(Path("keep.TWF"));
-        u->OtherOptions1->trigger();
+        u->Osc1SaveWaveformAction->trigger();
     }
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors.front(), "Disk full");
@@ -274,7 +274,7 @@ TEST_F(WaveFiles, FailedSavesDestroyNothing)
     // 16-bit data is refused before anything is written.
     errors.clear();
     Answer(Path("keep.twf"));
-    u->OtherOptions1->trigger();
+    u->Osc1SaveWaveformAction->trigger();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors.front(), "The name of a Tessaphon waveform file must contain \".TWF\" in capitals");
     EXPECT_EQ(test::ReadBytes(Path("keep.twf")), old);
@@ -283,7 +283,7 @@ TEST_F(WaveFiles, FailedSavesDestroyNothing)
     errors.clear();
     fs::create_directories(Path("folder.RAW"));
     Answer(Path("folder.RAW"), 2);
-    u->OtherOptions1->trigger();
+    u->Osc1SaveWaveformAction->trigger();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors.front(), "File access denied");
     EXPECT_TRUE(fs::is_directory(Path("folder.RAW")));

@@ -2,11 +2,11 @@
 // text stays as typed under the caret while the record follows each
 // keystroke, and what is saved is what was typed.
 
-#include "insasets.h"
-#include "instrument.h"
-#include "instrument_file.h"
-#include "real48.h"
-#include "ui_insasets.h"
+#include "windows/instrument_settings_window.h"
+#include "core/instrument.h"
+#include "files/instrument_file.h"
+#include "dsp/real48.h"
+#include "ui_instrument_settings_window.h"
 #include "window_fixture.h"
 
 #include <QLineEdit>
@@ -41,7 +41,7 @@ protected:
     TInstrumentRec Saved(const std::string& name)
     {
         Answer(Path(name));
-        u->SaveAs1->trigger();
+        u->SaveInstrumentAction->trigger();
         TInstrumentRec rec{};
         LoadInstrument(Path(name), rec);
         return rec;
@@ -114,7 +114,7 @@ TEST_F(Typing, AMenuCommandAfterTypingFindsTheBoxAsTheRuleLeftIt)
 
 TEST_F(Typing, AFortyFirstCharacterInTheSampleNameIsRefusedWhereTheCaretIs)
 {
-    TInstrumentSettings settings(prog, form.get());
+    InstrumentSettingsWindow settings(prog, form.get());
     prog.InstrumentSettings = &settings;
     settings.show();
     ASSERT_TRUE(test::ActivateAndWait(&settings, 20));

@@ -6,16 +6,16 @@
 
 #include "../engine/test_files.h"
 
-#include "abouttes.h"
-#include "contbeta.h"
-#include "error_box.h"
-#include "file_dialog.h"
-#include "insasets.h"
-#include "program.h"
-#include "replace_question.h"
-#include "settings.h"
-#include "tessaphon.h"
-#include "ui_tessaphon.h"
+#include "windows/about_window.h"
+#include "windows/contributors_window.h"
+#include "dialogs/error_box.h"
+#include "dialogs/file_dialog.h"
+#include "windows/instrument_settings_window.h"
+#include "edit/program.h"
+#include "dialogs/replace_question.h"
+#include "windows/shape_editor.h"
+#include "windows/main_window.h"
+#include "ui_main_window.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -63,15 +63,15 @@ inline bool ActivateAndWait(QWidget* w, int settleMs)
 // The four other windows, created after the main one in the program's order
 // and destroyed in the reverse one.
 struct SecondaryWindows {
-    SecondaryWindows(Program& prog, TForm1* main)
+    SecondaryWindows(Program& prog, MainWindow* main)
     {
-        about = std::make_unique<TAboutTessaphon>(main);
+        about = std::make_unique<AboutWindow>(main);
         prog.AboutTessaphon = about.get();
-        settaggi1 = std::make_unique<TSettaggi1>(prog, main);
+        settaggi1 = std::make_unique<ShapeEditor>(prog, main);
         prog.Settaggi1 = settaggi1.get();
-        settings = std::make_unique<TInstrumentSettings>(prog, main);
+        settings = std::make_unique<InstrumentSettingsWindow>(prog, main);
         prog.InstrumentSettings = settings.get();
-        form2 = std::make_unique<TForm2>(main);
+        form2 = std::make_unique<ContributorsWindow>(main);
         prog.Form2 = form2.get();
     }
     ~SecondaryWindows()
@@ -84,10 +84,10 @@ struct SecondaryWindows {
     SecondaryWindows(const SecondaryWindows&) = delete;
     SecondaryWindows& operator=(const SecondaryWindows&) = delete;
 
-    std::unique_ptr<TAboutTessaphon> about;
-    std::unique_ptr<TSettaggi1> settaggi1;
-    std::unique_ptr<TInstrumentSettings> settings;
-    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<AboutWindow> about;
+    std::unique_ptr<ShapeEditor> settaggi1;
+    std::unique_ptr<InstrumentSettingsWindow> settings;
+    std::unique_ptr<ContributorsWindow> form2;
 };
 
 // The main window as the program creates it, in a fresh current directory
@@ -123,7 +123,7 @@ protected:
             answers.pop_front();
             return a;
         });
-        form = std::make_unique<TForm1>(prog);
+        form = std::make_unique<MainWindow>(prog);
         prog.Form1 = form.get();
         u = form->form();
     }
@@ -173,8 +173,8 @@ protected:
     std::deque<std::optional<FileDialogChoice>> answers;
     std::vector<FileDialogRequest> requests;
     Program prog;
-    std::unique_ptr<TForm1> form;
-    Ui::TForm1* u = nullptr;
+    std::unique_ptr<MainWindow> form;
+    Ui::MainWindow* u = nullptr;
 };
 
 } // namespace tph::test

@@ -1,0 +1,74 @@
+#include "export_arguments.h"
+
+using namespace tph;
+
+const char* const ExportHelpText =
+    "  --rate HZ            sample rate of the file, 8000 to 96000 (default 44100);\n"
+    "                       the 44100 Hz rendering is resampled (libsoxr, very high\n"
+    "                       quality)\n"
+    "  --bits 8|16          8-bit WAVE is unsigned, 8-bit XI delta-coded bytes,\n"
+    "                       8-bit RAW signed (default 16)\n"
+    "  --dither             TPDF dither when going to 8 bits; the noise is the same\n"
+    "                       on every run, so the file is reproducible\n"
+    "  --loop off|auto|START:END\n"
+    "                       a forward loop (WAVE smpl chunk, XI loop; RAW files have\n"
+    "                       none, so --loop with raw is an error). auto: whole\n"
+    "                       periods from where the rendering first repeats for good,\n"
+    "                       at least 1024 values at 44100 Hz; the sample ends at the\n"
+    "                       loop's end and, looped, plays the rendering continued\n"
+    "                       exactly. It fails for a sound that never settles.\n"
+    "                       START:END (END exclusive) count values of the 44100 Hz\n"
+    "                       rendering. With --rate the points are scaled; an auto\n"
+    "                       loop spans as many periods as make a whole number of\n"
+    "                       values at that rate, and where that would take more than\n"
+    "                       2 seconds its length is rounded to whole values, so the\n"
+    "                       loop's seam is off by a fraction of a value.\n"
+    "  --tune fixed|auto|NOTE\n"
+    "                       fixed: the XI tuning as always (relative note 17,\n"
+    "                       finetune -28). auto: the pitch of the rendering (from\n"
+    "                       oscillator 2's period), so that C-4 plays at 261.63 Hz.\n"
+    "                       NOTE (A-4, C#3, Db5): the pitch the sample sounds at.\n"
+    "                       XI gets the relative note and finetune, WAVE a smpl\n"
+    "                       chunk with the MIDI unity note and pitch fraction.\n";
+
+bool IsExportOption(std::string_view name)
+{
+    return name == "--loop" || name == "--tune" || name == "--rate" || name == "--bits";
+}
+
+bool IsExportFlag(std::string_view name) { return name == "--dither"; }
+
+void TakeExportFlag(ExportOptions& options, std::string_view) { options.format.Dither = true; }
+
+std::string TakeExportOption(ExportOptions& options, std::string_view name, std::string_view value)
+{
+    SampleFormat& f = options.format;
+    std::string quoted(1, '\'');
+    quoted.append(value).push_back('\'');
+    if (name == "--loop") {
+        if (auto loop = ParseLoop(value)) {
+            f.Loop = *loop;
+            return {};
+        }
+        return "bad --loop value " + quoted + ": expected off, auto or START:END with START below END";
+    }
+    if (name == "--tune") {
+        if (auto tune = ParseTune(value)) {
+            f.Tune = *tune;
+            return {};
+        }
+        return "bad --tune value " + quoted + ": expected fixed, auto or a note such as A-4 or C#3";
+    }
+    if (name == "--rate") {
+        if (auto rate = ParseRate(value)) {
+            f.Rate = *rate;
+            return {};
+        }
+        return "bad --rate value " + quoted + ": expected a whole number of Hz from 8000 to 96000";
+    }
+    if (auto bits = ParseBits(value)) {
+        f.Bits = *bits;
+        return {};
+    }
+    return "bad --bits value " + quoted + ": expected 8 or 16";
+}

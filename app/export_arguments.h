@@ -1,0 +1,31 @@
+// tessaphon-render's options for the sample file's rate, depth, loop and
+// tuning, turned into the engine's SampleFormat.
+#pragma once
+
+#include "formats/sample_format.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct ExportOptions {
+    tph::SampleFormat format; // its container is set per output file
+
+    tph::SampleFormat For(tph::SampleContainer container) const
+    {
+        tph::SampleFormat f = format;
+        f.Container = container;
+        return f;
+    }
+};
+
+// --loop, --tune, --rate, --bits: options that take a value.
+bool IsExportOption(std::string_view name);
+// --dither: an option without one.
+bool IsExportFlag(std::string_view name);
+// Takes one option's value; gives the usage error's text, or "" when fine.
+std::string TakeExportOption(ExportOptions& options, std::string_view name, std::string_view value);
+void TakeExportFlag(ExportOptions& options, std::string_view name);
+
+// The options' lines of --help.
+extern const char* const ExportHelpText;

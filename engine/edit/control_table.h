@@ -1,0 +1,64 @@
+// Every control that edits a field of the record: its range, its step and
+// scaling, and the name the Edit menu gives a change to it. The main window,
+// the undo names, randomise and mutate all read this one table.
+#pragma once
+
+#include "core/instrument.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tph {
+
+enum class FieldType : std::uint8_t {
+    Real,         // a Real48 := (p - Origin) x Step + Base
+    Milliseconds, // an int32 := Round(RoundReal48(p x Step) x 1000), Step in seconds
+    Flag,         // a Boolean, from a check box
+    Other,        // an edit box, a menu or a dialog: no slider mapping
+};
+
+// How randomise and mutate move through a slider's useful range.
+enum class Scaling : std::uint8_t { Linear, Logarithmic };
+
+struct ControlEntry {
+    const char* Control; // the control's design name; "" for none
+    const char* Title;   // "Oscillator 1 Frequency"
+    std::size_t Offset;  // of the field in the record
+    std::size_t Size;
+    FieldType Type;
+    // Sliders only.
+    int Minimum = 0, Maximum = 0, Design = 0;
+    int Origin = 0;
+    long double Step = 0, Base = 0;
+    long double Inverse = 0; // position := Round((value - Base) x Inverse) + Origin
+    Scaling Scale = Scaling::Linear;
+    int UsefulMinimum = 0, UsefulMaximum = 0; // the positions randomise draws from
+};
+
+// Every named field: the main window's controls first, in the order
+// ApplyInstrument sets them, then the rest (the settings window's length).
+std::span<const ControlEntry> ControlTable();
+// The entry of the slider or check box with that design name; nullptr if none.
+const ControlEntry* FindControl(const char* control);
+// The first entry that covers the byte at `offset`; nullptr for a gap or a
+// byte no control names.
+const ControlEntry* ControlAt(std::size_t offset);
+
+// The value a slider position stands for, as its handler computes it (for
+// Milliseconds: the seconds held as a 6-byte real, before the field's Round).
+long double SliderValue(const ControlEntry& c, int position);
+// Writes the field as the slider's handler does for that position.
+void WriteSlider(const ControlEntry& c, int position, TInstrumentRec& rec);
+// The position that shows the field (unclamped; Round may raise for a value
+// beyond 32 bits).
+long long SliderPosition(const ControlEntry& c, const TInstrumentRec& rec);
+// The position nearest to the field within the slider's range: a value off
+// the range (from a file) puts the slider at its end. Never raises.
+int ClampedSliderPosition(const ControlEntry& c, const TInstrumentRec& rec);
+
+// The field's bytes in the record.
+std::uint8_t* FieldBytes(const ControlEntry& c, TInstrumentRec& rec);
+const std::uint8_t* FieldBytes(const ControlEntry& c, const TInstrumentRec& rec);
+
+} // namespace tph

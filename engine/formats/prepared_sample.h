@@ -1,0 +1,48 @@
+// A sample made ready for its file: the rendering taken to the format's
+// rate and depth, cut to its loop, with its loop points and tuning.
+#pragma once
+
+#include "core/instrument.h"
+#include "formats/loop_points.h"
+#include "render/renderer.h"
+#include "formats/sample_format.h"
+#include "formats/tuning.h"
+#include "core/wavetable.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tph {
+
+struct PreparedSample {
+    int Rate = 44100;
+    int Bits = 16;
+    std::vector<std::int16_t> Values16; // when Bits is 16
+    std::vector<std::int8_t> Values8;   // when Bits is 8
+    std::optional<LoopPoints> Loop;
+    long double Pitch = 0;               // see tuning.h
+    XITuning XI;                         // the XI file's relative note and finetune
+    bool Tuned = false;                  // the tuning was asked for, not the fixed one
+
+    std::int64_t Count() const
+    {
+        return static_cast<std::int64_t>(Bits == 8 ? Values8.size() : Values16.size());
+    }
+};
+
+// The 44100 Hz rendering, held in memory, and where it settled.
+struct Rendering {
+    std::vector<std::int16_t> Values;
+    SettledLoop Settled;
+};
+Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
+                         const WaveTable& WaveTable2, const RenderOptions& Options = {});
+
+// Raises RuntimeError when the format asks for what the rendering cannot
+// give (an auto loop of a sound that never settles, an auto tuning of
+// silence); nothing is written then.
+PreparedSample PrepareSample(const Rendering& rendering, const TInstrumentRec& Instrument,
+                             const SampleFormat& format);
+
+} // namespace tph

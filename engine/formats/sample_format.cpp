@@ -1,0 +1,152 @@
+#include "formats/sample_format.h"
+
+#include "core/note_name.h"
+#include "core/whole_number.h"
+
+namespace tph {
+
+namespace {
+
+std::string Lower(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+// Loop points and rates, kept well inside 64 bits.
+std::optional<std::int64_t> Digits(std::string_view s)
+{
+    const auto v = ParseWholeNumber(s, 999'999'999'999'999'999);
+    if (!v)
+        return std::nullopt;
+    return static_cast<std::int64_t>(*v);
+}
+
+} // namespace
+
+namespace {
+
+struct ContainerNames {
+    SampleContainer Container;
+    const char* Name;
+    const char* Extension;
+};
+constexpr ContainerNames Containers[] = {
+    {SampleContainer::Wave, "wav", ".wav"},
+    {SampleContainer::Raw, "raw", ".raw"},
+    {SampleContainer::XI, "xi", ".xi"},
+};
+
+const ContainerNames& NamesOf(SampleContainer c)
+{
+    for (const ContainerNames& n : Containers)
+        if (n.Container == c)
+            return n;
+    return Containers[0];
+}
+
+} // namespace
+
+std::optional<SampleContainer> ContainerNamed(std::string_view name)
+{
+    const std::string n = Lower(name);
+    for (const ContainerNames& c : Containers)
+        if (n == c.Name)
+            return c.Container;
+    return std::nullopt;
+}
+
+const char* ContainerName(SampleContainer c) { return NamesOf(c).Name; }
+
+const char* ContainerExtension(SampleContainer c) { return NamesOf(c).Extension; }
+
+std::optional<LoopRequest> ParseLoop(std::string_view text)
+{
+    const std::string t = Lower(text);
+    if (t == "off")
+        return LoopRequest{};
+    if (t == "auto")
+        return LoopRequest{LoopMode::Auto, 0, 0};
+    const auto colon = t.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const auto start = Digits(std::string_view(t).substr(0, colon));
+    const auto end = Digits(std::string_view(t).substr(colon + 1));
+    if (!start || !end || *start >= *end)
+        return std::nullopt;
+    return LoopRequest{LoopMode::Points, *start, *end};
+}
+
+std::optional<TuneRequest> ParseTune(std::string_view text)
+{
+    const std::string t = Lower(text);
+    if (t == "fixed")
+        return TuneRequest{};
+    if (t == "auto")
+        return TuneRequest{TuneMode::Auto, 60};
+    if (auto note = ParseNoteName(text))
+        return TuneRequest{TuneMode::Note, *note};
+    return std::nullopt;
+}
+
+std::optional<int> ParseRate(std::string_view text)
+{
+    const auto v = Digits(text);
+    if (!v || *v < MinExportRate || *v > MaxExportRate)
+        return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+std::optional<int> ParseBits(std::string_view text)
+{
+    if (text == "8")
+        return 8;
+    if (text == "16")
+        return 16;
+    return std::nullopt;
+}
+
+std::string LoopText(const LoopRequest& loop)
+{
+    switch (loop.Mode) {
+    case LoopMode::Auto: return "auto";
+    case LoopMode::Points: return std::to_string(loop.Start) + ":" + std::to_string(loop.End);
+    case LoopMode::Off: break;
+    }
+    return "off";
+}
+
+std::string TuneText(const TuneRequest& tune)
+{
+    switch (tune.Mode) {
+    case TuneMode::Auto: return "auto";
+    case TuneMode::Note: return NoteName(tune.Note);
+    case TuneMode::Fixed: break;
+    }
+    return "fixed";
+}
+
+std::string FormatProblem(const SampleFormat& f, std::int64_t count)
+{
+    if (f.Rate < MinExportRate || f.Rate > MaxExportRate)
+        return "--rate " + std::to_string(f.Rate) + " is outside 8000 to 96000 Hz";
+    if (f.Bits != 8 && f.Bits != 16)
+        return "--bits " + std::to_string(f.Bits) + " is neither 8 nor 16";
+    if (f.Loop.Mode != LoopMode::Off && f.Container == SampleContainer::Raw)
+        return "--loop: a headerless (raw) file has no place for a loop";
+    if (f.Tune.Mode != TuneMode::Fixed && f.Container == SampleContainer::Raw)
+        return "--tune: a headerless (raw) file has no place for a tuning";
+    if (f.Loop.Mode == LoopMode::Points) {
+        if (f.Loop.Start < 0 || f.Loop.Start >= f.Loop.End)
+            return "--loop " + LoopText(f.Loop) + ": the start must come before the end";
+        if (f.Loop.End > count)
+            return "--loop " + LoopText(f.Loop) + " ends past the end of the sample (" + std::to_string(count) +
+                   " values)";
+    }
+    return {};
+}
+
+} // namespace tph

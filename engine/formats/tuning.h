@@ -1,0 +1,60 @@
+// The pitch a sample sounds at, and the fields that tell a tracker or
+// sampler about it: the XI relative note and finetune, the WAVE smpl
+// chunk's MIDI unity note and pitch fraction.
+#pragma once
+
+#include "core/instrument.h"
+#include "render/renderer.h"
+#include "formats/sample_format.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tph {
+
+// Pitches are MIDI note numbers with a fraction: 60 is C-4 (261.63 Hz),
+// 69 is A-4 (440 Hz). A sample's pitch is the one it sounds at when played
+// at its own rate.
+long double PitchOfFrequency(long double hz);
+long double FrequencyOfPitch(long double pitch);
+
+struct XITuning {
+    std::int8_t RelativeNote = 17;
+    std::int8_t Finetune = -28; // 1/128 semitone
+    friend bool operator==(const XITuning&, const XITuning&) = default;
+};
+
+// The tuning XI files have always carried: C-4 plays the sample at about
+// 22043 Hz.
+constexpr XITuning FixedXITuning{};
+
+// The fields that make C-4 (XM note 49) play a sample of `pitch` at
+// `rate` Hz at 261.63 Hz, to the nearest 1/128 semitone.
+XITuning XITuningFor(long double pitch, int rate);
+// The pitch at which XI fields put a sample of `rate` Hz.
+long double PitchOfXITuning(XITuning t, int rate);
+
+struct SmplTuning {
+    std::uint32_t UnityNote = 60;
+    std::uint32_t PitchFraction = 0; // of a semitone above UnityNote, in 2^-32
+};
+SmplTuning SmplTuningFor(long double pitch);
+
+// The fundamental of a rendering at 44100 Hz, in Hz. Its values repeat
+// with oscillator 2's synchroniser period, Round(44100 / Osc2Freq)
+// samples, whatever oscillator 1 and the mix do, since both oscillators
+// restart there; so the pitch is 44100 / that period, not Osc2Freq itself
+// (1760 Hz gives a period of 25, 1764 Hz). Where the values repeat, to
+// within 0.1 % of their energy, at a part of the period (a half, a third,
+// ..., read between values where it is not whole), that part is the period.
+// Measured on the settled loop, or where the rendering never settles, over
+// its end. Raises RuntimeError when the rendering is silent or has no
+// period.
+long double RenderedFrequency(const std::vector<std::int16_t>& values, const SettledLoop& settled,
+                              const TInstrumentRec& instrument);
+
+// The pitch a request gives a sample of `rate` Hz made from `values`.
+long double PitchFor(const TuneRequest& tune, const std::vector<std::int16_t>& values, const SettledLoop& settled,
+                     const TInstrumentRec& instrument, int rate);
+
+} // namespace tph

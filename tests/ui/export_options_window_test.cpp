@@ -1,0 +1,182 @@
+// The Export Options dialog and Save As Sample with its options.
+#include "windows/export_options_window.h"
+#include "dsp/generators.h"
+#include "core/instrument.h"
+#include "formats/sample_format.h"
+#include "formats/sample_writers.h"
+#include "ui_export_options_window.h"
+#include "window_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+using namespace tph;
+using tph::test::Bytes;
+
+namespace {
+
+std::uint32_t Le32(const Bytes& b, std::size_t at)
+{
+    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
+}
+
+class ExportOptionsWindowTest : public tph::test::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        // The settings go to the test's own folder, not the user's.
+        ASSERT_TRUE(settingsDir_.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+        QSettings().clear();
+        StartMainWindow();
+        prog.Instrument.SlideOn = 0; // a sound that settles, so it loops
+        FillSine(prog.WaveTable1);
+        FillSine(prog.WaveTable2);
+    }
+
+    Ui::ExportOptionsWindow& Dialog()
+    {
+        u->ExportOptions1->trigger();
+        return *form->ExportOptions().form();
+    }
+    void Ok(Ui::ExportOptionsWindow& d) { d.ButtonBox->button(QDialogButtonBox::Ok)->click(); }
+
+    QTemporaryDir settingsDir_;
+};
+
+} // namespace
+
+TEST_F(ExportOptionsWindowTest, TheMenuItemHasAMnemonicOfItsOwn)
+{
+    EXPECT_EQ(u->ExportOptions1->text(), "&Export Options...");
+    QList<QChar> keys;
+    for (QAction* a : u->File1->actions()) {
+        const QString t = a->text();
+        const auto amp = t.indexOf('&');
+        if (a->isSeparator() || amp < 0)
+            continue;
+        const QChar key = t.at(amp + 1).toUpper();
+        EXPECT_FALSE(keys.contains(key)) << t.toStdString();
+        keys.push_back(key);
+    }
+    EXPECT_TRUE(keys.contains('E'));
+}
+
+TEST_F(ExportOptionsWindowTest, SaveAsSampleWritesWhatTheDialogSays)
+{
+    Ui::ExportOptionsWindow& d = Dialog();
+    EXPECT_TRUE(form->ExportOptions().isVisible());
+    d.RateBox->setValue(22050);
+    d.BitsBox->setCurrentIndex(1);
+    d.LoopBox->setCurrentIndex(1);
+    d.TuneBox->setCurrentIndex(1);
+    Ok(d);
+    EXPECT_FALSE(form->ExportOptions().isVisible());
+
+    Answer(Path("loop"), 3);
+    u->SaveSampleAction->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    // The engine's own file for the same instrument and options.
+    SampleFormat f;
+    f.Rate = 22050;
+    f.Bits = 8;
+    f.Loop.Mode = LoopMode::Auto;
+    f.Tune.Mode = TuneMode::Auto;
+    WriteSampleFile(Path("engine.wav"), f, prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    const Bytes wav = tph::test::ReadBytes(Path("loop.WAV"));
+    EXPECT_EQ(wav, tph::test::ReadBytes(Path("engine.wav")));
+    EXPECT_EQ(Le32(wav, 24), 22050u);
+    EXPECT_EQ(wav.at(34), 8);
+
+    // A headerless file leaves out the loop and tuning it cannot hold.
+    Answer(Path("plain"), 1);
+    u->SaveSampleAction->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    f.Container = SampleContainer::Raw;
+    f.Loop = {};
+    f.Tune = {};
+    WriteSampleFile(Path("engine.raw"), f, prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    EXPECT_EQ(tph::test::ReadBytes(Path("plain.RAW")), tph::test::ReadBytes(Path("engine.raw")));
+}
+
+TEST_F(ExportOptionsWindowTest, OptionsAreRememberedWithTheSettings)
+{
+    Ui::ExportOptionsWindow& d = Dialog();
+    d.RateBox->setValue(48000);
+    d.BitsBox->setCurrentIndex(1);
+    d.DitherBox->setChecked(true);
+    d.LoopBox->setCurrentIndex(2);
+    d.LoopStart->setValue(100);
+    d.LoopEnd->setValue(900);
+    d.TuneBox->setCurrentIndex(2);
+    d.TuneNote->setText("a#3");
+    Ok(d);
+    // A later run of the program starts from them.
+    ExportOptionsWindow later;
+    const SampleFormat& f = later.Format();
+    EXPECT_EQ(f.Rate, 48000);
+    EXPECT_EQ(f.Bits, 8);
+    EXPECT_TRUE(f.Dither);
+    EXPECT_EQ(f.Loop, (LoopRequest{LoopMode::Points, 100, 900}));
+    EXPECT_EQ(f.Tune, (TuneRequest{TuneMode::Note, 58}));
+    EXPECT_EQ(later.form()->TuneNote->text(), "A#3");
+    // Junk in the settings file is the default again.
+    QSettings s;
+    s.setValue("Export/Rate", "fast");
+    s.setValue("Export/Loop", "9:1");
+    s.sync();
+    ExportOptionsWindow junk;
+    EXPECT_EQ(junk.Format().Rate, 44100);
+    EXPECT_EQ(junk.Format().Loop.Mode, LoopMode::Off);
+}
+
+TEST_F(ExportOptionsWindowTest, BadChoicesAreSaidAndNotTaken)
+{
+    Ui::ExportOptionsWindow& d = Dialog();
+    d.TuneBox->setCurrentIndex(2);
+    d.TuneNote->setText("H-4");
+    Ok(d);
+    EXPECT_TRUE(form->ExportOptions().isVisible());
+    EXPECT_TRUE(d.ProblemLabel->text().contains("H-4"));
+    EXPECT_EQ(form->ExportOptions().Format().Tune.Mode, TuneMode::Fixed);
+
+    d.TuneBox->setCurrentIndex(0);
+    d.LoopBox->setCurrentIndex(2);
+    d.LoopStart->setValue(500);
+    d.LoopEnd->setValue(300);
+    Ok(d);
+    EXPECT_TRUE(form->ExportOptions().isVisible());
+    EXPECT_EQ(form->ExportOptions().Format().Loop.Mode, LoopMode::Off);
+
+    // Cancel puts the confirmed options back into the controls.
+    d.ButtonBox->button(QDialogButtonBox::Cancel)->click();
+    EXPECT_EQ(d.LoopBox->currentIndex(), 0);
+
+    // Saving fails with the error box saying why, and writes nothing.
+    auto failsToSave = [&](const char* name, const char* why) {
+        const std::size_t before = errors.size();
+        Answer(Path(name), 2);
+        u->SaveSampleAction->trigger();
+        ASSERT_EQ(errors.size(), before + 1) << name;
+        EXPECT_NE(errors.back().find(why), std::string::npos) << errors.back();
+        EXPECT_FALSE(std::filesystem::exists(Path(std::string(name) + ".XI")));
+    };
+    // A loop past the sample's end.
+    d.LoopBox->setCurrentIndex(2);
+    d.LoopStart->setValue(0);
+    d.LoopEnd->setValue(10000000);
+    Ok(d);
+    failsToSave("far", "past the end");
+    // An auto loop of a sound that never settles.
+    prog.Instrument.SlideOn = 1;
+    d.LoopBox->setCurrentIndex(1);
+    Ok(d);
+    failsToSave("slide", "does not settle");
+}

@@ -1,0 +1,137 @@
+#include "view/live_render.h"
+
+#include "core/errors.h"
+#include "formats/loop_points.h"
+#include "preview/piano_notes.h"
+#include "render/renderer.h"
+#include "render/task_pool.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+struct Stopped {};
+
+class MemorySink final : public tph::SampleSink {
+public:
+    MemorySink(tph::SampleValues& values, const std::function<bool()>& stop) : values_(values), stop_(stop) {}
+    void Write(const void* data, std::size_t size) override
+    {
+        if (stop_ && stop_())
+            throw Stopped{};
+        const std::size_t at = values_.size();
+        values_.resize(at + size / 2);
+        std::memcpy(values_.data() + at, data, size / 2 * 2); // little-endian, as the machine
+    }
+
+private:
+    tph::SampleValues& values_;
+    const std::function<bool()>& stop_;
+};
+
+// The loop the export options give the rendering at its own rate.
+std::optional<std::pair<std::int64_t, std::int64_t>> LoopOf(const tph::LoopRequest& request,
+                                                            const tph::SettledLoop& settled, std::size_t count)
+{
+    if (request.Mode == tph::LoopMode::Points)
+        return std::pair(request.Start, std::min<std::int64_t>(request.End, static_cast<std::int64_t>(count)));
+    if (request.Mode == tph::LoopMode::Auto)
+        if (const auto plan = tph::PlanAutoLoop(settled))
+            return std::pair(plan->SourceStart, plan->SourceEnd);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<tph::SampleValues> RenderValues(const tph::InstrumentState& state, const std::function<bool()>& stop,
+                                              tph::SettledLoop* settled)
+{
+    tph::SampleValues values;
+    const std::int32_t count = tph::RenderedSampleCount(state.Instrument);
+    if (count > 0)
+        values.reserve(static_cast<std::size_t>(count));
+    MemorySink sink(values, stop);
+    try {
+        // On up to six processors: each worker keeps blocks in flight, and
+        // the view's memory is bounded while it holds two samples. A stop
+        // joins the workers before it leaves.
+        tph::RenderSample(state.Instrument, state.WaveTable1, state.WaveTable2, false, sink,
+                          tph::RenderOptions{std::min(tph::OnlineCores(), 6)}, settled);
+    } catch (const Stopped&) {
+        return std::nullopt;
+    }
+    return values;
+}
+
+LiveRender::LiveRender(QObject* parent) : QObject(parent), thread_([this] { Run(); }) {}
+
+LiveRender::~LiveRender()
+{
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+        ++latest_; // stops the rendering under way
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+std::uint64_t LiveRender::Request(const tph::InstrumentState& state, const tph::SampleFormat& format)
+{
+    std::uint64_t n;
+    {
+        std::lock_guard lock(mutex_);
+        pending_ = state;
+        pendingFormat_ = format;
+        n = ++latest_;
+    }
+    wake_.notify_all();
+    return n;
+}
+
+void LiveRender::Run()
+{
+    for (;;) {
+        tph::InstrumentState state;
+        tph::SampleFormat format;
+        std::uint64_t generation;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return quit_ || pending_.has_value(); });
+            if (quit_)
+                return;
+            state = std::move(*pending_);
+            format = pendingFormat_;
+            pending_.reset();
+            generation = latest_.load();
+        }
+        auto result = std::make_shared<RenderedSample>();
+        result->Generation = generation;
+        const std::function<bool()> stop = [this, generation] { return latest_.load() != generation; };
+        try {
+            tph::SettledLoop settled;
+            std::optional<tph::SampleValues> values = RenderValues(state, stop, &settled);
+            if (!values)
+                continue;
+            result->RootHz = tph::SampleRootHz(state.Instrument, format.Tune, *values, settled);
+            result->Loop = LoopOf(format.Loop, settled, values->size());
+            result->Facts = tph::MeasureSample(*values, tph::ClampLevelsFor(state.Instrument));
+            result->Overview = tph::SampleOverview(std::move(*values));
+        } catch (const std::exception& e) {
+            result->Error = e.what();
+        }
+        if (stop())
+            continue;
+        QMetaObject::invokeMethod(
+            this,
+            [this, result = std::shared_ptr<const RenderedSample>(std::move(result))] {
+                if (result->Generation != latest_.load())
+                    return;
+                delivered_ = result->Generation;
+                emit Rendered(result);
+            },
+            Qt::QueuedConnection);
+    }
+}

@@ -1,0 +1,132 @@
+#include "windows/export_options_window.h"
+
+#include "dialogs/error_box.h"
+#include "core/note_name.h"
+#include "ui_export_options_window.h"
+
+#include <QPushButton>
+#include <QSettings>
+
+using namespace tph;
+
+namespace {
+
+const char* const RateKey = "Export/Rate";
+const char* const BitsKey = "Export/Bits";
+const char* const DitherKey = "Export/Dither";
+const char* const LoopKey = "Export/Loop";
+const char* const TuneKey = "Export/Tune";
+
+std::string Text(const QVariant& v) { return v.toString().toStdString(); }
+
+} // namespace
+
+SampleFormat LoadExportFormat(QSettings& s)
+{
+    SampleFormat f;
+    f.Rate = ParseRate(Text(s.value(RateKey))).value_or(f.Rate);
+    f.Bits = ParseBits(Text(s.value(BitsKey))).value_or(f.Bits);
+    f.Dither = s.value(DitherKey).toString() == QLatin1String("true");
+    f.Loop = ParseLoop(Text(s.value(LoopKey))).value_or(f.Loop);
+    f.Tune = ParseTune(Text(s.value(TuneKey))).value_or(f.Tune);
+    return f;
+}
+
+void StoreExportFormat(QSettings& s, const SampleFormat& f)
+{
+    s.setValue(RateKey, QString::number(f.Rate));
+    s.setValue(BitsKey, QString::number(f.Bits));
+    s.setValue(DitherKey, f.Dither ? QStringLiteral("true") : QStringLiteral("false"));
+    s.setValue(LoopKey, QString::fromStdString(LoopText(f.Loop)));
+    s.setValue(TuneKey, QString::fromStdString(TuneText(f.Tune)));
+}
+
+ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::ExportOptionsWindow>())
+{
+    ui_->setupUi(this);
+    setModal(false);
+    auto on = [this](auto* sender, auto signal, void (ExportOptionsWindow::*handler)()) {
+        connect(sender, signal, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    };
+    on(ui_->ButtonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, &ExportOptionsWindow::OkClick);
+    on(ui_->ButtonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, &ExportOptionsWindow::CancelClick);
+    on(ui_->LoopBox, &QComboBox::currentIndexChanged, &ExportOptionsWindow::EnableChoices);
+    on(ui_->TuneBox, &QComboBox::currentIndexChanged, &ExportOptionsWindow::EnableChoices);
+    on(ui_->BitsBox, &QComboBox::currentIndexChanged, &ExportOptionsWindow::EnableChoices);
+    QSettings settings;
+    format_ = LoadExportFormat(settings);
+    ShowFormat(format_);
+}
+
+ExportOptionsWindow::~ExportOptionsWindow() = default;
+
+void ExportOptionsWindow::ShowFormat(const SampleFormat& f)
+{
+    ui_->RateBox->setValue(f.Rate);
+    ui_->BitsBox->setCurrentIndex(f.Bits == 8 ? 1 : 0);
+    ui_->DitherBox->setChecked(f.Dither);
+    ui_->LoopBox->setCurrentIndex(static_cast<int>(f.Loop.Mode));
+    if (f.Loop.Mode == LoopMode::Points) {
+        ui_->LoopStart->setValue(static_cast<int>(f.Loop.Start));
+        ui_->LoopEnd->setValue(static_cast<int>(f.Loop.End));
+    }
+    ui_->TuneBox->setCurrentIndex(static_cast<int>(f.Tune.Mode));
+    if (f.Tune.Mode == TuneMode::Note)
+        ui_->TuneNote->setText(QString::fromStdString(NoteName(f.Tune.Note)));
+    ui_->ProblemLabel->clear();
+    EnableChoices();
+}
+
+void ExportOptionsWindow::EnableChoices()
+{
+    const bool points = ui_->LoopBox->currentIndex() == static_cast<int>(LoopMode::Points);
+    ui_->LoopStart->setEnabled(points);
+    ui_->LoopEnd->setEnabled(points);
+    ui_->TuneNote->setEnabled(ui_->TuneBox->currentIndex() == static_cast<int>(TuneMode::Note));
+    ui_->DitherBox->setEnabled(ui_->BitsBox->currentIndex() == 1);
+}
+
+void ExportOptionsWindow::Open()
+{
+    ShowFormat(format_);
+    show();
+    raise();
+    activateWindow();
+}
+
+void ExportOptionsWindow::OkClick()
+{
+    SampleFormat f;
+    f.Rate = ui_->RateBox->value();
+    f.Bits = ui_->BitsBox->currentIndex() == 1 ? 8 : 16;
+    f.Dither = ui_->DitherBox->isChecked();
+    f.Loop.Mode = static_cast<LoopMode>(ui_->LoopBox->currentIndex());
+    if (f.Loop.Mode == LoopMode::Points) {
+        f.Loop.Start = ui_->LoopStart->value();
+        f.Loop.End = ui_->LoopEnd->value();
+        if (f.Loop.Start >= f.Loop.End) {
+            ui_->ProblemLabel->setText(QStringLiteral("The loop's start must come before its end."));
+            return;
+        }
+    }
+    f.Tune.Mode = static_cast<TuneMode>(ui_->TuneBox->currentIndex());
+    if (f.Tune.Mode == TuneMode::Note) {
+        const auto note = ParseNoteName(ui_->TuneNote->text().trimmed().toStdString());
+        if (!note) {
+            ui_->ProblemLabel->setText(QStringLiteral("\"%1\" is no note; write it as C-4, C#4 or Db4.")
+                                           .arg(ui_->TuneNote->text()));
+            return;
+        }
+        f.Tune.Note = *note;
+    }
+    format_ = f;
+    QSettings settings;
+    StoreExportFormat(settings, format_);
+    hide();
+}
+
+void ExportOptionsWindow::CancelClick()
+{
+    ShowFormat(format_);
+    hide();
+}

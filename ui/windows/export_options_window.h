@@ -1,0 +1,45 @@
+// The Export Options dialog: rate, depth, loop and tuning of the sample
+// files Save As Sample writes, remembered with the program's settings.
+#pragma once
+
+#include "formats/sample_format.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QSettings;
+
+namespace Ui {
+class ExportOptionsWindow;
+}
+
+// The options as the settings hold them; anything unreadable there is the
+// default.
+tph::SampleFormat LoadExportFormat(QSettings& settings);
+void StoreExportFormat(QSettings& settings, const tph::SampleFormat& format);
+
+class ExportOptionsWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Starts from the options in the program's settings.
+    explicit ExportOptionsWindow(QWidget* parent = nullptr);
+    ~ExportOptionsWindow() override;
+
+    // What Save As Sample uses: the options last confirmed with OK.
+    const tph::SampleFormat& Format() const { return format_; }
+
+    // Shows the dialog with the confirmed options.
+    void Open();
+    void OkClick();
+    void CancelClick();
+
+    Ui::ExportOptionsWindow* form() const { return ui_.get(); }
+
+private:
+    void ShowFormat(const tph::SampleFormat& f);
+    void EnableChoices();
+
+    std::unique_ptr<Ui::ExportOptionsWindow> ui_;
+    tph::SampleFormat format_;
+};

@@ -1,0 +1,206 @@
+// The main window: every parameter control of the instrument, the waveform
+// menus, the oscillator copy and swap, the file commands and the displays.
+#pragma once
+
+#include "dialogs/file_dialog.h"
+#include "audio/media_player.h"
+#include "edit/program.h"
+#include "dialogs/replace_question.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Ui {
+class MainWindow;
+}
+
+class EditMenu;
+class InstrumentWatch;
+class QCheckBox;
+class QLabel;
+class ExportOptionsWindow;
+class QLineEdit;
+class QScrollBar;
+class RecentFiles;
+class WaveBox;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window from its design and runs FormCreate.
+    explicit MainWindow(Program& prog, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The design's inside, below the menu bar.
+    static QSize CentralSize() { return {592, 519}; }
+
+    Program& prog() { return prog_; }
+    Ui::MainWindow* form() const { return ui_.get(); }
+    MediaPlayer* MediaPlayer1() const;
+    WaveBox* PaintBox1() const;
+    WaveBox* PaintBox2() const;
+    // Tells when an action anywhere in the program changed the instrument.
+    InstrumentWatch* Watch() const { return watch_; }
+    // Undo, redo, randomise and mutate.
+    EditMenu* Edit() const { return editMenu_; }
+
+    FileDialog InstrumentOpen{false, {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}};
+    FileDialog InstrumentSave{true, {"Tessaphon 1.0 Instrument (*.TPH)"}};
+    FileDialog RAWSave{true,
+                       {"16 Bit Integer RAW Format (*.RAW)", "FastTracker Instrument (*.XI)",
+                        "Microsoft Wave (*.WAV)"}};
+    FileDialog CustomOpenDialog{false, {"16 Bit Signed RAW Data (*.RAW)", "Tessaphon RAW Waveform (*.TWF)"}};
+    FileDialog WaveSaveDialog{true, {"Tessaphon RAW Waveform (*.TWF)", "16 Bit Signed RAW Data (*.RAW)"}};
+
+    // Start-up and lifecycle.
+    void FormCreate();
+    void ReadConfig();
+    void TessaphonOnActivate();
+    void Exit1Click();
+
+    // The record and the controls.
+    void SetDefaultInstrument();
+    void ApplyInstrument();
+    // Sets the sliders, check boxes and factor boxes from the record (the
+    // last two steps of ApplyInstrument).
+    void ApplyControls();
+    void ResetSynth1Click();
+    void OpenInstrumentClick();
+    // What "&Open Instrument..." does with a confirmed name; also for a name
+    // from the command line, the recent list or a drop.
+    void OpenInstrumentFile(const std::string& name);
+    void SaveInstrumentClick();
+    void SaveSampleClick();
+    void ExportOptions1Click();
+    // The Export Options dialog, made when first needed.
+    ExportOptionsWindow& ExportOptions();
+
+    void Osc1FreqSBChange();
+    void Osc2FreqSBChange();
+    void O1AmplSBChange();
+    void O2AmplSBChange();
+    void O1AttackSBChange();
+    void O1DecaySBChange();
+    void O2AttackSBChange();
+    void O2DecaySBChange();
+    void SmoPowerChange();
+    void PPPowSBChange();
+    void PinchThresholdSliderChange();
+    void SliRatioChange();
+    void OverDriveSBChange();
+    void AttenuateSBChange();
+    void O1EnvCBoxClick();
+    void O2EnvCBoxClick();
+    void SmoCBoxClick();
+    void PPCBoxClick();
+    void SlideEnabledBoxClick();
+    void SliModeClick();
+    void AAutoSyncClick();
+    void Osc1EBFreqChange();
+    void Osc2EBFreqChange();
+    void IntMulChange();
+    void DivFactChange();
+
+    // Waveforms.
+    void BuildWaveTable1(std::uint8_t kind);
+    void BuildWaveTable2(std::uint8_t kind);
+    void DrawWave1();
+    void DrawWave2();
+    void Sine1Click();
+    void Square1Click();
+    void SawTooth1Click();
+    void Triangular1Click();
+    void ExponentialTooth1Click();
+    void LogarithmicTooth1Click();
+    void SquareDutyCycle1Click();
+    void Pulse1Click();
+    void ParabolicTooth1Click();
+    void Circular1Click();
+    void RampTooth1Click();
+    void None1Click();
+    void Osc1CustomClick();
+    void Sine2Click();
+    void Square2Click();
+    void SawTooth2Click();
+    void Triangular2Click();
+    void ExponentialTooth2Click();
+    void LogarithmicTooth2Click();
+    void SquareDutyCycle2Click();
+    void Pulse2Click();
+    void ParabolicTooth2Click();
+    void Circular2Click();
+    void RampTooth2Click();
+    void None2Click();
+    void Osc2CustomClick();
+    // "Save &WaveForm...": the oscillator's current table as .TWF or 16-bit RAW.
+    void Osc1SaveWaveformClick();
+    void Osc2SaveWaveformClick();
+
+    void Copy1to2Click();
+    void Copy2to1Click();
+    void SwapOscilClick();
+
+    // The other windows.
+    void Osc1OptionsClick();
+    void Osc2OptionsClick();
+    void InstrumentSampleSettings1Click();
+    void AboutTessaphon1Click();
+    void ContributorsClick();
+
+    // The preview player's buttons (defined with the preview).
+    void MediaPlayer1Click(TMPBtnType Button, bool& DoDefault);
+
+signals:
+    // The main window has closed: the program ends.
+    void Closed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Connect();
+    void ApplyDesignFonts();
+    void ChooseWave(int osc, std::uint8_t kind);
+    void ChooseCustom(int osc);
+    void SaveWave(int osc);
+    void CopyOscillator(int from, int to);
+    void FreqRule(int osc);
+    void FactorRule(QLineEdit* box, tph::Real48& field);
+    void DrawWave(int osc);
+    void RefreshSampleSettings();
+
+    QScrollBar* FreqSB(int osc) const;
+    QLineEdit* FreqEB(int osc) const;
+    QScrollBar* AmplSB(int osc) const;
+    QLabel* TextInfo(int osc) const;
+
+    // The desktop's additions: the recent list, dropped files, the sample's
+    // drag handle.
+    void ConnectDesktop();
+
+    Program& prog_;
+    std::unique_ptr<Ui::MainWindow> ui_;
+    std::unique_ptr<ExportOptionsWindow> exportOptions_;
+    RecentFiles* recent_ = nullptr;
+    InstrumentWatch* watch_ = nullptr;
+    EditMenu* editMenu_ = nullptr;
+    // The instrument file opened or saved last, and the sample and waveform
+    // files written last: saving onto them again asks nothing.
+    std::optional<OwnFile> instrumentFile_;
+    std::optional<OwnFile> sampleFile_;
+    std::optional<OwnFile> waveFile_;
+};
+
+// Sets a control the way a handler does: the control's own handler runs when
+// the value changes, and an error in it stops the handler that set it.
+void SetPosition(QScrollBar* bar, int position);
+void SetText(QLineEdit* box, const std::string& text);
+void SetText(QLabel* label, const std::string& text);
+void SetChecked(QCheckBox* box, bool checked);

@@ -1,0 +1,273 @@
+#include "windows/sample_view.h"
+
+#include "ui_sample_view.h"
+
+#include "audio/audition.h"
+#include "edit/instrument_watch.h"
+#include "view/keyboard_piano.h"
+#include "preview/piano_notes.h"
+#include "edit/program.h"
+#include "view/sample_canvas.h"
+#include "desktop/sample_drag.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QSettings>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The program's settings, beside the export options and the recent files.
+QSettings Settings() { return QSettings(); }
+
+const QString kGeometryKey = QStringLiteral("SampleView/geometry");
+const QString kPlayOnChangeKey = QStringLiteral("SampleView/playOnChange");
+
+} // namespace
+
+QPoint PlaceBeside(const QRect& main, const QSize& size, const QRect& screen)
+{
+    const int gap = 8;
+    const QPoint tries[] = {
+        {main.right() + 1 + gap, main.top()},
+        {main.left() - gap - size.width(), main.top()},
+        {main.left(), main.bottom() + 1 + gap},
+    };
+    for (const QPoint& at : tries)
+        if (screen.contains(QRect(at, size)))
+            return at;
+    // No room anywhere: on the right, as far as the screen goes.
+    return {std::max(screen.left(), std::min(tries[0].x(), screen.right() + 1 - size.width())),
+            std::max(screen.top(), std::min(main.top(), screen.bottom() + 1 - size.height()))};
+}
+
+SampleView::SampleView(Program& prog, InstrumentWatch& watch, FormatSource format, QWidget* parent)
+    : QWidget(parent, Qt::Window), prog_(prog), format_(std::move(format)), ui_(std::make_unique<Ui::SampleView>()),
+      render_(new LiveRender(this)), audition_(new Audition(this)), piano_(new KeyboardPiano(this))
+{
+    ui_->setupUi(this);
+    // The sample shown can be dragged out as a WAVE file, as from the main window.
+    ui_->ButtonRow->insertWidget(ui_->ButtonRow->indexOf(ui_->PlayOnChange) + 1, new SampleDragHandle(prog_, this));
+    setFocusProxy(ui_->Canvas);
+    ui_->PlayOnChange->setChecked(Settings().value(kPlayOnChangeKey, false).toBool());
+
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    playhead_.setInterval(30);
+
+    connect(&watch, &InstrumentWatch::Changed, this, [this] { Changed(); });
+    connect(render_, &LiveRender::Rendered, this, [this](std::shared_ptr<const RenderedSample> s) { Show(s); });
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        if (!ui_->PlayOnChange->isChecked())
+            return;
+        playWhenReady_ = true;
+        if (!render_->Busy() && Canvas()->Sample() && Canvas()->Sample()->Generation == render_->Latest())
+            Show(Canvas()->Sample());
+    });
+    connect(ui_->PlayButton, &QPushButton::clicked, this, [this] { PlayStop(); });
+    connect(ui_->FitButton, &QPushButton::clicked, this, [this] { Canvas()->Fit(); });
+    connect(ui_->PlayOnChange, &QCheckBox::toggled, this,
+            [](bool on) { Settings().setValue(kPlayOnChangeKey, on); });
+    connect(audition_, &Audition::Message, this, [this](const QString& t) { Canvas()->SetMessage(t); });
+    connect(audition_, &Audition::Stopped, this, [this] {
+        Canvas()->SetPlayhead(std::nullopt);
+        playhead_.stop();
+        UpdatePlayButton();
+    });
+    connect(&playhead_, &QTimer::timeout, this, [this] {
+        if (audition_->Playing())
+            Canvas()->SetPlayhead(audition_->Position());
+    });
+    connect(piano_, &KeyboardPiano::OctaveChanged, this,
+            [this](int o) { ui_->OctaveLabel->setText(QStringLiteral("Octave: %1").arg(o)); });
+    ui_->OctaveLabel->setText(QStringLiteral("Octave: %1").arg(piano_->Octave()));
+}
+
+SampleView::~SampleView()
+{
+    // The program ends with the window still open.
+    if (isVisible())
+        SavePlace();
+}
+
+SampleCanvas* SampleView::Canvas() const { return ui_->Canvas; }
+
+void SampleView::Refresh()
+{
+    stale_ = false;
+    render_->Request(CaptureState(prog_), format_ ? format_() : tph::SampleFormat{});
+}
+
+void SampleView::Changed()
+{
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    Refresh();
+    playWhenReady_ = false;
+    settle_.start();
+}
+
+void SampleView::Show(std::shared_ptr<const RenderedSample> sample)
+{
+    if (!sample->Ok()) {
+        Canvas()->SetError(QString::fromStdString(sample->Error));
+        playWhenReady_ = false;
+        return;
+    }
+    Canvas()->SetSample(sample);
+    if (sample->Loop)
+        Canvas()->SetLoop(static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->first)),
+                          static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->second)));
+    else
+        Canvas()->SetLoop(std::nullopt, std::nullopt);
+    ShowFacts(*sample);
+    if (playWhenReady_ && !settle_.isActive()) {
+        playWhenReady_ = false;
+        audition_->Play(sample->Overview.Shared());
+        playhead_.start();
+        UpdatePlayButton();
+    }
+}
+
+void SampleView::ShowFacts(const RenderedSample& sample)
+{
+    const tph::SampleFacts& f = sample.Facts;
+    ui_->LengthLabel->setText(QStringLiteral("Length: %1 values, %2 s")
+                                  .arg(static_cast<qulonglong>(f.Length))
+                                  .arg(static_cast<double>(f.Length) / 44100.0, 0, 'f', 3));
+    const double db = tph::PeakDbfs(f.Peak);
+    ui_->PeakLabel->setText(std::isinf(db) ? QStringLiteral("Peak: silent")
+                                           : QStringLiteral("Peak: %1 dBFS").arg(db, 0, 'f', 2));
+    ui_->ClipLabel->setText(QStringLiteral("Clipped: %1").arg(static_cast<qulonglong>(f.Clipped)));
+    QPalette pal = palette();
+    if (f.Clipped > 0)
+        pal.setColor(QPalette::WindowText, Qt::red);
+    ui_->ClipLabel->setPalette(pal);
+}
+
+void SampleView::UpdatePlayButton()
+{
+    ui_->PlayButton->setText(audition_->Playing() ? QStringLiteral("&Stop") : QStringLiteral("&Play"));
+}
+
+void SampleView::PlayStop()
+{
+    if (audition_->Playing()) {
+        audition_->Stop();
+    } else if (const auto& s = Canvas()->Sample(); s && s->Ok()) {
+        audition_->Play(s->Overview.Shared());
+        playhead_.start();
+    }
+    UpdatePlayButton();
+}
+
+void SampleView::StopAll()
+{
+    audition_->Stop();
+    audition_->AllNotesOff();
+    piano_->ReleaseAll();
+    UpdatePlayButton();
+}
+
+void SampleView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && key == Qt::Key_Space) {
+        if (!event->isAutoRepeat())
+            PlayStop();
+    } else if (key == Qt::Key_Escape) {
+        StopAll();
+    } else if (plain && (key == Qt::Key_Plus || key == Qt::Key_Equal)) {
+        Canvas()->ZoomAroundPointer(1.5);
+    } else if (plain && key == Qt::Key_Minus) {
+        Canvas()->ZoomAroundPointer(1 / 1.5);
+    } else if (plain && key == Qt::Key_Home) {
+        Canvas()->Fit();
+    } else {
+        bool handled = false;
+        const int note = piano_->Press(*event, handled);
+        if (!handled) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        const auto& s = Canvas()->Sample();
+        if (note >= 0 && s && s->Ok())
+            audition_->NoteOn(note, s->Overview.Shared(), tph::NoteRate(note, s->RootHz));
+    }
+    event->accept();
+}
+
+void SampleView::keyReleaseEvent(QKeyEvent* event)
+{
+    const int note = piano_->Release(*event);
+    if (note < 0) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    audition_->NoteOff(note);
+    event->accept();
+}
+
+bool SampleView::event(QEvent* event)
+{
+    // Keys held when the window loses the keyboard would never be released.
+    if (event->type() == QEvent::WindowDeactivate) {
+        piano_->ReleaseAll();
+        audition_->AllNotesOff();
+    }
+    // Space, Escape and the piano keys are the view's, not shortcuts.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void SampleView::showEvent(QShowEvent* event)
+{
+    if (!placed_) {
+        placed_ = true;
+        RestorePlace();
+    }
+    QWidget::showEvent(event);
+    if (stale_)
+        Refresh();
+}
+
+void SampleView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    SavePlace();
+    StopAll();
+    audition_->Release();
+}
+
+void SampleView::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit Closed();
+}
+
+void SampleView::RestorePlace()
+{
+    if (restoreGeometry(Settings().value(kGeometryKey).toByteArray()))
+        return;
+    QWidget* main = parentWidget();
+    if (!main)
+        return;
+    const QScreen* screen = main->screen();
+    move(PlaceBeside(main->frameGeometry(), frameGeometry().size(),
+                     screen ? screen->availableGeometry() : QRect(QPoint(0, 0), frameGeometry().size())));
+}
+
+void SampleView::SavePlace() { Settings().setValue(kGeometryKey, saveGeometry()); }

@@ -1,0 +1,82 @@
+// The "Sample View" window: the whole sample the instrument renders, redrawn
+// after every change, auditioned from memory and playable from the keyboard.
+#pragma once
+
+#include "view/live_render.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class SampleView;
+}
+
+struct Program;
+class Audition;
+class InstrumentWatch;
+class KeyboardPiano;
+class SampleCanvas;
+
+// Where a window of `size` goes beside the main window's frame: on its right,
+// else on its left, else below it, within the screen.
+QPoint PlaceBeside(const QRect& mainFrame, const QSize& size, const QRect& screen);
+
+class SampleView : public QWidget {
+    Q_OBJECT
+public:
+    // After an edit, this long without another one counts as settled.
+    static constexpr int kSettleMs = 150;
+
+    // `format` tells the export options, whose loop is marked and whose
+    // tuning gives the piano its pitch.
+    using FormatSource = std::function<tph::SampleFormat()>;
+    SampleView(Program& prog, InstrumentWatch& watch, FormatSource format, QWidget* parent = nullptr);
+    ~SampleView() override;
+
+    Ui::SampleView* form() const { return ui_.get(); }
+    SampleCanvas* Canvas() const;
+    Audition& Player() const { return *audition_; }
+    LiveRender& Renderer() const { return *render_; }
+    KeyboardPiano& Piano() const { return *piano_; }
+
+    // Play or stop the sample, as Space and the button do.
+    void PlayStop();
+    void StopAll();
+    // Renders again now (the export options changed, say).
+    void Refresh();
+
+signals:
+    // The window was closed by its user.
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void Changed();
+    void Show(std::shared_ptr<const RenderedSample> sample);
+    void ShowFacts(const RenderedSample& sample);
+    void UpdatePlayButton();
+    void RestorePlace();
+    void SavePlace();
+
+    Program& prog_;
+    FormatSource format_;
+    std::unique_ptr<Ui::SampleView> ui_;
+    LiveRender* render_;
+    Audition* audition_;
+    KeyboardPiano* piano_;
+    QTimer settle_;
+    QTimer playhead_;
+    bool stale_ = true;         // the instrument changed while hidden
+    bool playWhenReady_ = false; // the settled edit's sample plays once it is there
+    bool placed_ = false;
+};
