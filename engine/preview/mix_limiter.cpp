@@ -1,11 +1,13 @@
 #include "preview/mix_limiter.h"
 
+#include "render/renderer.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tph {
 
-MixLimiter::MixLimiter() : release_(static_cast<float>(1 - std::exp(-1000.0 / (kReleaseMs * 44100.0))))
+MixLimiter::MixLimiter() : release_(static_cast<float>(1 - std::exp(-1000.0 / (kReleaseMs * RenderRate))))
 {
     need_.fill(1);
     held_.fill(1);

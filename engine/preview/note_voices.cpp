@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kStep = 256;
 constexpr std::size_t kAhead = 1024;
 // How fast a bend reaches the voices: about 5 ms, smooth but prompt.
-const double kGlide = 1 - std::exp(-1 / (0.005 * 44100));
+const double kGlide = 1 - std::exp(-1 / (0.005 * RenderRate));
 
 float CatmullRom(float p0, float p1, float p2, float p3, float t)
 {
