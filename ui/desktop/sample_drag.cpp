@@ -74,8 +74,9 @@ QString RenderDragSample(const Program& prog, const QString& root)
     QTemporaryDir dir(root + QLatin1Char('/') + kFolderPattern);
     if (!dir.isValid())
         throw tph::InOutError(tph::ioAccessDenied);
-    const QString file = dir.filePath(SampleDragFileName(prog.Instrument));
-    tph::WriteWaveFile(QFile::encodeName(file).toStdString(), prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    const QString file = dir.filePath(SampleDragFileName(prog.Editor.Instrument()));
+    tph::WriteWaveFile(QFile::encodeName(file).toStdString(), prog.Editor.Instrument(),
+                       prog.Editor.Table(1), prog.Editor.Table(2));
     dir.setAutoRemove(false);
     Made().folders.emplace_back(QFile::encodeName(dir.path()).toStdString());
     return file;
