@@ -509,8 +509,6 @@ void Audition::Bend(double semitones)
 void Audition::SetNotesExpected(bool expected)
 {
     notesExpected_ = expected;
-    if (expected)
-        Need(kNoteFrames);
 }
 
 std::vector<int> Audition::SoundingNotes() const

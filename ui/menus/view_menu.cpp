@@ -29,6 +29,14 @@ void ViewMenu::ShowSampleView(bool on)
             view_->hide();
         return;
     }
+    Window();
+    view_->show();
+    view_->raise();
+    view_->activateWindow();
+}
+
+SampleView& ViewMenu::Window()
+{
     if (!view_) {
         view_ = new SampleView(
             form_.prog(), [this] { return form_.ExportOptions().Format(); }, &form_);
@@ -42,7 +50,5 @@ void ViewMenu::ShowSampleView(bool on)
             },
             Qt::QueuedConnection);
     }
-    view_->show();
-    view_->raise();
-    view_->activateWindow();
+    return *view_;
 }

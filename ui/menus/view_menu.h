@@ -18,6 +18,8 @@ public:
     QAction* SampleViewItem() const { return sampleView_; }
     // The window, created when first shown.
     SampleView* View() const { return view_; }
+    // The window, created now if need be (and not shown).
+    SampleView& Window();
 
 private:
     void ShowSampleView(bool on);

@@ -27,6 +27,7 @@
 #include "files/twf_file.h"
 #include "edit/typed_box.h"
 #include "menus/view_menu.h"
+#include "midi/midi_keyboard.h"
 #include "view/wave_box.h"
 #include "dsp/wave_kind.h"
 
@@ -102,7 +103,7 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     new LastSession(*this);
     // Whatever changed the instrument, the sample settings show it.
     connect(&editor_, &InstrumentEditor::Changed, this, &MainWindow::RefreshSampleSettings);
-    new ViewMenu(*this);
+    new MidiKeyboard(*new ViewMenu(*this));
 }
 
 MainWindow::~MainWindow() = default;
