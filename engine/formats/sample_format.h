@@ -3,19 +3,14 @@
 // the writers take it.
 #pragma once
 
+#include "formats/containers/container_table.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tph {
-
-enum class SampleContainer { Wave, Raw, XI };
-
-// "wav", "raw", "xi" in any case.
-std::optional<SampleContainer> ContainerNamed(std::string_view name);
-const char* ContainerName(SampleContainer c);      // "wav"
-const char* ContainerExtension(SampleContainer c); // ".wav"
 
 constexpr int RenderRate = 44100; // the rate the renderer works at, exactly
 constexpr int MinExportRate = 8000;
@@ -55,6 +50,9 @@ struct SampleFormat {
     }
     friend bool operator==(const SampleFormat&, const SampleFormat&) = default;
 };
+
+// The format with what its container cannot hold (a loop, a tuning) off.
+SampleFormat HeldBy(SampleContainer container, SampleFormat format);
 
 // The option values as text, shared by the command line and the window's
 // settings. Each parser gives nullopt for text it does not accept.
