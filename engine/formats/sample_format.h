@@ -4,6 +4,7 @@
 #pragma once
 
 #include "formats/containers/container_table.h"
+#include "render/renderer.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +13,6 @@
 
 namespace tph {
 
-constexpr int RenderRate = 44100; // the rate the renderer works at, exactly
 constexpr int MinExportRate = 8000;
 constexpr int MaxExportRate = 96000;
 

@@ -94,22 +94,22 @@ long double RenderedFrequency(const std::vector<std::int16_t>& values, const Set
         // One period of the settled values, all around.
         const std::int64_t start = settled.Start, p = settled.Period;
         const auto at = [&](std::int64_t i) -> long double { return values[start + i % p]; };
-        return 44100.0L / RepeatLag(at, p, p);
+        return RenderRate / RepeatLag(at, p, p);
     }
     // The synchroniser's period as the renderer computes it, and the values
     // over the end of the rendering.
     const long double f2 = ToExtended(instrument.Osc2Freq);
-    const long double samples = f2 > 0 ? 44100.0L / f2 : 0;
+    const long double samples = f2 > 0 ? RenderRate / f2 : 0;
     if (!(samples >= 0.5L && samples < 2147483647.0L))
         throw RuntimeError("--tune auto: oscillator 2's frequency gives the sample no period");
     const std::int64_t p = std::max<std::int64_t>(1, Round(samples));
     const auto n = static_cast<std::int64_t>(values.size());
     const std::int64_t span = std::min<std::int64_t>(n - p - 1, 8 * p + 4096);
     if (span <= 0)
-        return 44100.0L / static_cast<long double>(p);
+        return RenderRate / static_cast<long double>(p);
     const std::int64_t from = n - span - p - 1;
     const auto at = [&](std::int64_t i) -> long double { return values[from + i]; };
-    return 44100.0L / RepeatLag(at, span, p);
+    return RenderRate / RepeatLag(at, span, p);
 }
 
 long double PitchFor(const TuneRequest& tune, const std::vector<std::int16_t>& values, const SettledLoop& settled,

@@ -55,10 +55,10 @@ struct RaiseAtOnce {
 
 inline long double Clamp(long double v)
 {
-    if (v > 32766.0L)
-        return 32766.0L;
-    if (v < -32766.0L)
-        return -32766.0L;
+    if (v > ClampHigh)
+        return ClampHigh;
+    if (v < ClampLow)
+        return ClampLow;
     return v;
 }
 
@@ -494,7 +494,7 @@ struct Block {
 // With smoothing, the clamp's two ends are where most values come back to,
 // and a run that swings between them keeps its swing for as long as it
 // does: one guess from each end.
-constexpr long double FirstGuess = 32766.0L, SecondGuess = -32766.0L;
+constexpr long double FirstGuess = ClampHigh, SecondGuess = ClampLow;
 
 // The filters of a block into `run`, from value `from` on, `prev` being the
 // one before it. Where it meets one of the runs in `meet` (the value after
@@ -844,7 +844,7 @@ void Pipeline::Render(const State& initial, SampleSink& sink, SettledLoop* settl
 
 std::int32_t RenderedSampleCount(const TInstrumentRec& Instrument)
 {
-    std::int32_t n = Round(ToExtended(Instrument.SampleLength) * 44100.0L);
+    std::int32_t n = Round(ToExtended(Instrument.SampleLength) * RenderRate);
     if (n < 0)
         return 0;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) + 1u);
@@ -856,11 +856,11 @@ void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
     if (Settled)
         *Settled = {};
     const TInstrumentRec& r = Instrument;
-    const std::int32_t n = Round(ToExtended(r.SampleLength) * 44100.0L);
+    const std::int32_t n = Round(ToExtended(r.SampleLength) * RenderRate);
     Params p;
     p.Osc2Freq = ToExtended(r.Osc2Freq);
-    p.SyncPeriod = Round(Divide(44100.0L, p.Osc2Freq));
-    p.SyncStep = RoundReal48(Divide(1.0L, Divide(44100.0L, p.Osc2Freq)));
+    p.SyncPeriod = Round(Divide(RenderRate, p.Osc2Freq));
+    p.SyncStep = RoundReal48(Divide(1.0L, Divide(RenderRate, p.Osc2Freq)));
     if (n < 0)
         return;
 

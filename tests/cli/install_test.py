@@ -63,6 +63,16 @@ class Installed(unittest.TestCase):
                 png = self.path(f"share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png")
                 self.assertEqual(png_size(png), (size, size))
 
+    def test_every_preset_is_installed_in_its_kind_folder(self):
+        source = os.path.join(SOURCE, "presets")
+        installed = self.path("share/tessaphon/presets")
+        names = sorted(os.path.relpath(os.path.join(root, f), source)
+                       for root, _, files in os.walk(source) for f in files if f.endswith(".tph"))
+        self.assertIn("pad/warm-pad.tph", names)
+        for rel in names:
+            with self.subTest(preset=rel):
+                self.assertTrue(filecmp.cmp(os.path.join(source, rel), os.path.join(installed, rel), shallow=False))
+
     def test_desktop_entry_is_valid_and_names_the_instrument_type(self):
         entry = self.path(f"share/applications/{APP_ID}.desktop")
         r = run(["desktop-file-validate", entry])
