@@ -1,5 +1,6 @@
 #include "render/renderer.h"
 
+#include "core/delta_code.h"
 #include "dsp/envelope.h"
 #include "dsp/filters.h"
 #include "files/out_file.h"
@@ -167,9 +168,10 @@ inline std::uint16_t Output(const Params& p, long double clamped, unsigned& faul
 
 inline std::uint16_t Code(const Params& p, std::uint16_t value, std::uint16_t& last)
 {
-    const std::uint16_t out = p.DeltaCoded ? static_cast<std::uint16_t>(value - last) : value;
+    if (p.DeltaCoded)
+        return NextDelta(value, last);
     last = value;
-    return out;
+    return value;
 }
 
 // One block of samples, operation by operation in the rendering's own
