@@ -3,7 +3,7 @@
 
 #include "desktop/last_session.h"
 #include "desktop/settings_file.h"
-#include "edit/instrument_watch.h"
+#include "edit/program.h"
 #include "files/session_file.h"
 #include "menus/edit_menu.h"
 #include "window_fixture.h"

@@ -6,7 +6,6 @@
 #include "desktop/own_place.h"
 #include "dialogs/error_box.h"
 #include "edit/control_binding.h"
-#include "edit/instrument_watch.h"
 #include "files/kept_file.h"
 #include "files/session_file.h"
 #include "core/errors.h"
