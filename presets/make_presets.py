@@ -197,6 +197,18 @@ def length(b, position):              # ISLenSB, 1..10000 (Instrument/Sample Set
     set_real(b, "SampleLength", ext(position * const("0.05")))
 
 
+def typed_frequency(b, osc, text):   # Osc1EBFreq / Osc2EBFreq: any value in (0, 32000)
+    set_real(b, f"Osc{osc}Freq", const(text))
+
+
+def factor(b, name, text):            # IntMul / DivFact edit boxes, any non-zero value
+    set_real(b, name, const(text))
+
+
+def autosync(b, on):                  # AAutoSync
+    set_byte(b, "AutoSync", int(on))
+
+
 def kind(b, osc, name):
     set_byte(b, f"Osc{osc}Kind", KINDS[name])
 
@@ -276,12 +288,248 @@ def never_settling(seconds):
     return b
 
 
+# --- the library: presets/KIND/NAME.tph ---
+#
+# Oscillator 2 is the carrier and sets the pitch (44100 / Round(44100 / f) Hz);
+# oscillator 1, hard-synchronised to it, sounds at ten times its frequency, so
+# a frequency of r x f / 10 adds harmonics r - 2, r and r + 2. Sustained
+# sounds keep every envelope at a decay of 0 and oscillator 1 unslid, so that
+# they settle into one repeating period.
+
+def osc(b, n, wave, freq, amp, attack_pos=None, decay_pos=0):
+    """One oscillator: `freq` a slider position, or a text typed into the box;
+    the envelope is on when an attack position is given."""
+    kind(b, n, wave)
+    if isinstance(freq, str):
+        typed_frequency(b, n, freq)
+    else:
+        frequency(b, n, freq)
+    amplitude(b, n, amp)
+    envelope(b, n, attack_pos is not None, attack_pos or 0, decay_pos)
+
+
+def voice(name, seconds_pos, smooth=None, sync=True, slide=None):
+    b = fresh()
+    set_string(b, "InstrName", name)
+    length(b, seconds_pos)
+    smoothing(b, smooth is not None, smooth or 550)
+    autosync(b, sync)
+    if slide is None:
+        sliding(b, False)
+    else:
+        sliding(b, True, p=slide[0], up=slide[1])
+    return b
+
+
+def sub_bass():
+    b = voice("Sub Bass", 20, sync=False)
+    osc(b, 1, "sine", "5.5", 22)
+    osc(b, 2, "sine", 55, 100, attack_pos=2)
+    overdrive(b, 46)                                           # 1.45
+    return b
+
+
+def finger_bass():
+    b = voice("Finger Bass", 24, smooth=250)
+    osc(b, 1, "sine", 11, 48, attack_pos=0, decay_pos=31)
+    osc(b, 2, "triangular", 55, 84, attack_pos=1, decay_pos=150)
+    return b
+
+
+def sync_bass():
+    b = voice("Sync Bass", 20, smooth=100)
+    osc(b, 1, "sawtooth", 15, 40)
+    osc(b, 2, "sawtooth", "65.4", 70, attack_pos=2)
+    return b
+
+
+def saw_lead():
+    b = voice("Saw Lead", 20, smooth=550, sync=False)
+    osc(b, 1, "sine", 22, 20)
+    osc(b, 2, "sawtooth", 220, 70, attack_pos=5)
+    return b
+
+
+def square_lead():
+    b = voice("Square Lead", 20, smooth=300)
+    osc(b, 1, "triangular", "26.25", 50)
+    osc(b, 2, "square", 262, 50, attack_pos=5)
+    return b
+
+
+def distorted_lead():
+    b = voice("Distorted Lead", 20, smooth=400)
+    osc(b, 1, "square", "39.2", 30)
+    osc(b, 2, "sawtooth", 196, 80, attack_pos=5)
+    overdrive(b, 201)
+    attenuator(b, 301)
+    return b
+
+
+def warm_pad():
+    b = voice("Warm Pad", 40, smooth=150, sync=False)
+    osc(b, 1, "sine", 22, 25)
+    osc(b, 2, "sawtooth", 110, 60, attack_pos=400)
+    return b
+
+
+def glass_pad():
+    b = voice("Glass Pad", 60, sync=False)
+    osc(b, 1, "sine", "98.75", 50, attack_pos=1000)
+    osc(b, 2, "sine", 330, 56, attack_pos=600)
+    return b
+
+
+def dark_pad():
+    b = voice("Dark Pad", 50, smooth=60)
+    osc(b, 1, "sawtooth", "26.2", 40)
+    osc(b, 2, "triangular", "65.4", 68, attack_pos=500)
+    return b
+
+
+def drawbar_organ():
+    b = voice("Drawbar Organ", 20, sync=False)
+    osc(b, 1, "sine", "39.25", 30)
+    osc(b, 2, "sine", 131, 64, attack_pos=3)
+    return b
+
+
+def reed_organ():
+    b = voice("Reed Organ", 20, smooth=400)
+    osc(b, 1, "square", "44.1", 20)
+    osc(b, 2, "triangular", 220, 80, attack_pos=10)
+    return b
+
+
+def pipe_organ():
+    b = voice("Pipe Organ", 30, sync=False)
+    osc(b, 1, "sine", "19.6", 33)
+    osc(b, 2, "sine", 98, 72, attack_pos=30)
+    return b
+
+
+def harp():
+    b = voice("Harp", 32, smooth=500, sync=False)
+    osc(b, 1, "sine", "39.2", 50, attack_pos=0, decay_pos=50)
+    osc(b, 2, "triangular", 196, 80, attack_pos=0, decay_pos=200)
+    return b
+
+
+def nylon_guitar():
+    b = voice("Nylon Guitar", 24, smooth=120)
+    osc(b, 1, "sine", 11, 30, attack_pos=0, decay_pos=38)
+    osc(b, 2, "sawtooth", 110, 80, attack_pos=1, decay_pos=150)
+    return b
+
+
+def marimba():
+    b = voice("Marimba", 12, sync=False)
+    osc(b, 1, "sine", 105, 64, attack_pos=0, decay_pos=10)
+    osc(b, 2, "sine", 262, 56, attack_pos=1, decay_pos=75)
+    return b
+
+
+def tubular_bell():
+    b = voice("Tubular Bell", 60, sync=False)
+    osc(b, 1, "sine", "102.9", 80, attack_pos=0, decay_pos=190)
+    osc(b, 2, "sine", 294, 50, attack_pos=1, decay_pos=375)
+    return b
+
+
+def glockenspiel():
+    b = voice("Glockenspiel", 24, sync=False)
+    osc(b, 1, "sine", 420, 34, attack_pos=0, decay_pos=25)
+    osc(b, 2, "sine", 1050, 66, attack_pos=1, decay_pos=150)
+    return b
+
+
+def tine_piano():
+    b = voice("Tine Piano", 30, sync=False)
+    osc(b, 1, "sine", "110.25", 86, attack_pos=0, decay_pos=75)
+    osc(b, 2, "sine", 220, 58, attack_pos=2)
+    return b
+
+
+def kick():
+    b = voice("Kick", 8, sync=False)
+    osc(b, 1, "sine", 30, 192, attack_pos=0, decay_pos=4)
+    osc(b, 2, "sine", 50, 50, attack_pos=1, decay_pos=44)
+    return b
+
+
+def snare():
+    b = voice("Snare", 6, slide=(10000, False))
+    osc(b, 1, "square", 3137, 144, attack_pos=0, decay_pos=31)
+    osc(b, 2, "triangular", 180, 50, attack_pos=0, decay_pos=25)
+    return b
+
+
+def hi_hat():
+    b = voice("Closed Hi-Hat", 3, slide=(10000, False))
+    osc(b, 1, "square", 9871, 80, attack_pos=0, decay_pos=8)
+    osc(b, 2, "square", 7350, 50, attack_pos=0, decay_pos=10)
+    return b
+
+
+def laser():
+    b = voice("Laser", 10, slide=(3000, False))
+    osc(b, 1, "sawtooth", 800, 71)
+    osc(b, 2, "sine", 220, 56, attack_pos=1, decay_pos=62)
+    return b
+
+
+def drone():
+    b = voice("Drone", 60, smooth=80)
+    osc(b, 1, "triangular", "8.25", 40)
+    osc(b, 2, "sawtooth", 55, 60, attack_pos=750)
+    return b
+
+
+def rising_sweep():
+    b = voice("Rising Sweep", 50, smooth=300, slide=(30, True))
+    osc(b, 1, "sine", 5, 40)
+    osc(b, 2, "sawtooth", 110, 60, attack_pos=500, decay_pos=312)
+    return b
+
+
+# (path under presets/, maker, sustained: loops seamlessly with --loop auto)
+LIBRARY = [
+    ("bass/sub-bass", sub_bass, True),
+    ("bass/finger-bass", finger_bass, False),
+    ("bass/sync-bass", sync_bass, True),
+    ("lead/saw-lead", saw_lead, True),
+    ("lead/square-lead", square_lead, True),
+    ("lead/distorted-lead", distorted_lead, True),
+    ("pad/warm-pad", warm_pad, True),
+    ("pad/glass-pad", glass_pad, True),
+    ("pad/dark-pad", dark_pad, True),
+    ("organ/drawbar-organ", drawbar_organ, True),
+    ("organ/reed-organ", reed_organ, True),
+    ("organ/pipe-organ", pipe_organ, True),
+    ("pluck/harp", harp, False),
+    ("pluck/nylon-guitar", nylon_guitar, False),
+    ("pluck/marimba", marimba, False),
+    ("bell/tubular-bell", tubular_bell, False),
+    ("bell/glockenspiel", glockenspiel, False),
+    ("bell/tine-piano", tine_piano, True),
+    ("percussion/kick", kick, False),
+    ("percussion/snare", snare, False),
+    ("percussion/hi-hat", hi_hat, False),
+    ("effect/laser", laser, False),
+    ("effect/drone", drone, True),
+    ("effect/rising-sweep", rising_sweep, False),
+]
+
+
 PRESETS = {"bass": bass, "bell": bell, "pluck": pluck, "pad": pad}
 
 
 def main(argv):
     folder = argv[1] if len(argv) > 1 else os.path.dirname(os.path.abspath(__file__))
-    for name, make in PRESETS.items():
+    files = [(name, make) for name, make in PRESETS.items()]
+    files += [(path, make) for path, make, _ in LIBRARY]
+    for name, make in files:
+        os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
         with open(os.path.join(folder, name + ".tph"), "wb") as f:
             f.write(bytes(make()))
 

@@ -5,11 +5,16 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
   fonts-dejavu-core fonts-urw-base35
   libsdl2-dev libsoxr-dev libsamplerate0-dev libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin dpkg-dev file"
+# MIDI input: RtMidi gives the ALSA sequencer and JACK MIDI.
+BUILD_PACKAGES="$BUILD_PACKAGES librtmidi-dev"
 TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt-dev pulseaudio pulseaudio-utils
   xvfb xauth clang imagemagick time
   desktop-file-utils appstream shared-mime-info"
 # scripts/screenshot types keys into the window with it.
 TEST_PACKAGES="$TEST_PACKAGES xdotool"
+# The MIDI tests' own MIDI system: a JACK server on the dummy driver
+# (scripts/jack-test-server), no sound card needed.
+TEST_PACKAGES="$TEST_PACKAGES jackd2"
 
 install_missing() {
     local missing=()

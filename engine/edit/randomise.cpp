@@ -167,7 +167,7 @@ Loudness MeasureLoudness(const InstrumentState& s)
 {
     Loudness l;
     try {
-        const int clip = Round(32766 * ToExtended(s.Instrument.Attenuate));
+        const int clip = Round(ClampHigh * ToExtended(s.Instrument.Attenuate));
         Meter m(std::max(1, std::abs(clip)));
         RenderSample(s.Instrument, s.WaveTable1, s.WaveTable2, false, m);
         l.Peak = m.peak;

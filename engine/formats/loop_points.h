@@ -25,7 +25,7 @@ constexpr std::int64_t MinLoopValues = 1024;
 
 // Above this length a loop is not stretched further to hold whole periods
 // at another rate; it is rounded instead.
-constexpr std::int64_t MaxExactLoopValues = 2 * 44100;
+constexpr std::int64_t MaxExactLoopValues = 2 * RenderRate;
 
 struct AutoLoopPlan {
     LoopPoints Loop;          // at the target rate; the sample ends at Loop.End
@@ -43,7 +43,7 @@ struct AutoLoopPlan {
 // `reach` rendering values either way, sees settled values only. At 44100
 // Hz with no reach this is the loop of the rendering itself, which can be
 // called on a rendering held in memory.
-std::optional<AutoLoopPlan> PlanAutoLoop(const SettledLoop& Settled, int rate = 44100, std::int64_t reach = 0);
+std::optional<AutoLoopPlan> PlanAutoLoop(const SettledLoop& Settled, int rate = RenderRate, std::int64_t reach = 0);
 
 // Points in values of the 44100 Hz rendering, moved to `rate` (rounded, at
 // least one value long, within `count` values of the sample there).

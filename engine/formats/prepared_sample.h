@@ -16,7 +16,7 @@
 namespace tph {
 
 struct PreparedSample {
-    int Rate = 44100;
+    int Rate = RenderRate;
     int Bits = 16;
     std::vector<std::int16_t> Values16; // when Bits is 16
     std::vector<std::int8_t> Values8;   // when Bits is 8

@@ -3,6 +3,8 @@
 // the writers take it.
 #pragma once
 
+#include "render/renderer.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,7 +19,6 @@ std::optional<SampleContainer> ContainerNamed(std::string_view name);
 const char* ContainerName(SampleContainer c);      // "wav"
 const char* ContainerExtension(SampleContainer c); // ".wav"
 
-constexpr int RenderRate = 44100; // the rate the renderer works at, exactly
 constexpr int MinExportRate = 8000;
 constexpr int MaxExportRate = 96000;
 

@@ -97,7 +97,7 @@ WaveHeader WaveHeaderFor(std::uint32_t riffSize, std::uint32_t d, int rate, int 
 WaveHeader BuildWaveHeader(const TInstrumentRec& Instrument)
 {
     const std::uint32_t d = DataBytes(Instrument, 36);
-    return WaveHeaderFor(36u + d, d, 44100, 16);
+    return WaveHeaderFor(36u + d, d, RenderRate, 16);
 }
 
 void FillXIVolumeEnvelope(XIHeader& header)

@@ -136,7 +136,7 @@ long double RenderedFrequency(const std::vector<std::int16_t>& values, const Set
     // the sound is loudest: a sound that dies away has nothing to measure in
     // its tail.
     const long double f2 = ToExtended(instrument.Osc2Freq);
-    const long double samples = f2 > 0 ? 44100.0L / f2 : 0;
+    const long double samples = f2 > 0 ? RenderRate / f2 : 0;
     if (!(samples >= 0.5L && samples < 2147483647.0L))
         throw RuntimeError("--tune auto: oscillator 2's frequency gives the sample no period");
     const std::int64_t p = std::max<std::int64_t>(1, Round(samples));
@@ -151,7 +151,7 @@ long double RenderedFrequency(const std::vector<std::int16_t>& values, const Set
     const long double lag = p == 1 ? 1.0L : RepeatLag(at, span, p);
     if (lag == 0)
         throw RuntimeError(NoClearPitch);
-    return 44100.0L / lag;
+    return RenderRate / lag;
 }
 
 long double PitchFor(const TuneRequest& tune, const std::vector<std::int16_t>& values, const SettledLoop& settled,

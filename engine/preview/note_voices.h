@@ -4,6 +4,7 @@
 #pragma once
 
 #include "preview/sample_overview.h"
+#include "render/renderer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace tph {
 class NoteVoices {
 public:
     static constexpr std::size_t kMaxVoices = 8;
-    static constexpr int kFadeFrames = 882; // 20 ms at 44100 Hz
+    static constexpr int kFadeFrames = RenderRate / 50; // 20 ms
     // The furthest a note may be played from the sample's own pitch, in
     // octaves either way. libsoxr's set-up never returns for ratios far
     // beyond this, and nothing audible lies past it.

@@ -1,6 +1,7 @@
 #include "preview/sample_overview.h"
 
 #include "dsp/real48.h"
+#include "render/renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ ClampLevels ClampLevelsFor(const TInstrumentRec& Instrument)
 {
     ClampLevels c;
     unsigned faults = 0;
-    const std::int32_t level = Round(32766.0L * ToExtended(Instrument.Attenuate), faults);
+    const std::int32_t level = Round(ClampHigh * ToExtended(Instrument.Attenuate), faults);
     if (faults)
         return c; // such a rendering fails before it writes anything
     c.Level = level < 0 ? -level : level;

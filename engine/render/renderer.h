@@ -12,7 +12,13 @@ namespace tph {
 
 class OutFile;
 
+constexpr int RenderRate = 44100;         // values a second, exactly
 constexpr int SampleBufferLength = 16384; // values collected before each write
+
+// Each oscillator's value, and the mixed value after the filters, are held
+// within these limits; the output is that times Attenuate.
+constexpr int ClampHigh = 32766;
+constexpr int ClampLow = -ClampHigh;
 
 // N + 1 with N = Round(SampleLength x 44100), or 0 when N is negative. For
 // N = 2^31 - 1 the count wraps around to -2^31, as a 32-bit count does.

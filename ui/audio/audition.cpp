@@ -1,5 +1,7 @@
 #include "audio/audition.h"
 
+#include "audio/audio_output.h"
+
 #include <SDL.h>
 
 #include <condition_variable>
@@ -26,7 +28,7 @@ constexpr char kNoteRefused[] = "Cannot play that note: ";
 // What the windows' thread, the device thread and SDL's audio thread share.
 // It outlives the Audition when the device thread is stuck in a frozen sound
 // server, so that the thread never touches freed memory.
-struct Audition::Shared {
+struct Audition::Shared : AudioOutput::Source {
     // The sound: under `lock`, taken by the audio callback.
     std::mutex lock;
     std::shared_ptr<const tph::SampleValues> sample;
@@ -34,15 +36,13 @@ struct Audition::Shared {
     bool playing = false;
     tph::NoteVoices voices;
     std::vector<std::int32_t> mix;
-    std::uint64_t feeds = 0;
     std::string noteFailure; // under `lock`, for the view
 
     // The device, owned by the device thread.
     enum class State { Closed, Opening, Open, Failed };
     State state = State::Closed; // under `lock`
     std::string failure;         // under `lock`
-    SDL_AudioDeviceID id = 0;
-    bool sdlAudio = false;
+    AudioOutput out;
 
     // The device thread's work.
     std::mutex jobsLock;
@@ -56,12 +56,11 @@ struct Audition::Shared {
     SDL_Thread* thread = nullptr;
     std::shared_ptr<Shared> self; // held by the running thread
 
-    static void SDLCALL Feed(void* user, Uint8* out, int len)
+    void Fill(std::uint8_t* out, int len) override
     {
-        auto* s = static_cast<Shared*>(user);
+        Shared* s = this;
         const std::size_t frames = static_cast<std::size_t>(len) / 2;
         std::lock_guard guard(s->lock);
-        ++s->feeds;
         s->mix.assign(frames, 0);
         if (s->playing && s->sample) {
             const auto& v = *s->sample;
@@ -115,35 +114,15 @@ struct Audition::Shared {
             if (state == State::Open)
                 return;
         }
-        std::string error;
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tessaphon");
-        if (!sdlAudio) {
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-                sdlAudio = true;
-            else
-                error = std::string("No sound output: ") + SDL_GetError();
-        }
-        if (sdlAudio) {
-            SDL_AudioSpec want{}, have{};
-            want.freq = 44100;
-            want.format = AUDIO_S16SYS;
-            want.channels = 1;
-            want.samples = kFrames;
-            want.callback = &Shared::Feed;
-            want.userdata = this;
-            // SDL converts to whatever the output takes; the values given
-            // are exactly the sample's.
-            id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-            if (id)
-                SDL_PauseAudioDevice(id, 0);
-            else
-                error = std::string("Cannot open the sound output: ") + SDL_GetError();
-        }
+        AudioOutput::Format want;
+        want.frames = kFrames;
+        // SDL converts to whatever the output takes; the values given
+        // are exactly the sample's.
+        const std::string error = out.Open(want, this);
         std::lock_guard guard(lock);
-        state = id ? State::Open : State::Failed;
+        state = error.empty() ? State::Open : State::Failed;
         failure = error;
-        if (!id) {
+        if (!error.empty()) {
             playing = false;
             voices.Clear();
         }
@@ -151,12 +130,7 @@ struct Audition::Shared {
 
     void CloseDevice()
     {
-        if (id)
-            SDL_CloseAudioDevice(id);
-        id = 0;
-        if (sdlAudio)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        sdlAudio = false;
+        out.Close();
         std::lock_guard guard(lock);
         state = State::Closed;
     }
@@ -279,7 +253,7 @@ void Audition::Play(std::shared_ptr<const tph::SampleValues> values)
         shared_->sample = std::move(values);
         shared_->position = 0;
         shared_->playing = true;
-        lastFeeds_ = shared_->feeds;
+        lastFeeds_ = shared_->out.Feeds();
     }
     lastProgress_ = std::chrono::steady_clock::now();
     wasPlaying_ = true;
@@ -335,7 +309,7 @@ void Audition::NoteOn(int key, std::shared_ptr<const tph::SampleValues> values, 
     {
         std::lock_guard guard(shared_->lock);
         if (!shared_->playing && shared_->voices.Sounding() == 0)
-            lastFeeds_ = shared_->feeds;
+            lastFeeds_ = shared_->out.Feeds();
     }
     lastProgress_ = std::chrono::steady_clock::now();
     Need();
@@ -380,7 +354,7 @@ void Audition::Poll()
         failure = shared_->failure;
         playing = shared_->playing;
         sounding = playing || shared_->voices.Sounding() > 0;
-        feeds = shared_->feeds;
+        feeds = shared_->out.Feeds();
     }
     if (!noteFailure.empty())
         emit Message(QString::fromStdString(noteFailure));

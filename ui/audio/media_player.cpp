@@ -1,5 +1,6 @@
 #include "audio/media_player.h"
 
+#include "audio/audio_output.h"
 #include "dialogs/error_box.h"
 #include "files/posix_file.h"
 
@@ -15,12 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
-#include <list>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -66,75 +62,15 @@ std::vector<char> ReadSoundFile(const std::string& name)
     return data;
 }
 
-// Outputs that stalled, each closed on a thread of its own: closing joins
-// SDL's audio thread, which waits on the output for as long as that hangs.
-// Every thread is owned and joined here, on the program's thread, before
-// its device (and with it SDL's audio) is let go. Never destroyed: a thread
-// still stuck in a frozen output at the program's end must find it there.
-class StalledOutputs {
-public:
-    static StalledOutputs& Get()
-    {
-        static auto* outputs = new StalledOutputs;
-        return *outputs;
-    }
-
-    // `release` runs on the program's thread once the close has returned.
-    void Add(SDL_AudioDeviceID id, std::function<void()> release)
-    {
-        std::lock_guard lock(m_);
-        Close& c = closes_.emplace_back();
-        c.release = std::move(release);
-        c.thread = std::thread([this, &c, id] {
-            SDL_CloseAudioDevice(id);
-            std::lock_guard done(m_);
-            c.done = true;
-            cv_.notify_all();
-        });
-    }
-
-    bool Release(std::chrono::steady_clock::time_point until)
-    {
-        std::unique_lock lock(m_);
-        for (;;) {
-            for (auto it = closes_.begin(); it != closes_.end();) {
-                if (!it->done) {
-                    ++it;
-                    continue;
-                }
-                it->thread.join(); // past its last step: returns at once
-                it->release();
-                it = closes_.erase(it);
-            }
-            if (closes_.empty())
-                return true;
-            if (cv_.wait_until(lock, until) == std::cv_status::timeout && std::chrono::steady_clock::now() >= until)
-                return false;
-        }
-    }
-
-private:
-    struct Close {
-        std::thread thread;
-        bool done = false;
-        std::function<void()> release;
-    };
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::list<Close> closes_;
-};
-
 // How long a player's end waits for a stalled output to close.
 constexpr auto kCloseWait = std::chrono::milliseconds(1000);
 
 } // namespace
 
-// One SDL output device and the sound loaded on it. The audio thread and the
-// program share the fields below `spec` under the device's lock.
-struct MediaPlayer::Device {
-    SDL_AudioDeviceID id = 0;
-    bool sdlAudio = false; // holds a reference on SDL's audio subsystem
-    SDL_AudioSpec spec{};
+// The sound loaded on the output. The audio thread and the program share
+// the fields below `out` under the output's lock.
+struct MediaPlayer::Device final : AudioOutput::Source {
+    AudioOutput out;
 
     Uint8* sound = nullptr; // from SDL_LoadWAV_RW
     Uint32 length = 0;
@@ -142,7 +78,6 @@ struct MediaPlayer::Device {
     Uint32 position = 0;
     Uint32 drained = 0;     // silence given after the sound's end
     Uint32 drainNeeded = 0;
-    Uint64 feeds = 0;       // callbacks so far: the output's progress
 
     // Seen by Mode on the program's thread, to notice a stalled output.
     Uint64 lastFeeds = 0;
@@ -150,38 +85,26 @@ struct MediaPlayer::Device {
 
     ~Device()
     {
-        if (id)
-            SDL_CloseAudioDevice(id);
+        out.Close();
         if (sound)
             SDL_FreeWAV(sound);
-        if (sdlAudio)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    static void SDLCALL Feed(void* user, Uint8* out, int len)
+    void Fill(std::uint8_t* dst, int len) override
     {
-        auto* d = static_cast<Device*>(user);
-        ++d->feeds;
         const Uint32 want = static_cast<Uint32>(len);
         Uint32 done = 0;
-        if (d->playing && d->position < d->length) {
-            done = std::min(want, d->length - d->position);
-            std::memcpy(out, d->sound + d->position, done);
-            d->position += done;
+        if (playing && position < length) {
+            done = std::min(want, length - position);
+            std::memcpy(dst, sound + position, done);
+            position += done;
         }
-        std::memset(out + done, d->spec.silence, want - done);
-        if (d->playing && d->position >= d->length) {
-            d->drained += want - done;
-            if (d->drained >= d->drainNeeded)
-                d->playing = false;
+        std::memset(dst + done, out.Spec().silence, want - done);
+        if (playing && position >= length) {
+            drained += want - done;
+            if (drained >= drainNeeded)
+                playing = false;
         }
-    }
-
-    bool Alive() const { return id && SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED; }
-
-    bool Fits(const SDL_AudioSpec& s) const
-    {
-        return spec.freq == s.freq && spec.format == s.format && spec.channels == s.channels;
     }
 };
 
@@ -221,7 +144,7 @@ MediaPlayer::~MediaPlayer()
 
 bool MediaPlayer::ReleaseStalledOutputs(std::chrono::milliseconds wait)
 {
-    return StalledOutputs::Get().Release(std::chrono::steady_clock::now() + wait);
+    return AudioOutput::ReleaseAbandoned(wait);
 }
 
 QPushButton* MediaPlayer::Button(TMPBtnType button) const
@@ -247,12 +170,12 @@ void MediaPlayer::Open()
     std::unique_ptr<Device> dev = std::move(dev_);
     openName_.clear();
     if (dev) {
-        SDL_LockAudioDevice(dev->id);
+        dev->out.Lock();
         dev->playing = false;
         Uint8* old = dev->sound;
         dev->sound = nullptr;
         dev->length = 0;
-        SDL_UnlockAudioDevice(dev->id);
+        dev->out.Unlock();
         SDL_FreeWAV(old);
     }
 
@@ -267,45 +190,33 @@ void MediaPlayer::Open()
     }
     std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> sound(loaded, &SDL_FreeWAV);
 
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tessaphon");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Sample Preview");
-    if (!dev || !dev->Alive()) {
+    AudioOutput::Format want;
+    want.rate = spec.freq;
+    want.format = spec.format;
+    want.channels = spec.channels;
+    want.stream = "Sample Preview";
+    // The smallest power of two of at least 25 ms (2048 frames, 46 ms at
+    // 44100 Hz): short enough to end a preview promptly.
+    want.frames = 256;
+    while (want.frames < 8192 && want.frames < spec.freq / 40)
+        want.frames *= 2;
+    if (dev && !dev->out.Alive())
         dev.reset();
+    if (!dev)
         dev = std::make_unique<Device>();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            Fail(SdlText("No sound output available"));
-        dev->sdlAudio = true;
-    }
-    if (dev->id && !dev->Fits(spec)) {
-        SDL_CloseAudioDevice(dev->id);
-        dev->id = 0;
-    }
-    if (!dev->id) {
-        SDL_AudioSpec want = spec;
-        // The smallest power of two of at least 25 ms (2048 frames, 46 ms at
-        // 44100 Hz): short enough to end a preview promptly.
-        Uint16 frames = 256;
-        while (frames < 8192 && frames < spec.freq / 40)
-            frames *= 2;
-        want.samples = frames;
-        want.callback = &Device::Feed;
-        want.userdata = dev.get();
-        dev->id = SDL_OpenAudioDevice(nullptr, 0, &want, &dev->spec, 0);
-        if (!dev->id)
-            Fail(SdlText("Cannot open the sound output"));
-        SDL_PauseAudioDevice(dev->id, 0);
-    }
+    if (!dev->out.Fits(want))
+        if (const std::string error = dev->out.Open(want, dev.get()); !error.empty())
+            Fail(error);
 
     const Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    SDL_LockAudioDevice(dev->id);
+    dev->out.Lock();
     dev->sound = sound.release();
     dev->length = length - length % frameBytes;
     dev->position = 0;
     dev->playing = false;
-    dev->drainNeeded = 2 * dev->spec.size +
+    dev->drainNeeded = 2 * dev->out.Spec().size +
                        static_cast<Uint32>(static_cast<Uint64>(spec.freq) * kDrainMs / 1000) * frameBytes;
-    SDL_UnlockAudioDevice(dev->id);
+    dev->out.Unlock();
 
     dev_ = std::move(dev);
     openName_ = fileName_;
@@ -315,12 +226,12 @@ void MediaPlayer::Play()
 {
     if (!IsOpen())
         Fail("The wave-audio device is not open");
-    SDL_LockAudioDevice(dev_->id);
+    dev_->out.Lock();
     dev_->position = 0;
     dev_->drained = 0;
     dev_->playing = true;
-    dev_->lastFeeds = dev_->feeds;
-    SDL_UnlockAudioDevice(dev_->id);
+    dev_->lastFeeds = dev_->out.Feeds();
+    dev_->out.Unlock();
     dev_->lastProgress = std::chrono::steady_clock::now();
 }
 
@@ -328,19 +239,19 @@ void MediaPlayer::Stop()
 {
     if (!IsOpen())
         Fail("The wave-audio device is not open");
-    SDL_LockAudioDevice(dev_->id);
+    dev_->out.Lock();
     dev_->playing = false;
-    SDL_UnlockAudioDevice(dev_->id);
+    dev_->out.Unlock();
 }
 
 TMPModes MediaPlayer::Mode()
 {
     if (!IsOpen())
         return mpNotReady;
-    SDL_LockAudioDevice(dev_->id);
+    dev_->out.Lock();
     const bool playing = dev_->playing;
-    const Uint64 feeds = dev_->feeds;
-    SDL_UnlockAudioDevice(dev_->id);
+    dev_->out.Unlock();
+    const Uint64 feeds = dev_->out.Feeds();
     if (!playing)
         return mpStopped;
 
@@ -349,23 +260,19 @@ TMPModes MediaPlayer::Mode()
         dev_->lastFeeds = feeds;
         dev_->lastProgress = now;
     }
-    if (SDL_GetAudioDeviceStatus(dev_->id) == SDL_AUDIO_STOPPED) {
+    if (!dev_->out.Alive()) {
         Close();
         Fail("The sound output was lost during playback");
     }
     if (now - dev_->lastProgress > kStallLimit) {
         std::unique_ptr<Device> dev = std::move(dev_);
         openName_.clear();
-        SDL_LockAudioDevice(dev->id);
+        dev->out.Lock();
         dev->playing = false;
-        SDL_UnlockAudioDevice(dev->id);
-        // SDL's subsystem count belongs to the program's thread: the device
-        // goes there, once its close has returned.
-        const SDL_AudioDeviceID id = dev->id;
-        StalledOutputs::Get().Add(id, [stalled = dev.release()] {
-            stalled->id = 0;
-            delete stalled;
-        });
+        dev->out.Unlock();
+        // The sound stays until the output's close has returned.
+        Device* stalled = dev.release();
+        stalled->out.Abandon([stalled] { delete stalled; });
         releaseTimer_->start();
         Fail("The sound output stopped taking data during playback");
     }
