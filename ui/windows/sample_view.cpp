@@ -9,13 +9,18 @@
 #include "edit/program.h"
 #include "view/sample_canvas.h"
 #include "desktop/sample_drag.h"
+<<<<<<< HEAD
 #include "core/note_name.h"
 #include "midi/midi_input.h"
+=======
+#include "desktop/window_place.h"
+>>>>>>> main
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 
 #include <algorithm>
@@ -75,6 +80,12 @@ SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
     });
     connect(ui_->PlayButton, &QPushButton::clicked, this, [this] { PlayStop(); });
     connect(ui_->FitButton, &QPushButton::clicked, this, [this] { Canvas()->Fit(); });
+    connect(Canvas(), &SampleCanvas::ViewChanged, this, [this] { UpdatePositionBar(); });
+    connect(ui_->PositionBar, &QScrollBar::valueChanged, this, [this](int v) {
+        if (!movingBar_)
+            Canvas()->ScrollTo(v);
+    });
+    UpdatePositionBar();
     connect(ui_->PlayOnChange, &QCheckBox::toggled, this,
             [](bool on) { Settings().setValue(kPlayOnChangeKey, on); });
     connect(audition_, &Audition::Message, this, [this](const QString& t) { Canvas()->SetMessage(t); });
@@ -126,10 +137,25 @@ SampleView::~SampleView()
 
 SampleCanvas* SampleView::Canvas() const { return ui_->Canvas; }
 
+// Shown only zoomed in, in values: the longest sample (500 s) fits an int.
+void SampleView::UpdatePositionBar()
+{
+    const SampleCanvas* c = Canvas();
+    const int visible = static_cast<int>(std::ceil(c->VisibleValues()));
+    const int length = static_cast<int>(c->Length());
+    movingBar_ = true;
+    ui_->PositionBar->setRange(0, std::max(0, length - visible));
+    ui_->PositionBar->setPageStep(std::max(1, visible));
+    ui_->PositionBar->setSingleStep(std::max(1, visible / 10));
+    ui_->PositionBar->setValue(static_cast<int>(std::lround(c->FirstValue())));
+    movingBar_ = false;
+    ui_->PositionBar->setVisible(!c->Fitted());
+}
+
 void SampleView::Refresh()
 {
     stale_ = false;
-    render_->Request(CaptureState(prog_), format_ ? format_() : tph::SampleFormat{});
+    render_->Request(CaptureState(prog_), format_ ? format_() : tph::ExportFormat{});
 }
 
 void SampleView::Changed()
@@ -158,8 +184,8 @@ void SampleView::Show(std::shared_ptr<const RenderedSample> sample)
     if (midi_)
         midi_->SetSample(sample->Overview.Shared(), sample->RootHz);
     if (sample->Loop)
-        Canvas()->SetLoop(static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->first)),
-                          static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->second)));
+        Canvas()->SetLoop(static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->Start)),
+                          static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->End)));
     else
         Canvas()->SetLoop(std::nullopt, std::nullopt);
     ShowFacts(*sample);
@@ -298,7 +324,7 @@ void SampleView::closeEvent(QCloseEvent* event)
 
 void SampleView::RestorePlace()
 {
-    if (restoreGeometry(Settings().value(kGeometryKey).toByteArray()))
+    if (RestoreBoundedGeometry(this, Settings().value(kGeometryKey).toByteArray()))
         return;
     QWidget* main = parentWidget();
     if (!main)

@@ -35,7 +35,7 @@ public:
 
     // `format` tells the export options, whose loop is marked and whose
     // tuning gives the piano its pitch.
-    using FormatSource = std::function<tph::SampleFormat()>;
+    using FormatSource = std::function<tph::ExportFormat()>;
     SampleView(Program& prog, FormatSource format, QWidget* parent = nullptr);
     ~SampleView() override;
 
@@ -70,6 +70,7 @@ private:
     void Show(std::shared_ptr<const RenderedSample> sample);
     void ShowFacts(const RenderedSample& sample);
     void UpdatePlayButton();
+    void UpdatePositionBar();
     void RestorePlace();
     void SavePlace();
 
@@ -84,6 +85,7 @@ private:
     QPointer<MidiInput> midi_;
     QLabel* notes_;  // the notes sounding
     QTimer notesShown_;
+    bool movingBar_ = false; // the bar follows the picture, not the other way round
     bool stale_ = true;         // the instrument changed while hidden
     bool playWhenReady_ = false; // the settled edit's sample plays once it is there
     bool placed_ = false;

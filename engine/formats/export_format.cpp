@@ -1,4 +1,4 @@
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 
 #include "core/note_name.h"
 #include "core/whole_number.h"
@@ -27,41 +27,15 @@ std::optional<std::int64_t> Digits(std::string_view s)
 
 } // namespace
 
-namespace {
-
-struct ContainerNames {
-    SampleContainer Container;
-    const char* Name;
-    const char* Extension;
-};
-constexpr ContainerNames Containers[] = {
-    {SampleContainer::Wave, "wav", ".wav"},
-    {SampleContainer::Raw, "raw", ".raw"},
-    {SampleContainer::XI, "xi", ".xi"},
-};
-
-const ContainerNames& NamesOf(SampleContainer c)
+ExportFormat HeldBy(SampleContainer container, ExportFormat format)
 {
-    for (const ContainerNames& n : Containers)
-        if (n.Container == c)
-            return n;
-    return Containers[0];
+    format.Container = container;
+    if (!FactsOf(container).HoldsLoop)
+        format.Loop = {};
+    if (!FactsOf(container).HoldsTuning)
+        format.Tune = {};
+    return format;
 }
-
-} // namespace
-
-std::optional<SampleContainer> ContainerNamed(std::string_view name)
-{
-    const std::string n = Lower(name);
-    for (const ContainerNames& c : Containers)
-        if (n == c.Name)
-            return c.Container;
-    return std::nullopt;
-}
-
-const char* ContainerName(SampleContainer c) { return NamesOf(c).Name; }
-
-const char* ContainerExtension(SampleContainer c) { return NamesOf(c).Extension; }
 
 std::optional<LoopRequest> ParseLoop(std::string_view text)
 {
@@ -69,7 +43,7 @@ std::optional<LoopRequest> ParseLoop(std::string_view text)
     if (t == "off")
         return LoopRequest{};
     if (t == "auto")
-        return LoopRequest{LoopMode::Auto, 0, 0};
+        return LoopRequest{LoopMode::Auto, {}};
     const auto colon = t.find(':');
     if (colon == std::string::npos)
         return std::nullopt;
@@ -113,7 +87,7 @@ std::string LoopText(const LoopRequest& loop)
 {
     switch (loop.Mode) {
     case LoopMode::Auto: return "auto";
-    case LoopMode::Points: return std::to_string(loop.Start) + ":" + std::to_string(loop.End);
+    case LoopMode::Points: return std::to_string(loop.Points.Start) + ":" + std::to_string(loop.Points.End);
     case LoopMode::Off: break;
     }
     return "off";
@@ -129,20 +103,20 @@ std::string TuneText(const TuneRequest& tune)
     return "fixed";
 }
 
-std::string FormatProblem(const SampleFormat& f, std::int64_t count)
+std::string ExportFormatProblem(const ExportFormat& f, std::int64_t count)
 {
     if (f.Rate < MinExportRate || f.Rate > MaxExportRate)
         return "--rate " + std::to_string(f.Rate) + " is outside 8000 to 96000 Hz";
     if (f.Bits != 8 && f.Bits != 16)
         return "--bits " + std::to_string(f.Bits) + " is neither 8 nor 16";
-    if (f.Loop.Mode != LoopMode::Off && f.Container == SampleContainer::Raw)
+    if (f.Loop.Mode != LoopMode::Off && !FactsOf(f.Container).HoldsLoop)
         return "--loop: a headerless (raw) file has no place for a loop";
-    if (f.Tune.Mode != TuneMode::Fixed && f.Container == SampleContainer::Raw)
+    if (f.Tune.Mode != TuneMode::Fixed && !FactsOf(f.Container).HoldsTuning)
         return "--tune: a headerless (raw) file has no place for a tuning";
     if (f.Loop.Mode == LoopMode::Points) {
-        if (f.Loop.Start < 0 || f.Loop.Start >= f.Loop.End)
+        if (f.Loop.Points.Start < 0 || f.Loop.Points.Start >= f.Loop.Points.End)
             return "--loop " + LoopText(f.Loop) + ": the start must come before the end";
-        if (f.Loop.End > count)
+        if (f.Loop.Points.End > count)
             return "--loop " + LoopText(f.Loop) + " ends past the end of the sample (" + std::to_string(count) +
                    " values)";
     }
