@@ -9,12 +9,9 @@
 #include "edit/program.h"
 #include "view/sample_canvas.h"
 #include "desktop/sample_drag.h"
-<<<<<<< HEAD
 #include "core/note_name.h"
 #include "midi/midi_input.h"
-=======
 #include "desktop/window_place.h"
->>>>>>> main
 
 #include <QCloseEvent>
 #include <QKeyEvent>
