@@ -58,6 +58,7 @@ SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
     ui_->ButtonRow->insertWidget(ui_->ButtonRow->indexOf(ui_->PlayOnChange) + 1, new SampleDragHandle(prog_, this));
     notes_ = new QLabel(this);
     notes_->setObjectName(QStringLiteral("NotesLabel"));
+    notes_->hide();
     ui_->ButtonRow->insertWidget(ui_->ButtonRow->indexOf(ui_->OctaveLabel) + 1, notes_);
     setFocusProxy(ui_->Canvas);
     ui_->PlayOnChange->setChecked(Settings().value(kPlayOnChangeKey, false).toBool());
@@ -104,8 +105,10 @@ SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
         for (int note : audition_->SoundingNotes())
             names << QString::fromStdString(tph::NoteName(note));
         const QString text = names.isEmpty() ? QString() : QStringLiteral("Notes: ") + names.join(QLatin1Char(' '));
-        if (notes_->text() != text)
+        if (notes_->text() != text) {
             notes_->setText(text);
+            notes_->setVisible(!text.isEmpty()); // hidden, it takes no room in the row
+        }
     });
     notesShown_.start();
 }
