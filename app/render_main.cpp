@@ -10,12 +10,14 @@
 #include "edit/randomise.h"
 #include "export_arguments.h"
 #include "files/instrument_file.h"
+#include "files/instrument_name.h"
 #include "files/out_file.h"
 #include "files/posix_file.h"
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 #include "formats/sample_writers.h"
 #include "render/renderer.h"
 #include "render/task_pool.h"
+#include "stop_signals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -24,15 +26,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <optional>
-#include <pthread.h>
 #include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -92,7 +90,6 @@ const char* const HelpText =
     "when nothing reads an output any more), 2 for a usage error, 128 + N when\n"
     "stopped by signal N.\n";
 
-using Format = SampleContainer;
 
 // A usage error, found before anything is written.
 struct UsageProblem {
@@ -107,7 +104,7 @@ struct RandomRange {
 };
 
 struct Options {
-    std::optional<Format> format;
+    std::optional<SampleContainer> container; // --format
     std::optional<Real48> length;
     std::optional<std::string> outputDir;
     int jobs = 0; // 0: the processors online
@@ -184,13 +181,6 @@ RandomRange ParseRandom(const std::string& text)
     return {*seed, *count};
 }
 
-bool IsInstrumentName(const std::string& name)
-{
-    const std::string stem = std::filesystem::path(name).extension().string();
-    return stem.size() == 4 && stem[0] == '.' && (stem[1] | 0x20) == 't' && (stem[2] | 0x20) == 'p' &&
-           (stem[3] | 0x20) == 'h';
-}
-
 // The options, or nothing when --help or --version has answered.
 std::optional<Options> ParseArguments(int argc, char** argv)
 {
@@ -243,8 +233,8 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             if (std::string why = TakeExportOption(o.exportOptions, name, value); !why.empty())
                 UsageError(why);
         } else if (name == "--format") {
-            o.format = ContainerNamed(value);
-            if (!o.format)
+            o.container = ContainerNamed(value);
+            if (!o.container)
                 UsageError("unknown format '" + value + "': expected wav, raw or xi");
         } else if (name == "--length") {
             o.length = ParseLength(value);
@@ -272,7 +262,7 @@ std::optional<Options> ParseArguments(int argc, char** argv)
         UsageError("no output file given");
     } else if (o.files.size() > 2) {
         UsageError("too many arguments; use --output-dir to render several instruments");
-    } else if (o.files.size() == 1 && IsInstrumentName(o.files[0])) {
+    } else if (o.files.size() == 1 && IsInstrumentFileName(o.files[0])) {
         // Alone, the name is the output: the instrument it names would be
         // replaced by a rendering of the fresh program's.
         UsageError("'" + o.files[0] + "' is an instrument file, not an output; name the output after it");
@@ -280,16 +270,16 @@ std::optional<Options> ParseArguments(int argc, char** argv)
     return o;
 }
 
-Format FormatFor(const Options& o, const std::string& output)
+SampleContainer ContainerFor(const Options& o, const std::string& output)
 {
-    if (o.format)
-        return *o.format;
+    if (o.container)
+        return *o.container;
     auto dot = output.rfind('.');
     auto slash = output.rfind('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         if (auto f = ContainerNamed(std::string_view(output).substr(dot + 1)))
             return *f;
-    return Format::Wave;
+    return SampleContainer::Wave;
 }
 
 // Where a batch's renderings put their messages, so that they can be shown
@@ -370,7 +360,7 @@ bool Render(const Options& o, const Job& job, const RenderOptions& render)
         }
         if (o.length)
             rec.SampleLength = *o.length;
-        const SampleFormat format = o.exportOptions.For(FormatFor(o, job.output));
+        const ExportFormat format = o.exportOptions.For(ContainerFor(o, job.output));
         try {
             const auto loop = WriteSampleFile(job.output, format, rec, t1, t2, render);
             if (loop && !loop->Exact)
@@ -458,7 +448,7 @@ std::vector<Job> FileJobs(const std::vector<std::string>& files, const std::vect
 std::vector<Job> RandomJobs(const Options& o, int threads)
 {
     const RandomRange r = *o.random;
-    const Format format = o.format.value_or(Format::Wave);
+    const SampleContainer container = o.container.value_or(SampleContainer::Wave);
     const std::filesystem::path dir(*o.outputDir);
     std::vector<Job> jobs(r.count);
     RunInOrder(
@@ -468,7 +458,7 @@ std::vector<Job> RandomJobs(const Options& o, int threads)
             Job& j = jobs[k];
             j.saveAs = (dir / (name + ".tph")).string();
             j.source = j.saveAs;
-            j.output = (dir / (name + ContainerExtension(format))).string();
+            j.output = (dir / (name + ContainerExtension(container))).string();
             j.made = s;
         });
     return jobs;
@@ -496,7 +486,7 @@ void CheckFormats(const Options& o, const std::vector<Job>& jobs)
         } catch (const RuntimeError&) {
             continue; // the rendering reports it
         }
-        if (std::string why = FormatProblem(o.exportOptions.For(FormatFor(o, j.output)), count); !why.empty())
+        if (std::string why = ExportFormatProblem(o.exportOptions.For(ContainerFor(o, j.output)), count); !why.empty())
             UsageError(why);
     }
 }
@@ -512,85 +502,32 @@ std::optional<std::string> MakeFolder(const std::string& dir)
     return "the output folder cannot be made: " + why;
 }
 
-// SIGINT, SIGTERM and SIGHUP wait for this thread alone: it removes what is
-// being written and ends the process. The named temporaries it removes are
-// those of this process in the folders the outputs are written in.
-class Stopper {
-public:
-    static sigset_t Signals()
-    {
-        sigset_t s;
-        sigemptyset(&s);
-        sigaddset(&s, SIGINT);
-        sigaddset(&s, SIGTERM);
-        sigaddset(&s, SIGHUP);
-        return s;
+// The folders a stop must clean: those the outputs' data goes to first.
+std::vector<std::string> TemporaryFolders(const std::vector<Job>& jobs)
+{
+    std::set<std::string> folders;
+    for (const Job& j : jobs) {
+        if (j.output != "-")
+            folders.insert(TemporaryFolderFor(j.output));
+        if (!j.saveAs.empty())
+            folders.insert(TemporaryFolderFor(j.saveAs));
     }
+    return {folders.begin(), folders.end()};
+}
 
-    // Before any other thread: they all inherit the blocked signals.
-    void Start()
-    {
-        const sigset_t s = Signals();
-        pthread_sigmask(SIG_BLOCK, &s, nullptr);
-        std::thread([this] { Wait(); }).detach();
-    }
-
-    void WatchFolders(const std::vector<Job>& jobs)
-    {
-        std::set<std::string> folders;
-        for (const Job& j : jobs) {
-            if (j.output != "-")
-                folders.insert(TemporaryFolderFor(j.output));
-            if (!j.saveAs.empty())
-                folders.insert(TemporaryFolderFor(j.saveAs));
-        }
-        const std::lock_guard lock(mutex_);
-        folders_.assign(folders.begin(), folders.end());
-    }
-
-private:
-    static const char* Name(int sig)
-    {
-        switch (sig) {
-        case SIGINT: return "SIGINT";
-        case SIGTERM: return "SIGTERM";
-        default: return "SIGHUP";
-        }
-    }
-
-    void Wait()
-    {
-        const sigset_t s = Signals();
-        int sig = 0;
-        while (sigwait(&s, &sig) != 0) {
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            for (const std::string& folder : folders_)
-                RemoveOwnTemporaries(folder);
-        }
-        std::fprintf(stderr, "%s: stopped by %s; the files being written are removed, earlier ones kept\n", Program,
-                     Name(sig));
-        std::_Exit(128 + sig);
-    }
-
-    std::mutex mutex_;
-    std::vector<std::string> folders_;
-};
-
-int Run(const Options& o, Stopper& stopper)
+int Run(const Options& o)
 {
     const int threads = o.jobs ? o.jobs : OnlineCores();
     std::vector<Job> jobs;
     if (o.random) {
         jobs = RandomJobs(o, threads);
     } else if (o.outputDir) {
-        const Format format = o.format.value_or(Format::Wave);
+        const SampleContainer container = o.container.value_or(SampleContainer::Wave);
         std::vector<std::string> outputs;
         for (const std::string& file : o.files)
             outputs.push_back(
                 (std::filesystem::path(*o.outputDir) / (std::filesystem::path(file).stem().string() +
-                                                        ContainerExtension(format)))
+                                                        ContainerExtension(container)))
                     .string());
         jobs = FileJobs(o.files, outputs, o.force);
     } else if (o.files.size() == 2) {
@@ -607,7 +544,7 @@ int Run(const Options& o, Stopper& stopper)
             std::fprintf(stderr, "%s: %s: %s\n", Program, o.outputDir->c_str(), why->c_str());
             return 1;
         }
-    stopper.WatchFolders(jobs);
+    StopSignals::Watch(TemporaryFolders(jobs));
 
     // The files share the threads; each rendering gets its share of them.
     const int batch = static_cast<int>(std::clamp<std::size_t>(jobs.size(), 1, static_cast<std::size_t>(threads)));
@@ -639,14 +576,12 @@ int main(int argc, char** argv)
 {
     // A reader that goes away is an error of that output, not the end.
     std::signal(SIGPIPE, SIG_IGN);
-    // Never destroyed: its thread may wake while the process ends.
-    static Stopper& stopper = *new Stopper;
-    stopper.Start();
+    StopSignals::Start(Program);
     try {
         const std::optional<Options> o = ParseArguments(argc, argv);
         if (!o)
             return std::fflush(stdout) == 0 ? 0 : 1;
-        return Run(*o, stopper);
+        return Run(*o);
     } catch (const UsageProblem& u) {
         std::fprintf(stderr, "%s: %s\n%s", Program, u.why.c_str(), UsageText);
         return 2;

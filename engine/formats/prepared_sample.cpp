@@ -3,6 +3,7 @@
 #include "formats/bit_depth.h"
 #include "core/errors.h"
 #include "formats/resample.h"
+#include "render/memory_sink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,19 +12,6 @@
 namespace tph {
 
 namespace {
-
-class MemorySink final : public SampleSink {
-public:
-    explicit MemorySink(std::vector<std::int16_t>& v) : v_(v) {}
-    void Write(const void* data, std::size_t size) override
-    {
-        const auto* p = static_cast<const std::int16_t*>(data);
-        v_.insert(v_.end(), p, p + size / 2);
-    }
-
-private:
-    std::vector<std::int16_t>& v_;
-};
 
 // The rendering up to `end`, the settled part repeated past its length as
 // the rendering would have gone on.
@@ -56,14 +44,14 @@ Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& Wave
     return r;
 }
 
-PreparedSample PrepareSample(const Rendering& r, const TInstrumentRec& Instrument, const SampleFormat& f)
+PreparedSample PrepareSample(const Rendering& r, const TInstrumentRec& Instrument, const ExportFormat& f)
 {
     PreparedSample s;
     s.Rate = f.Rate;
     s.Bits = f.Bits;
     s.Tuned = f.Tune.Mode != TuneMode::Fixed;
     s.Pitch = PitchFor(f.Tune, r.Values, r.Settled, Instrument, f.Rate);
-    s.XI = s.Tuned ? XITuningFor(s.Pitch, f.Rate) : FixedXITuning;
+    s.XI = s.Tuned ? XITuningForPlayers(s.Pitch, f.Rate) : FixedXITuning;
 
     std::vector<std::int16_t> values;
     switch (f.Loop.Mode) {
@@ -75,7 +63,7 @@ PreparedSample PrepareSample(const Rendering& r, const TInstrumentRec& Instrumen
         const AutoLoopPlan& plan = *planned;
         s.Loop = plan.Loop;
         if (f.Rate == RenderRate) {
-            values = Continued(r, plan.SourceEnd);
+            values = Continued(r, plan.Source.End);
         } else {
             // Resample past the loop's end, so that the filter's tail there
             // sees the rendering go on, then cut at the loop's end.
@@ -89,7 +77,7 @@ PreparedSample PrepareSample(const Rendering& r, const TInstrumentRec& Instrumen
     case LoopMode::Off:
         values = f.Rate == RenderRate ? r.Values : Resample(r.Values, RenderRate, f.Rate);
         if (f.Loop.Mode == LoopMode::Points)
-            s.Loop = ScaleLoop({f.Loop.Start, f.Loop.End, true}, f.Rate, static_cast<std::int64_t>(values.size()));
+            s.Loop = ScaleLoop(f.Loop.Points, f.Rate, static_cast<std::int64_t>(values.size()));
         break;
     }
     if (f.Bits == 8)

@@ -9,7 +9,7 @@
 #include "formats/prepared_sample.h"
 #include "render/renderer.h"
 #include "formats/resample.h"
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 #include "formats/sample_writers.h"
 #include "test_files.h"
 #include "formats/tuning.h"
@@ -58,9 +58,9 @@ TInstrumentRec Tone(long double hz, long double seconds = 0.5L)
 
 Rendering Render(const TInstrumentRec& r) { return RenderInMemory(r, T().square, T().sine); }
 
-SampleFormat Format(SampleContainer c, std::function<void(SampleFormat&)> set = {})
+ExportFormat Format(SampleContainer c, std::function<void(ExportFormat&)> set = {})
 {
-    SampleFormat f;
+    ExportFormat f;
     f.Container = c;
     if (set)
         set(f);
@@ -82,10 +82,12 @@ std::int64_t MeasuredPeriod(const std::vector<std::int16_t>& v)
     return -1;
 }
 
-// What C-4 plays an XI sample at, by the XM linear-frequency rule.
-long double C4Frequency(long double sampleHz, int rate, XITuning t)
+// What C-4 plays an XI sample at, by the XM linear-frequency rule; a
+// rounding player takes the finetune down to 1/16 semitone first.
+long double C4Frequency(long double sampleHz, int rate, XITuning t, bool rounding = false)
 {
-    const long double playRate = 8363.0L * std::exp2((t.RelativeNote + t.Finetune / 128.0L) / 12.0L);
+    const int fine = rounding ? (t.Finetune >> 3) * 8 : t.Finetune;
+    const long double playRate = 8363.0L * std::exp2((t.RelativeNote + fine / 128.0L) / 12.0L);
     return sampleHz * playRate / rate;
 }
 
@@ -107,7 +109,7 @@ TEST(SampleExport, EveryOptionOffWritesTodaysBytes)
         for (bool dither : {false, true}) { // dither acts at 8 bits only
             const std::string today = (dir / "today").string(), now = (dir / "now").string();
             c.today(today, r, T().square, T().sine);
-            WriteSampleFile(now, Format(c.c, [&](SampleFormat& f) { f.Dither = dither; }), r, T().square, T().sine);
+            WriteSampleFile(now, Format(c.c, [&](ExportFormat& f) { f.Dither = dither; }), r, T().square, T().sine);
             EXPECT_EQ(tph::test::ReadBytes(now), tph::test::ReadBytes(today)) << ContainerName(c.c);
         }
     }
@@ -130,7 +132,7 @@ TEST(SampleExport, TheAutoLoopIsTheRenderingContinued)
         c.set(r);
         const Rendering rendering = Render(r);
         ASSERT_TRUE(rendering.Settled.Found()) << c.what;
-        const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [](SampleFormat& f) {
+        const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [](ExportFormat& f) {
                                                    f.Loop.Mode = LoopMode::Auto;
                                                }));
         ASSERT_TRUE(s.Loop) << c.what;
@@ -160,7 +162,7 @@ TEST(SampleExport, AnAutoLoopOfASoundThatNeverSettlesFailsAndWritesNothing)
     tph::test::TempDir dir("tph-export");
     TInstrumentRec r = FreshInstrument(); // its slide is still moving after 0.5 s
     const std::string path = (dir / "x.xi").string();
-    const SampleFormat f = Format(SampleContainer::XI, [](SampleFormat& f) { f.Loop.Mode = LoopMode::Auto; });
+    const ExportFormat f = Format(SampleContainer::XI, [](ExportFormat& f) { f.Loop.Mode = LoopMode::Auto; });
     try {
         WriteSampleFile(path, f, r, T().square, T().sine);
         FAIL() << "no error";
@@ -171,7 +173,7 @@ TEST(SampleExport, AnAutoLoopOfASoundThatNeverSettlesFailsAndWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(PlanAutoLoop(RenderInMemory(r, T().square, T().sine).Settled));
     // Points still work for it.
-    WriteSampleFile(path, Format(SampleContainer::XI, [](SampleFormat& f) { f.Loop = {LoopMode::Points, 100, 2000}; }), r,
+    WriteSampleFile(path, Format(SampleContainer::XI, [](ExportFormat& f) { f.Loop = {LoopMode::Points, 100, 2000}; }), r,
                     T().square, T().sine);
     const Bytes xi = tph::test::ReadBytes(path);
     EXPECT_EQ(Le32(xi, 302), 200u);  // bytes of 16-bit values
@@ -191,7 +193,7 @@ TEST(SampleExport, ResampledLoopsKeepWholePeriodsWhereTheRateAllows)
         bool exact;
     } cases[] = {{22050, true}, {48000, true}, {8000, true}, {11025, true}, {96000, true}, {22051, true}};
     for (const auto& c : cases) {
-        const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::Wave, [&](SampleFormat& f) {
+        const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::Wave, [&](ExportFormat& f) {
                                                    f.Loop.Mode = LoopMode::Auto;
                                                    f.Rate = c.rate;
                                                }));
@@ -227,7 +229,7 @@ TEST(SampleExport, ALoopThatCannotHoldWholePeriodsIsRounded)
     const TInstrumentRec r = Tone(110);
     const Rendering rendering = Render(r);
     ASSERT_EQ(rendering.Settled.Period, 401);
-    const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [](SampleFormat& f) {
+    const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [](ExportFormat& f) {
                                                f.Loop.Mode = LoopMode::Auto;
                                                f.Rate = 22051;
                                            }));
@@ -239,7 +241,7 @@ TEST(SampleExport, ALoopThatCannotHoldWholePeriodsIsRounded)
     EXPECT_EQ(s.Loop->End, s.Count());
 }
 
-TEST(SampleExport, AutoTuningPutsC4Within1Cent)
+TEST(SampleExport, AutoTuningPutsC4Within3CentsOnEitherKindOfPlayer)
 {
     const struct {
         const char* what;
@@ -262,11 +264,13 @@ TEST(SampleExport, AutoTuningPutsC4Within1Cent)
         ASSERT_GT(period, 0) << c.what;
         const long double hz = 44100.0L / period;
         for (int rate : {44100, 22050, 8000}) {
-            const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [&](SampleFormat& f) {
+            const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [&](ExportFormat& f) {
                                                        f.Tune.Mode = TuneMode::Auto;
                                                        f.Rate = rate;
                                                    }));
-            EXPECT_LT(std::abs(Cents(C4Frequency(hz, rate, s.XI), 261.6256L)), 1.0L) << c.what << " at " << rate;
+            for (bool rounding : {false, true})
+                EXPECT_LT(std::abs(Cents(C4Frequency(hz, rate, s.XI, rounding), 261.6256L)), 3.2L)
+                    << c.what << " at " << rate << (rounding ? ", rounding" : "");
             // The WAVE fields name the same pitch.
             const SmplTuning w = SmplTuningFor(s.Pitch);
             EXPECT_LT(std::abs(Cents(FrequencyOfPitch(w.UnityNote + w.PitchFraction / 4294967296.0L), hz)), 0.01L)
@@ -315,6 +319,20 @@ TEST(SampleExport, TuningFieldsForDeclaredNotes)
         for (int rate : {8000, 44100, 96000})
             EXPECT_NEAR(static_cast<double>(PitchOfXITuning(XITuningFor(pitch, rate), rate)), static_cast<double>(pitch),
                         0.5 / 128 + 1e-9);
+    // For both kinds of player, in 1/128 semitones: a rounding one hears
+    // the nearest 1/16 semitone, the other the nearest 1/128 where the
+    // exact finetune lies above that.
+    for (long double pitch = 40; pitch < 41; pitch += 1.0L / 1024) {
+        const XITuning x = XITuningForPlayers(pitch, 44100);
+        const long double exact = 128 * (PitchOfXITuning({0, 0}, 44100) - pitch);
+        const long double heard = 128.0L * x.RelativeNote + x.Finetune;
+        const long double rounded = 128.0L * x.RelativeNote + (x.Finetune >> 3) * 8;
+        EXPECT_LE(std::abs(rounded - exact), 4 + 1e-9L) << static_cast<double>(pitch);
+        EXPECT_LE(std::abs(heard - exact), 4 + 1e-9L) << static_cast<double>(pitch);
+        if (exact >= rounded) {
+            EXPECT_LE(std::abs(heard - exact), 0.5L + 1e-9L) << static_cast<double>(pitch);
+        }
+    }
     const SmplTuning t = SmplTuningFor(69.25L);
     EXPECT_EQ(t.UnityNote, 69u);
     EXPECT_EQ(t.PitchFraction, 0x40000000u);
@@ -345,7 +363,7 @@ TEST(SampleExport, ContainersCarryRateDepthLoopAndTuning)
     tph::test::TempDir dir("tph-export");
     const TInstrumentRec r = Tone(300);
     const std::string path = (dir / "x").string();
-    auto write = [&](SampleContainer c, std::function<void(SampleFormat&)> set) {
+    auto write = [&](SampleContainer c, std::function<void(ExportFormat&)> set) {
         WriteSampleFile(path, Format(c, set), r, T().square, T().sine);
         return tph::test::ReadBytes(path);
     };
@@ -353,14 +371,14 @@ TEST(SampleExport, ContainersCarryRateDepthLoopAndTuning)
 
     // 8-bit WAVE at 22050 Hz: unsigned bytes, a pad byte after an odd data
     // chunk, and a smpl chunk after it with the loop's last value inclusive.
-    const SampleFormat f8 = Format(SampleContainer::Wave, [](SampleFormat& f) {
+    const ExportFormat f8 = Format(SampleContainer::Wave, [](ExportFormat& f) {
         f.Rate = 22050;
         f.Bits = 8;
         f.Loop.Mode = LoopMode::Auto;
         f.Tune.Mode = TuneMode::Auto;
     });
     const PreparedSample s = PrepareSample(rendering, r, f8);
-    const Bytes wav = write(SampleContainer::Wave, [&](SampleFormat& f) { f = f8; });
+    const Bytes wav = write(SampleContainer::Wave, [&](ExportFormat& f) { f = f8; });
     const std::uint32_t d = Le32(wav, 40);
     ASSERT_EQ(d, static_cast<std::uint32_t>(s.Count()));
     EXPECT_EQ(Le32(wav, 24), 22050u);
@@ -379,17 +397,24 @@ TEST(SampleExport, ContainersCarryRateDepthLoopAndTuning)
     EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
 
     // A tuning without a loop: a smpl chunk with no loops.
-    const Bytes tuned = write(SampleContainer::Wave, [](SampleFormat& f) { f.Tune = {TuneMode::Note, 69}; });
+    const Bytes tuned = write(SampleContainer::Wave, [](ExportFormat& f) { f.Tune = {TuneMode::Note, 69}; });
     EXPECT_EQ(tuned.size(), 44 + 2 * rendering.Values.size() + 44);
     EXPECT_EQ(Le32(tuned, tuned.size() - 8), 0u); // loops
     EXPECT_EQ(Le32(tuned, tuned.size() - 24), 69u); // unity note
 
+    // A loop without a tuning: the pitch fields say nothing of the sound.
+    const Bytes looped = write(SampleContainer::Wave, [](ExportFormat& f) { f.Loop = {LoopMode::Points, 100, 2000}; });
+    const std::size_t at = looped.size() - 68;
+    ASSERT_EQ(Bytes(looped.begin() + static_cast<long>(at), looped.begin() + static_cast<long>(at) + 4), (Bytes{'s', 'm', 'p', 'l'}));
+    EXPECT_EQ(Le32(looped, at + 20), 60u); // unity note
+    EXPECT_EQ(Le32(looped, at + 24), 0u);  // pitch fraction
+
     // 8-bit XI: delta-coded bytes, the 16-bit flag cleared, loop in bytes.
-    const Bytes xi = write(SampleContainer::XI, [](SampleFormat& f) {
+    const Bytes xi = write(SampleContainer::XI, [](ExportFormat& f) {
         f.Bits = 8;
         f.Loop.Mode = LoopMode::Auto;
     });
-    const PreparedSample x = PrepareSample(rendering, r, Format(SampleContainer::XI, [](SampleFormat& f) {
+    const PreparedSample x = PrepareSample(rendering, r, Format(SampleContainer::XI, [](ExportFormat& f) {
                                                f.Bits = 8;
                                                f.Loop.Mode = LoopMode::Auto;
                                            }));
@@ -406,7 +431,7 @@ TEST(SampleExport, ContainersCarryRateDepthLoopAndTuning)
     }
 
     // 8-bit RAW: signed bytes and nothing else.
-    const Bytes raw = write(SampleContainer::Raw, [](SampleFormat& f) { f.Bits = 8; });
+    const Bytes raw = write(SampleContainer::Raw, [](ExportFormat& f) { f.Bits = 8; });
     ASSERT_EQ(raw.size(), rendering.Values.size());
     const auto eight = ToEightBits(rendering.Values, false);
     EXPECT_EQ(std::memcmp(raw.data(), eight.data(), raw.size()), 0);
@@ -415,23 +440,23 @@ TEST(SampleExport, ContainersCarryRateDepthLoopAndTuning)
 TEST(SampleExport, BadFormatsNameTheOption)
 {
     const struct {
-        std::function<void(SampleFormat&)> set;
+        std::function<void(ExportFormat&)> set;
         SampleContainer c;
         const char* option;
     } cases[] = {
-        {[](SampleFormat& f) { f.Loop = {LoopMode::Points, 5, 3}; }, SampleContainer::Wave, "--loop"},
-        {[](SampleFormat& f) { f.Loop = {LoopMode::Points, 0, 1001}; }, SampleContainer::XI, "--loop"},
-        {[](SampleFormat& f) { f.Loop.Mode = LoopMode::Auto; }, SampleContainer::Raw, "--loop"},
-        {[](SampleFormat& f) { f.Tune.Mode = TuneMode::Auto; }, SampleContainer::Raw, "--tune"},
-        {[](SampleFormat& f) { f.Rate = 0; }, SampleContainer::Wave, "--rate"},
-        {[](SampleFormat& f) { f.Rate = 96001; }, SampleContainer::Wave, "--rate"},
-        {[](SampleFormat& f) { f.Bits = 12; }, SampleContainer::Wave, "--bits"},
+        {[](ExportFormat& f) { f.Loop = {LoopMode::Points, 5, 3}; }, SampleContainer::Wave, "--loop"},
+        {[](ExportFormat& f) { f.Loop = {LoopMode::Points, 0, 1001}; }, SampleContainer::XI, "--loop"},
+        {[](ExportFormat& f) { f.Loop.Mode = LoopMode::Auto; }, SampleContainer::Raw, "--loop"},
+        {[](ExportFormat& f) { f.Tune.Mode = TuneMode::Auto; }, SampleContainer::Raw, "--tune"},
+        {[](ExportFormat& f) { f.Rate = 0; }, SampleContainer::Wave, "--rate"},
+        {[](ExportFormat& f) { f.Rate = 96001; }, SampleContainer::Wave, "--rate"},
+        {[](ExportFormat& f) { f.Bits = 12; }, SampleContainer::Wave, "--bits"},
     };
     for (const auto& c : cases) {
-        const std::string why = FormatProblem(Format(c.c, c.set), 1000);
+        const std::string why = ExportFormatProblem(Format(c.c, c.set), 1000);
         EXPECT_EQ(why.rfind(c.option, 0), 0u) << why;
     }
-    EXPECT_EQ(FormatProblem(Format(SampleContainer::XI, [](SampleFormat& f) { f.Loop = {LoopMode::Points, 0, 1000}; }), 1000), "");
+    EXPECT_EQ(ExportFormatProblem(Format(SampleContainer::XI, [](ExportFormat& f) { f.Loop = {LoopMode::Points, 0, 1000}; }), 1000), "");
     EXPECT_FALSE(ParseLoop("5:3"));
     EXPECT_FALSE(ParseLoop("3:3"));
     EXPECT_FALSE(ParseLoop("-1:3"));
@@ -453,7 +478,7 @@ TEST(SampleExport, AutoTuningOfSilenceFails)
 {
     TInstrumentRec r = Tone(300);
     r.Osc2Ampl = ToReal48(0);
-    EXPECT_THROW(PrepareSample(Render(r), r, Format(SampleContainer::XI, [](SampleFormat& f) { f.Tune.Mode = TuneMode::Auto; })),
+    EXPECT_THROW(PrepareSample(Render(r), r, Format(SampleContainer::XI, [](ExportFormat& f) { f.Tune.Mode = TuneMode::Auto; })),
                  RuntimeError);
 }
 

@@ -2,7 +2,7 @@
 #include "windows/export_options_window.h"
 #include "dsp/generators.h"
 #include "core/instrument.h"
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 #include "formats/sample_writers.h"
 #include "ui_export_options_window.h"
 #include "window_fixture.h"
@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST_F(ExportOptionsWindowTest, SaveAsSampleWritesWhatTheDialogSays)
     u->SaveSampleAction->trigger();
     ASSERT_TRUE(errors.empty()) << errors.front();
     // The engine's own file for the same instrument and options.
-    SampleFormat f;
+    ExportFormat f;
     f.Rate = 22050;
     f.Bits = 8;
     f.Loop.Mode = LoopMode::Auto;
@@ -120,7 +121,7 @@ TEST_F(ExportOptionsWindowTest, OptionsAreRememberedWithTheSettings)
     Ok(d);
     // A later run of the program starts from them.
     ExportOptionsWindow later;
-    const SampleFormat& f = later.Format();
+    const ExportFormat& f = later.Format();
     EXPECT_EQ(f.Rate, 48000);
     EXPECT_EQ(f.Bits, 8);
     EXPECT_TRUE(f.Dither);
@@ -135,6 +136,35 @@ TEST_F(ExportOptionsWindowTest, OptionsAreRememberedWithTheSettings)
     ExportOptionsWindow junk;
     EXPECT_EQ(junk.Format().Rate, 44100);
     EXPECT_EQ(junk.Format().Loop.Mode, LoopMode::Off);
+}
+
+TEST_F(ExportOptionsWindowTest, StoredLoopPointsBeyond32BitsAreShownAndKeptAsTheyAre)
+{
+    QSettings().setValue("Export/Loop", "4294967296:4294967297");
+    ExportOptionsWindow w;
+    EXPECT_EQ(w.form()->LoopStart->value(), 4294967296);
+    EXPECT_EQ(w.form()->LoopEnd->value(), 4294967297);
+    EXPECT_EQ(w.form()->LoopStart->text(), "4294967296");
+    w.form()->ButtonBox->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(w.Format().Loop.Points.Start, 4294967296);
+    EXPECT_EQ(QSettings().value("Export/Loop").toString(), "4294967296:4294967297");
+
+    // The box itself: typed digits up to the largest number taken, steps
+    // that stop at its ends.
+    WholeNumberBox& box = *w.form()->LoopEnd;
+    box.selectAll();
+    QTest::keyClicks(&box, "999999999999999999");
+    EXPECT_EQ(box.value(), MaxOptionNumber);
+    box.stepBy(5);
+    EXPECT_EQ(box.value(), MaxOptionNumber);
+    box.setValue(3);
+    box.stepBy(-10);
+    EXPECT_EQ(box.value(), 1);
+    for (const char* junk : {"1000000000000000000", "-5", "12a", " 7"}) {
+        QString text = QString::fromLatin1(junk);
+        int pos = 0;
+        EXPECT_EQ(box.validate(text, pos), QValidator::Invalid) << junk;
+    }
 }
 
 TEST_F(ExportOptionsWindowTest, BadChoicesAreSaidAndNotTaken)

@@ -21,9 +21,9 @@ std::string Text(const QVariant& v) { return v.toString().toStdString(); }
 
 } // namespace
 
-SampleFormat LoadExportFormat(QSettings& s)
+ExportFormat LoadExportFormat(QSettings& s)
 {
-    SampleFormat f;
+    ExportFormat f;
     f.Rate = ParseRate(Text(s.value(RateKey))).value_or(f.Rate);
     f.Bits = ParseBits(Text(s.value(BitsKey))).value_or(f.Bits);
     f.Dither = s.value(DitherKey).toString() == QLatin1String("true");
@@ -32,7 +32,7 @@ SampleFormat LoadExportFormat(QSettings& s)
     return f;
 }
 
-void StoreExportFormat(QSettings& s, const SampleFormat& f)
+void StoreExportFormat(QSettings& s, const ExportFormat& f)
 {
     s.setValue(RateKey, QString::number(f.Rate));
     s.setValue(BitsKey, QString::number(f.Bits));
@@ -44,6 +44,9 @@ void StoreExportFormat(QSettings& s, const SampleFormat& f)
 ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::ExportOptionsWindow>())
 {
     ui_->setupUi(this);
+    // Any loop the stored options or the command line can hold.
+    ui_->LoopStart->setRange(0, MaxOptionNumber - 1);
+    ui_->LoopEnd->setRange(1, MaxOptionNumber);
     setModal(false);
     auto on = [this](auto* sender, auto signal, void (ExportOptionsWindow::*handler)()) {
         connect(sender, signal, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
@@ -60,15 +63,15 @@ ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_
 
 ExportOptionsWindow::~ExportOptionsWindow() = default;
 
-void ExportOptionsWindow::ShowFormat(const SampleFormat& f)
+void ExportOptionsWindow::ShowFormat(const ExportFormat& f)
 {
     ui_->RateBox->setValue(f.Rate);
     ui_->BitsBox->setCurrentIndex(f.Bits == 8 ? 1 : 0);
     ui_->DitherBox->setChecked(f.Dither);
     ui_->LoopBox->setCurrentIndex(static_cast<int>(f.Loop.Mode));
     if (f.Loop.Mode == LoopMode::Points) {
-        ui_->LoopStart->setValue(static_cast<int>(f.Loop.Start));
-        ui_->LoopEnd->setValue(static_cast<int>(f.Loop.End));
+        ui_->LoopStart->setValue(f.Loop.Points.Start);
+        ui_->LoopEnd->setValue(f.Loop.Points.End);
     }
     ui_->TuneBox->setCurrentIndex(static_cast<int>(f.Tune.Mode));
     if (f.Tune.Mode == TuneMode::Note)
@@ -96,15 +99,15 @@ void ExportOptionsWindow::Open()
 
 void ExportOptionsWindow::OkClick()
 {
-    SampleFormat f;
+    ExportFormat f;
     f.Rate = ui_->RateBox->value();
     f.Bits = ui_->BitsBox->currentIndex() == 1 ? 8 : 16;
     f.Dither = ui_->DitherBox->isChecked();
     f.Loop.Mode = static_cast<LoopMode>(ui_->LoopBox->currentIndex());
     if (f.Loop.Mode == LoopMode::Points) {
-        f.Loop.Start = ui_->LoopStart->value();
-        f.Loop.End = ui_->LoopEnd->value();
-        if (f.Loop.Start >= f.Loop.End) {
+        f.Loop.Points.Start = ui_->LoopStart->value();
+        f.Loop.Points.End = ui_->LoopEnd->value();
+        if (f.Loop.Points.Start >= f.Loop.Points.End) {
             ui_->ProblemLabel->setText(QStringLiteral("The loop's start must come before its end."));
             return;
         }

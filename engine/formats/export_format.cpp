@@ -1,4 +1,4 @@
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 
 #include "core/note_name.h"
 #include "core/whole_number.h"
@@ -19,7 +19,7 @@ std::string Lower(std::string_view s)
 // Loop points and rates, kept well inside 64 bits.
 std::optional<std::int64_t> Digits(std::string_view s)
 {
-    const auto v = ParseWholeNumber(s, 999'999'999'999'999'999);
+    const auto v = ParseWholeNumber(s, MaxOptionNumber);
     if (!v)
         return std::nullopt;
     return static_cast<std::int64_t>(*v);
@@ -27,7 +27,7 @@ std::optional<std::int64_t> Digits(std::string_view s)
 
 } // namespace
 
-SampleFormat HeldBy(SampleContainer container, SampleFormat format)
+ExportFormat HeldBy(SampleContainer container, ExportFormat format)
 {
     format.Container = container;
     if (!FactsOf(container).HoldsLoop)
@@ -43,7 +43,7 @@ std::optional<LoopRequest> ParseLoop(std::string_view text)
     if (t == "off")
         return LoopRequest{};
     if (t == "auto")
-        return LoopRequest{LoopMode::Auto, 0, 0};
+        return LoopRequest{LoopMode::Auto, {}};
     const auto colon = t.find(':');
     if (colon == std::string::npos)
         return std::nullopt;
@@ -87,7 +87,7 @@ std::string LoopText(const LoopRequest& loop)
 {
     switch (loop.Mode) {
     case LoopMode::Auto: return "auto";
-    case LoopMode::Points: return std::to_string(loop.Start) + ":" + std::to_string(loop.End);
+    case LoopMode::Points: return std::to_string(loop.Points.Start) + ":" + std::to_string(loop.Points.End);
     case LoopMode::Off: break;
     }
     return "off";
@@ -103,7 +103,7 @@ std::string TuneText(const TuneRequest& tune)
     return "fixed";
 }
 
-std::string FormatProblem(const SampleFormat& f, std::int64_t count)
+std::string ExportFormatProblem(const ExportFormat& f, std::int64_t count)
 {
     if (f.Rate < MinExportRate || f.Rate > MaxExportRate)
         return "--rate " + std::to_string(f.Rate) + " is outside 8000 to 96000 Hz";
@@ -114,9 +114,9 @@ std::string FormatProblem(const SampleFormat& f, std::int64_t count)
     if (f.Tune.Mode != TuneMode::Fixed && !FactsOf(f.Container).HoldsTuning)
         return "--tune: a headerless (raw) file has no place for a tuning";
     if (f.Loop.Mode == LoopMode::Points) {
-        if (f.Loop.Start < 0 || f.Loop.Start >= f.Loop.End)
+        if (f.Loop.Points.Start < 0 || f.Loop.Points.Start >= f.Loop.Points.End)
             return "--loop " + LoopText(f.Loop) + ": the start must come before the end";
-        if (f.Loop.End > count)
+        if (f.Loop.Points.End > count)
             return "--loop " + LoopText(f.Loop) + " ends past the end of the sample (" + std::to_string(count) +
                    " values)";
     }

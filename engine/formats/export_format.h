@@ -4,6 +4,7 @@
 #pragma once
 
 #include "formats/containers/container_table.h"
+#include "formats/loop_points.h"
 #include "render/renderer.h"
 
 #include <cstdint>
@@ -15,14 +16,14 @@ namespace tph {
 
 constexpr int MinExportRate = 8000;
 constexpr int MaxExportRate = 96000;
+// The largest loop point (and number) the options take: well inside 64 bits.
+constexpr std::int64_t MaxOptionNumber = 999'999'999'999'999'999;
 
 enum class LoopMode { Off, Auto, Points };
 
-// Points: Start and End (exclusive) count values of the 44100 Hz rendering.
 struct LoopRequest {
     LoopMode Mode = LoopMode::Off;
-    std::int64_t Start = 0;
-    std::int64_t End = 0;
+    LoopPoints Points; // with Mode Points, in values of the rendering itself
     friend bool operator==(const LoopRequest&, const LoopRequest&) = default;
 };
 
@@ -35,7 +36,7 @@ struct TuneRequest {
     friend bool operator==(const TuneRequest&, const TuneRequest&) = default;
 };
 
-struct SampleFormat {
+struct ExportFormat {
     SampleContainer Container = SampleContainer::Wave;
     int Rate = RenderRate;
     int Bits = 16;
@@ -48,11 +49,11 @@ struct SampleFormat {
     {
         return Rate == RenderRate && Bits == 16 && Loop.Mode == LoopMode::Off && Tune.Mode == TuneMode::Fixed;
     }
-    friend bool operator==(const SampleFormat&, const SampleFormat&) = default;
+    friend bool operator==(const ExportFormat&, const ExportFormat&) = default;
 };
 
 // The format with what its container cannot hold (a loop, a tuning) off.
-SampleFormat HeldBy(SampleContainer container, SampleFormat format);
+ExportFormat HeldBy(SampleContainer container, ExportFormat format);
 
 // The option values as text, shared by the command line and the window's
 // settings. Each parser gives nullopt for text it does not accept.
@@ -65,6 +66,6 @@ std::string TuneText(const TuneRequest& tune);
 
 // Why a format cannot be written for a sample of `count` values (the
 // rendering's), naming the option at fault; empty when it can.
-std::string FormatProblem(const SampleFormat& format, std::int64_t count);
+std::string ExportFormatProblem(const ExportFormat& format, std::int64_t count);
 
 } // namespace tph
