@@ -75,7 +75,7 @@ PreparedSample PrepareSample(const Rendering& rendering, const TInstrumentRec& I
         const AutoLoopPlan& plan = *planned;
         s.Loop = plan.Loop;
         if (f.Rate == RenderRate) {
-            values = Continued(r, plan.SourceEnd);
+            values = Continued(r, plan.Source.End);
         } else {
             // Resample past the loop's end, so that the filter's tail there
             // sees the rendering go on, then cut at the loop's end.
@@ -90,12 +90,12 @@ PreparedSample PrepareSample(const Rendering& rendering, const TInstrumentRec& I
             // after resampling, so the values kept are those of the whole.
             std::int64_t end = TrimmedLength(r.Values, silent);
             if (f.Loop.Mode == LoopMode::Points)
-                end = std::max(end, f.Loop.End);
+                end = std::max(end, f.Loop.Points.End);
             const auto kept = static_cast<std::int64_t>(std::ceil(static_cast<long double>(end) * f.Rate / RenderRate));
             values.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(kept, 1, static_cast<std::int64_t>(values.size()))));
         }
         if (f.Loop.Mode == LoopMode::Points)
-            s.Loop = ScaleLoop({f.Loop.Start, f.Loop.End, true}, f.Rate, static_cast<std::int64_t>(values.size()));
+            s.Loop = ScaleLoop(f.Loop.Points, f.Rate, static_cast<std::int64_t>(values.size()));
     }
     if (f.Bits == 8)
         s.Values8 = ToEightBits(values, f.Dither);

@@ -63,6 +63,9 @@ void ShowExportNote(QWidget* parent, const WrittenSample& written)
 ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::ExportOptionsWindow>())
 {
     ui_->setupUi(this);
+    // Any loop the stored options or the command line can hold.
+    ui_->LoopStart->setRange(0, MaxOptionNumber - 1);
+    ui_->LoopEnd->setRange(1, MaxOptionNumber);
     setModal(false);
     auto on = [this](auto* sender, auto signal, void (ExportOptionsWindow::*handler)()) {
         connect(sender, signal, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
@@ -87,8 +90,8 @@ void ExportOptionsWindow::ShowFormat(const ExportFormat& f)
     ui_->DitherBox->setChecked(f.Dither);
     ui_->LoopBox->setCurrentIndex(static_cast<int>(f.Loop.Mode));
     if (f.Loop.Mode == LoopMode::Points) {
-        ui_->LoopStart->setValue(static_cast<int>(f.Loop.Start));
-        ui_->LoopEnd->setValue(static_cast<int>(f.Loop.End));
+        ui_->LoopStart->setValue(f.Loop.Points.Start);
+        ui_->LoopEnd->setValue(f.Loop.Points.End);
     }
     ui_->TuneBox->setCurrentIndex(static_cast<int>(f.Tune.Mode));
     if (f.Tune.Mode == TuneMode::Note)
@@ -127,9 +130,9 @@ void ExportOptionsWindow::OkClick()
     f.Dither = ui_->DitherBox->isChecked();
     f.Loop.Mode = static_cast<LoopMode>(ui_->LoopBox->currentIndex());
     if (f.Loop.Mode == LoopMode::Points) {
-        f.Loop.Start = ui_->LoopStart->value();
-        f.Loop.End = ui_->LoopEnd->value();
-        if (f.Loop.Start >= f.Loop.End) {
+        f.Loop.Points.Start = ui_->LoopStart->value();
+        f.Loop.Points.End = ui_->LoopEnd->value();
+        if (f.Loop.Points.Start >= f.Loop.Points.End) {
             ui_->ProblemLabel->setText(QStringLiteral("The loop's start must come before its end."));
             return;
         }
