@@ -109,7 +109,7 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     new MidiKeyboard(*new ViewMenu(*this));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { RemoveTempFile(prog_.WorkDir); }
 
 MediaPlayer* MainWindow::MediaPlayer1() const { return ui_->MediaPlayer1; }
 WaveBox* MainWindow::PaintBox1() const { return ui_->PaintBox1; }
@@ -533,9 +533,11 @@ void MainWindow::SaveSampleClick()
         const std::string& name = RAWSave.FileName;
         if (MayReplace(this, name, sampleFile_, instrumentFile_)) {
             HourGlass hourGlass;
+            WrittenSample written;
             OnFile(name, [&] {
-                WriteSampleFile(name, format, rec(), editor_.Table(1), editor_.Table(2), p.Rendering);
+                written = WriteSampleFile(name, format, rec(), editor_.Table(1), editor_.Table(2), p.Rendering);
             });
+            ShowExportNote(this, written);
             sampleFile_ = OwnFileOf(name);
         }
     }
