@@ -1,14 +1,12 @@
 #include "desktop/last_session.h"
 
-#include "ui_main_window.h"
-
-#include "menus/edit_menu.h"
 #include "dialogs/error_box.h"
 #include "files/session_file.h"
-#include "windows/main_window.h"
+#include "model/instrument_editor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -17,14 +15,13 @@
 
 using namespace tph;
 
-LastSession::LastSession(MainWindow& form) : QObject(&form), form_(form)
+LastSession::LastSession(InstrumentEditor& editor, QMenu* fileMenu, QAction* before)
+    : QObject(fileMenu), editor_(editor)
 {
-    Ui::MainWindow& u = *form.form();
-    reopen_ = new QAction(QStringLiteral("Reopen &Last Session"), &form);
+    reopen_ = new QAction(QStringLiteral("Reopen &Last Session"), fileMenu);
     reopen_->setObjectName(QStringLiteral("ReopenLastSession1"));
-    u.File1->insertAction(u.SaveInstrumentAction, reopen_);
+    fileMenu->insertAction(before, reopen_);
     connect(reopen_, &QAction::triggered, this, [this] { Guarded([this] { ReopenClick(); }); });
-    connect(&form, &MainWindow::Closed, this, [this] { Save(); });
 }
 
 QString LastSession::FilePath()
@@ -36,7 +33,7 @@ void LastSession::Save()
 {
     const QString path = FilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const std::vector<std::uint8_t> bytes = EncodeSession(CaptureState(form_.prog()));
+    const std::vector<std::uint8_t> bytes = EncodeSession(editor_.State());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) ||
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
@@ -63,5 +60,5 @@ void LastSession::ReopenClick()
         DecodeSession(std::vector<std::uint8_t>(data.begin(), data.end()), why);
     if (!state)
         throw std::runtime_error("The last session cannot be read: " + path.toStdString() + " is " + why + ".");
-    form_.Edit()->Replace(*state, "Reopen Last Session");
+    editor_.Replace(*state, "Reopen Last Session");
 }

@@ -14,6 +14,7 @@
 #include "dialogs/file_error.h"
 #include "windows/instrument_settings_window.h"
 #include "files/instrument_file.h"
+#include "edit/gestures.h"
 #include "edit/keyboard_reach.h"
 #include "desktop/last_session.h"
 #include "desktop/preview_folders.h"
@@ -98,8 +99,9 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     connect(&editor_, &InstrumentEditor::CaptionsChanged, this, &MainWindow::ShowCaptions);
     connect(&editor_, &InstrumentEditor::Replaced, this, &MainWindow::ShowReplaced);
     Guarded([this] { FormCreate(); });
-    editMenu_ = new EditMenu(*this);
-    new LastSession(*this);
+    editMenu_ = new EditMenu(editor_, ui_->MainMenu1, ui_->Oscillator1->menuAction());
+    auto* session = new LastSession(editor_, ui_->File1, ui_->SaveInstrumentAction);
+    connect(this, &MainWindow::Closed, session, &LastSession::Save);
     // Whatever changed the instrument, the sample settings show it.
     connect(&editor_, &InstrumentEditor::Changed, this, &MainWindow::RefreshSampleSettings);
     new ViewMenu(*this);
@@ -162,11 +164,13 @@ void MainWindow::Connect()
 {
     auto bar = [this](QScrollBar* b, void (MainWindow::*h)()) {
         connect(b, &QScrollBar::valueChanged, this, [this, h] { Guarded([this, h] { (this->*h)(); }); });
+        WatchSliderGestures(b, editor_);
     };
     auto check = [this](QCheckBox* b, void (MainWindow::*h)()) {
         connect(b, &QCheckBox::toggled, this, [this, h] { Guarded([this, h] { (this->*h)(); }); });
     };
     auto edit = [this](QLineEdit* e, void (MainWindow::*h)()) {
+        WatchTypingGestures(e, editor_, true);
         connect(e, &QLineEdit::textChanged, this,
                 [this, e, h] { TypedBox::Changed(e, [this, h] { Guarded([this, h] { (this->*h)(); }); }); });
     };
