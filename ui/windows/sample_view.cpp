@@ -9,6 +9,7 @@
 #include "edit/program.h"
 #include "view/sample_canvas.h"
 #include "desktop/sample_drag.h"
+#include "desktop/window_place.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -143,8 +144,8 @@ void SampleView::Show(std::shared_ptr<const RenderedSample> sample)
     }
     Canvas()->SetSample(sample);
     if (sample->Loop)
-        Canvas()->SetLoop(static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->first)),
-                          static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->second)));
+        Canvas()->SetLoop(static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->Start)),
+                          static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->End)));
     else
         Canvas()->SetLoop(std::nullopt, std::nullopt);
     ShowFacts(*sample);
@@ -283,7 +284,7 @@ void SampleView::closeEvent(QCloseEvent* event)
 
 void SampleView::RestorePlace()
 {
-    if (restoreGeometry(Settings().value(kGeometryKey).toByteArray()))
+    if (RestoreBoundedGeometry(this, Settings().value(kGeometryKey).toByteArray()))
         return;
     QWidget* main = parentWidget();
     if (!main)
