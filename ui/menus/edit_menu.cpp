@@ -19,7 +19,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
 
 EditMenu::EditMenu(InstrumentEditor& editor, QMenuBar* bar, QAction* before)
-    : QObject(bar), editor_(editor), window_(bar->window()), baseTitle_(bar->window()->windowTitle())
+    : QObject(bar), editor_(editor)
 {
     menu_ = new QMenu(QStringLiteral("&Edit"), bar);
     menu_->setObjectName(QStringLiteral("Edit1"));
@@ -61,10 +61,7 @@ std::string EditMenu::Note() const
     return (editor_.Caption(1) + QChar('\n') + editor_.Caption(2) + QChar('\n') + titleNote_).toStdString();
 }
 
-void EditMenu::ShowTitle()
-{
-    window_->setWindowTitle(titleNote_.isEmpty() ? baseTitle_ : baseTitle_ + QStringLiteral(" - ") + titleNote_);
-}
+void EditMenu::ShowTitle() { emit TitleNoteChanged(titleNote_); }
 
 void EditMenu::OnChanged(const InstrumentState& before, const InstrumentState& after, const std::string& name)
 {

@@ -20,8 +20,7 @@ class EditMenu : public QObject {
     Q_OBJECT
 public:
     // Puts the menu into `bar` before `before` and starts the history from
-    // the state the editor holds now. The title of the bar's window shows
-    // the seed of a random instrument.
+    // the state the editor holds now.
     EditMenu(InstrumentEditor& editor, QMenuBar* bar, QAction* before);
 
     QMenu* Menu() const { return menu_; }
@@ -36,6 +35,11 @@ public:
     void Randomise(std::uint64_t seed);
     void Mutate(std::uint64_t seed);
 
+signals:
+    // What the title says after the file's name: the seed of a random
+    // instrument, or nothing.
+    void TitleNoteChanged(const QString& note);
+
 private:
     void OnChanged(const tph::InstrumentState& before, const tph::InstrumentState& after, const std::string& name);
     void Travel(bool forward); // one step back or on
@@ -47,7 +51,6 @@ private:
     void Refresh();
 
     InstrumentEditor& editor_;
-    QWidget* window_;
     QMenu* menu_;
     QAction* undo_;
     QAction* redo_;
@@ -55,7 +58,6 @@ private:
     QAction* mutate_;
     tph::InstrumentHistory history_;
     std::string note_; // what the windows showed at the last notice
-    QString baseTitle_;
     QString titleNote_;
     QString nextTitleNote_; // for the replacing step under way
     std::uint64_t gesture_ = 0; // the editor's gesture the last step belongs to
