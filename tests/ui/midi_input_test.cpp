@@ -56,8 +56,8 @@ protected:
         prog.WorkDir = Path("") + "/";
         // A pure, long tone (both oscillators the same sine): the pitch and
         // the level are easy to read.
-        Guarded([this] { form->Sine1Click(); });
-        Guarded([this] { form->Sine2Click(); });
+        Guarded([this] { form->ChooseWave(1, wkSine); });
+        Guarded([this] { form->ChooseWave(2, wkSine); });
         WithRecord(prog, [](TInstrumentRec& r) {
             r.SampleLength = ToReal48(10.0L);
             r.Osc2Freq = r.Osc1Freq;
