@@ -4,6 +4,7 @@
 
 #include "audio/audition.h"
 #include "dsp/real48.h"
+#include "dsp/wave_kind.h"
 #include "menus/view_menu.h"
 #include "midi/midi_input.h"
 #include "midi/midi_keyboard.h"
