@@ -195,7 +195,8 @@ struct Audition::Shared : AudioOutput::Source {
             for (std::size_t i = 0; i < n; ++i) {
                 std::int32_t v = bus[i];
                 if (playback) {
-                    v += (*playback->values)[position++];
+                    if (position < playback->values->size())
+                        v += (*playback->values)[position++];
                     if (position >= playback->values->size()) {
                         shownPosition.store(position, std::memory_order_relaxed);
                         EndPlayback();
