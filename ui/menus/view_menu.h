@@ -20,6 +20,8 @@ public:
     SampleView* View() const { return view_; }
     // The window, created now if need be (and not shown).
     SampleView& Window();
+    // Opens the Sample View when it was open as the program last ended.
+    void RestoreOpenState();
 
 private:
     void ShowSampleView(bool on);

@@ -22,6 +22,7 @@
 #include "dsp/real48.h"
 #include "desktop/current_file.h"
 #include "desktop/recent_files.h"
+#include "desktop/window_place.h"
 #include "render/renderer.h"
 #include "desktop/sample_drag.h"
 #include "formats/sample_writers.h"
@@ -36,6 +37,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSettings>
 #include <QShowEvent>
 
 #include <optional>
@@ -43,6 +45,10 @@
 using namespace tph;
 
 namespace {
+
+// Where the window was when it last closed.
+const QString kPlaceKey = QStringLiteral("MainWindow/geometry");
+
 
 long double Ext(Real48 r) { return ToExtended(r); }
 
@@ -97,6 +103,7 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     ConnectDesktop();
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+    RestoreBoundedGeometry(this, QSettings().value(kPlaceKey).toByteArray());
     ShowCaptions();
     connect(&editor_, &InstrumentEditor::CaptionsChanged, this, &MainWindow::ShowCaptions);
     connect(&editor_, &InstrumentEditor::Replaced, this, &MainWindow::ShowReplaced);
@@ -108,7 +115,8 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     connect(this, &MainWindow::Closed, session, &LastSession::Save);
     // Whatever changed the instrument, the sample settings show it.
     connect(&editor_, &InstrumentEditor::Changed, this, &MainWindow::RefreshSampleSettings);
-    new MidiKeyboard(*new ViewMenu(*this));
+    viewMenu_ = new ViewMenu(*this);
+    new MidiKeyboard(*viewMenu_);
 }
 
 MainWindow::~MainWindow() { RemoveTempFile(prog_.WorkDir); }
@@ -295,8 +303,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     QMainWindow::closeEvent(event);
-    if (event->isAccepted())
+    if (event->isAccepted()) {
+        QSettings().setValue(kPlaceKey, saveGeometry());
         emit Closed();
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -472,7 +482,9 @@ void MainWindow::SaveSampleClick()
         const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= static_cast<int>(containers.size())
                               ? RAWSave.FilterIndex
                               : 1;
-        const ContainerFacts& container = containers[static_cast<std::size_t>(index - 1)];
+        // A typed extension that names a container wins over the filter.
+        const std::optional<SampleContainer> typed = ContainerOfFileName(RAWSave.FileName);
+        const ContainerFacts& container = typed ? FactsOf(*typed) : containers[static_cast<std::size_t>(index - 1)];
         if (RAWSave.FileName.find('.') == std::string::npos)
             RAWSave.FileName += DialogExtension(container);
         // The dialog's loop and tuning are for the files that hold them.
