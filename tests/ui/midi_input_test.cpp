@@ -189,6 +189,8 @@ std::vector<std::pair<std::size_t, std::size_t>> Sounds(const std::vector<std::i
 
 TEST_F(MidiTest, ThePortsAreListedChosenRememberedAndFoundAgainWhenReplugged)
 {
+    ScratchDir scratch;
+    DiskOutput out(scratch); // an output that always takes the sound, however busy the machine
     EXPECT_TRUE(keyboard->Input().Available());
     EXPECT_FALSE(Items().contains(kSenderPort));
     EXPECT_EQ(Items().front(), "&None");

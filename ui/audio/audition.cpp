@@ -271,6 +271,10 @@ struct Audition::Shared : AudioOutput::Source {
     void CloseDevice()
     {
         out.Close();
+        // Nothing sounds once no callback runs.
+        notesSounding.store(false, std::memory_order_relaxed);
+        for (auto& bits : held)
+            bits.store(0, std::memory_order_relaxed);
         std::lock_guard guard(lock);
         if (state == State::Open)
             state = State::Closed;
