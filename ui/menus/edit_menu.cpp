@@ -6,6 +6,7 @@
 #include "desktop/file_drop.h"
 #include "edit/instrument_watch.h"
 #include "edit/randomise.h"
+#include "desktop/preset_menu.h"
 #include "desktop/recent_files.h"
 #include "windows/shape_editor.h"
 #include "windows/main_window.h"
@@ -77,6 +78,8 @@ EditMenu::EditMenu(MainWindow& form) : QObject(&form), form_(form), prog_(form.p
     connect(u.SwapOscil, &QPushButton::clicked, this, named("Swap Oscillators"));
     if (auto* recent = form.findChild<RecentFiles*>())
         connect(recent, &RecentFiles::Chosen, this, named("Open Instrument"));
+    if (auto* presets = form.findChild<PresetMenu*>())
+        connect(presets, &PresetMenu::Chosen, this, named("Open Instrument"));
     if (auto* drop = form.findChild<FileDrop*>())
         connect(drop, &FileDrop::OpenRequested, this, named("Open Instrument"));
 

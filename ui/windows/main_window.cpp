@@ -19,6 +19,7 @@
 #include "desktop/last_session.h"
 #include "core/number_text.h"
 #include "dsp/real48.h"
+#include "desktop/preset_menu.h"
 #include "desktop/recent_files.h"
 #include "render/renderer.h"
 #include "desktop/sample_drag.h"
@@ -255,6 +256,7 @@ void MainWindow::ConnectDesktop()
     recent_ = new RecentFiles(ui_->File1, ui_->SaveInstrumentAction, this);
     connect(recent_, &RecentFiles::Chosen, this,
             [this](const std::string& name) { Guarded([&] { OpenInstrumentFile(name); }); });
+    new PresetMenu(*this);
     auto* drop = new FileDrop(this);
     connect(drop, &FileDrop::OpenRequested, this, [this](const std::string& name, const QString& note) {
         if (!note.isEmpty())
