@@ -360,8 +360,9 @@ TEST_F(Desktop, DroppedInstrumentOpensTheFirstWithANote)
 TEST_F(Desktop, DraggedSampleIsTheSavedWaveFileInAFolderOfItsOwn)
 {
     OpenFile(kPresets + "bell.tph");
-    const QString root = QString::fromStdString(Path("cache/drag"));
-    const QString file = RenderDragSample(prog, root);
+    const OwnFolder own = OpenOwnFolder(Path("cache"), "drag");
+    const QString root = QString::fromStdString(own.path);
+    const QString file = RenderDragSample(prog, own);
     EXPECT_TRUE(file.startsWith(root + QStringLiteral("/sample-")));
     EXPECT_EQ(QFileInfo(file).fileName(), SampleDragFileName(prog.Instrument));
     WriteWaveFile(Path("saved.wav"), prog.Instrument, prog.WaveTable1, prog.WaveTable2);
@@ -369,23 +370,42 @@ TEST_F(Desktop, DraggedSampleIsTheSavedWaveFileInAFolderOfItsOwn)
 
     // A second drag gets a folder of its own; cleaning up takes the old ones
     // and nothing else in the folder.
-    const QString second = RenderDragSample(prog, root);
+    const QString second = RenderDragSample(prog, own);
     EXPECT_NE(QFileInfo(second).path(), QFileInfo(file).path());
     QDir(root).mkdir(QStringLiteral("other"));
-    RemoveDragSamples(root, std::chrono::hours(1));
+    RemoveDragSamples(own, std::chrono::hours(1));
     EXPECT_TRUE(QFile::exists(file));
-    RemoveDragSamples(root, std::chrono::seconds(0));
+    RemoveDragSamples(own, std::chrono::seconds(0));
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_FALSE(QFile::exists(second));
     EXPECT_TRUE(QDir(root + QStringLiteral("/other")).exists());
 
     // Where no folder can be made: the error, and nothing left behind.
     test::WriteBytes(Path("plain"), Bytes(1, 0));
-    EXPECT_THROW(RenderDragSample(prog, QString::fromStdString(Path("plain/drag"))), InOutError);
+    EXPECT_THROW(RenderDragSample(prog, OpenOwnFolder(Path("plain"), "drag")), InOutError);
     // A rendering that fails leaves no folder.
     prog.Instrument.SampleLength = ToReal48(1e9L);
-    EXPECT_THROW(RenderDragSample(prog, root), RuntimeError);
+    EXPECT_THROW(RenderDragSample(prog, own), RuntimeError);
     EXPECT_TRUE(QDir(root).entryList({QStringLiteral("sample-*")}, QDir::Dirs).isEmpty());
+}
+
+TEST_F(Desktop, DragFolderThatIsALinkGivesWayToAPrivateOneAndItsTargetStaysUntouched)
+{
+    const fs::path drag = QFile::encodeName(SampleDragFolder()).toStdString();
+    fs::create_directories(drag.parent_path());
+    fs::remove_all(drag);
+    fs::create_directories(Path("elsewhere/sample-old"));
+    fs::create_directory_symlink(Path("elsewhere"), drag);
+    const OwnFolder f = OpenSampleDragFolder();
+    ASSERT_TRUE(f.ok()) << f.problem;
+    EXPECT_FALSE(QString::fromStdString(f.path).startsWith(SampleDragFolder()));
+    EXPECT_EQ(fs::status(f.path).permissions(), fs::perms::owner_all);
+    RemoveDragSamples(f, std::chrono::seconds(0));
+    const QString file = RenderDragSample(prog, f);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(fs::exists(Path("elsewhere/sample-old")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("elsewhere")), fs::directory_iterator()), 1);
+    fs::remove(drag);
 }
 
 TEST(SampleDrag, FileNameFromTheInstrumentName)

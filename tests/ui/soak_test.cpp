@@ -428,7 +428,10 @@ protected:
     {
         if (!form->isVisible())
             return "no command";
-        QAction* a = Pick(Commands());
+        const std::vector<QAction*> commands = Commands();
+        for (QAction* c : commands)
+            ++offered_[Name(c)];
+        QAction* a = Pick(commands);
         if (!a)
             return "no command";
         ++driven_[Name(a)];
@@ -803,8 +806,8 @@ protected:
             EXPECT_GT(verified_, 0);
             // Each pick is one of at most a few dozen, so what was offered
             // often enough and never driven means the soak cannot reach it.
-            for (QAction* a : Commands())
-                offered_[Name(a)] += kOffers;
+            // Commands count their offers as controls do: one enabled only
+            // now and then (Redo after an Undo) is not offered often.
             for (const auto& [name, offers] : offered_)
                 EXPECT_TRUE(offers < kOffers || driven_.count(name))
                     << name << " was offered " << offers << " times but never driven; seed " << seed_;

@@ -5,7 +5,6 @@
 #include "formats/sample_writers.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
@@ -13,32 +12,36 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // A folder of ours, so that cleaning up never touches another program's.
-const QString kFolderPattern = QStringLiteral("sample-XXXXXX");
+const std::string kFolderPrefix = "sample-";
 
 // How long a receiving program has to copy a file that a drag from a run
 // that crashed left behind.
 constexpr std::chrono::hours kKeepFor{24};
 
+tph::Fd Copy(const tph::Fd& fd) { return tph::Fd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0)); }
+
 // The folders this run's drags made, removed when the program ends: by then
-// the receiving programs have copied them, or never will.
+// the receiving programs have copied them, or never will. Each is known by
+// the folder that holds it, open, and its name there.
 struct MadeThisRun {
-    std::vector<std::filesystem::path> folders;
+    std::vector<std::pair<tph::Fd, std::string>> folders;
     ~MadeThisRun()
     {
-        std::error_code ec;
-        for (const auto& f : folders)
-            std::filesystem::remove_all(f, ec);
+        // Newest first: a private folder goes after the samples in it.
+        for (auto f = folders.rbegin(); f != folders.rend(); ++f)
+            tph::RemoveFolderAt(f->first.get(), f->second);
     }
 };
 
@@ -48,11 +51,50 @@ MadeThisRun& Made()
     return made;
 }
 
+// Once a run, where the cache's folder is refused.
+const tph::OwnFolder& PrivateFolder()
+{
+    static const tph::OwnFolder folder = [] {
+        const std::string temp = QFile::encodeName(QDir::tempPath()).toStdString();
+        tph::OwnFolder f = tph::OpenOwnFolder(temp, "");
+        if (!f.ok())
+            return f;
+        try {
+            tph::OwnFolder made = tph::MakeUniqueFolder(f, "tessaphon-drag-");
+            Made().folders.emplace_back(Copy(f.fd), made.path.substr(made.path.rfind('/') + 1));
+            return made;
+        } catch (const tph::InOutError&) {
+            return tph::OwnFolder{};
+        }
+    }();
+    return folder;
+}
+
 } // namespace
 
 QString SampleDragFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/drag");
+}
+
+tph::OwnFolder OpenSampleDragFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString folder = SampleDragFolder();
+    const QString inside = folder.startsWith(base + QLatin1Char('/')) ? folder.mid(base.size() + 1) : QString();
+    tph::OwnFolder own = tph::OpenOwnFolder(QFile::encodeName(inside.isEmpty() ? folder : base).toStdString(),
+                                            QFile::encodeName(inside).toStdString());
+    if (own.ok())
+        return own;
+    const tph::OwnFolder& instead = PrivateFolder();
+    static bool said = false;
+    if (!std::exchange(said, true))
+        std::fprintf(stderr, "tessaphon: %s, so dragged samples are not kept there; they go to %s for this run\n",
+                     own.problem.c_str(), instead.ok() ? instead.path.c_str() : "no folder");
+    tph::OwnFolder copy;
+    copy.path = instead.path;
+    copy.fd = Copy(instead.fd);
+    return copy;
 }
 
 QString SampleDragFileName(const tph::TInstrumentRec& instrument)
@@ -67,33 +109,30 @@ QString SampleDragFileName(const tph::TInstrumentRec& instrument)
     return name + QStringLiteral(".wav");
 }
 
-QString RenderDragSample(const Program& prog, const QString& root)
+QString RenderDragSample(const Program& prog, const tph::OwnFolder& root)
 {
-    if (!QDir().mkpath(root))
-        throw tph::InOutError(tph::ioAccessDenied);
-    QTemporaryDir dir(root + QLatin1Char('/') + kFolderPattern);
-    if (!dir.isValid())
-        throw tph::InOutError(tph::ioAccessDenied);
-    const QString file = dir.filePath(SampleDragFileName(prog.Instrument));
-    tph::WriteWaveFile(QFile::encodeName(file).toStdString(), prog.Instrument, prog.WaveTable1, prog.WaveTable2);
-    dir.setAutoRemove(false);
-    Made().folders.emplace_back(QFile::encodeName(dir.path()).toStdString());
-    return file;
+    const tph::OwnFolder dir = tph::MakeUniqueFolder(root, kFolderPrefix);
+    const std::string name = dir.path.substr(dir.path.rfind('/') + 1);
+    const QString file = SampleDragFileName(prog.Instrument);
+    try {
+        tph::WriteWaveFile(dir.Reach(QFile::encodeName(file).toStdString()), prog.Instrument, prog.WaveTable1,
+                           prog.WaveTable2);
+    } catch (...) {
+        tph::RemoveFolderAt(root.fd.get(), name);
+        throw;
+    }
+    Made().folders.emplace_back(Copy(root.fd), name);
+    return QFile::decodeName(dir.path.c_str()) + QLatin1Char('/') + file;
 }
 
-void RemoveDragSamples(const QString& root, std::chrono::seconds age)
+void RemoveDragSamples(const tph::OwnFolder& root, std::chrono::seconds age)
 {
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-age.count());
-    const QStringList pattern{kFolderPattern.left(kFolderPattern.indexOf(QLatin1Char('X'))) + QLatin1Char('*')};
-    QDir dir(root);
-    for (const QFileInfo& folder : dir.entryInfoList(pattern, QDir::Dirs | QDir::NoDotAndDotDot))
-        if (folder.lastModified() <= before)
-            QDir(folder.filePath()).removeRecursively();
+    tph::RemoveOldFolders(root, kFolderPrefix, std::time(nullptr) - static_cast<std::time_t>(age.count()));
 }
 
 void StartSampleDrag(QWidget* source, const Program& prog)
 {
-    const QString root = SampleDragFolder();
+    const tph::OwnFolder root = OpenSampleDragFolder();
     RemoveDragSamples(root, kKeepFor);
     QString file;
     {
