@@ -12,8 +12,10 @@ import filecmp
 import os
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from test_support import SKIPPED, missing, run, run_cases
@@ -140,6 +142,41 @@ class Installed(unittest.TestCase):
                     self.assertTrue(filecmp.cmp(a, b, shallow=False))
         finally:
             shutil.rmtree(out)
+
+    def test_installed_window_previews_from_a_folder_of_the_users(self):
+        # The program's folder is no place for its user's sound files: the
+        # new configuration names a private cache folder holding EMPTY.WAV.
+        top = tempfile.mkdtemp(prefix="tph-first-start-")
+        try:
+            home, cwd = os.path.join(top, "home"), os.path.join(top, "run")
+            os.makedirs(home)
+            os.makedirs(cwd)
+            env = environment_without_display()
+            env = {k: v for k, v in env.items() if not k.startswith("XDG_")}
+            env.update(HOME=home, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=top)
+            proc = subprocess.Popen([self.path("bin/tessaphon")], cwd=cwd, env=env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            cfg = os.path.join(cwd, "TPHINIT.CFG")
+            try:
+                deadline = time.monotonic() + 60
+                while time.monotonic() < deadline and proc.poll() is None:
+                    if os.path.exists(cfg) and os.path.getsize(cfg) > 0:
+                        break
+                    time.sleep(0.1)
+                with open(cfg) as f:
+                    work = f.read()
+                empty = os.path.join(work, "EMPTY.WAV")
+                while time.monotonic() < deadline and not os.path.exists(empty):
+                    time.sleep(0.1)
+            finally:
+                proc.terminate()
+                proc.wait(30)
+            self.assertTrue(work.startswith(os.path.join(home, ".cache") + "/"), work)
+            self.assertTrue(work.endswith("/"), work)
+            self.assertTrue(filecmp.cmp(empty, self.path("share/tessaphon/EMPTY.WAV"), shallow=False))
+            self.assertEqual(os.stat(work).st_mode & 0o777, 0o700)
+        finally:
+            shutil.rmtree(top)
 
     def test_installed_programs_run_from_the_prefix_alone(self):
         elsewhere = tempfile.mkdtemp(prefix="tph-run-")

@@ -17,6 +17,7 @@
 #include "edit/instrument_watch.h"
 #include "edit/keyboard_reach.h"
 #include "desktop/last_session.h"
+#include "desktop/preview_folders.h"
 #include "core/number_text.h"
 #include "dsp/real48.h"
 #include "desktop/preset_menu.h"
@@ -279,7 +280,7 @@ void MainWindow::FormCreate()
 void MainWindow::ReadConfig()
 {
     prog_.WorkDir.clear();
-    OnFile("TPHINIT.CFG", [this] { prog_.WorkDir = tph::ReadConfig("TPHINIT.CFG", ProgramDir()); });
+    OnFile("TPHINIT.CFG", [this] { prog_.WorkDir = ReadWorkDir("TPHINIT.CFG"); });
 }
 
 void MainWindow::TessaphonOnActivate()
