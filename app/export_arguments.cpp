@@ -8,8 +8,9 @@ const char* const ExportHelpText =
     "                       quality)\n"
     "  --bits 8|16          8-bit WAVE is unsigned, 8-bit XI delta-coded bytes,\n"
     "                       8-bit RAW signed (default 16)\n"
-    "  --dither             TPDF dither when going to 8 bits; the noise is the same\n"
-    "                       on every run, so the file is reproducible\n"
+    "  --dither             TPDF dither when going to 8 bits (only with --bits 8);\n"
+    "                       the noise is the same on every run, so the file is\n"
+    "                       reproducible\n"
     "  --loop off|auto|START:END\n"
     "                       a forward loop (WAVE smpl chunk, XI loop; RAW files have\n"
     "                       none, so --loop with raw is an error). auto: whole\n"
@@ -39,6 +40,15 @@ bool IsExportOption(std::string_view name)
 bool IsExportFlag(std::string_view name) { return name == "--dither"; }
 
 void TakeExportFlag(ExportOptions& options, std::string_view) { options.format.Dither = true; }
+
+std::string ExportOptionsProblem(const ExportOptions& options)
+{
+    // Dither acts only on the way to 8 bits; asked for alone it would be a
+    // silent no-op.
+    if (options.format.Dither && options.format.Bits != 8)
+        return "--dither needs --bits 8";
+    return {};
+}
 
 std::string TakeExportOption(ExportOptions& options, std::string_view name, std::string_view value)
 {

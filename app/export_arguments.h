@@ -26,6 +26,8 @@ bool IsExportFlag(std::string_view name);
 // Takes one option's value; gives the usage error's text, or "" when fine.
 std::string TakeExportOption(ExportOptions& options, std::string_view name, std::string_view value);
 void TakeExportFlag(ExportOptions& options, std::string_view name);
+// Options that do not go together, once all are taken; "" when none.
+std::string ExportOptionsProblem(const ExportOptions& options);
 
 // The options' lines of --help.
 extern const char* const ExportHelpText;

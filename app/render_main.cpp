@@ -1,29 +1,38 @@
 // tessaphon-render: renders instruments to sample files without a window.
 
 #include "core/errors.h"
-#include "export_arguments.h"
 #include "core/instrument.h"
-#include "files/instrument_file.h"
-#include "files/posix_file.h"
-#include "edit/randomise.h"
+#include "core/instrument_state.h"
+#include "core/whole_number.h"
 #include "dsp/real48.h"
-#include "render/renderer.h"
+#include "dsp/wave_kind.h"
+#include "edit/control_table.h"
+#include "edit/randomise.h"
+#include "export_arguments.h"
+#include "files/instrument_file.h"
+#include "files/out_file.h"
+#include "files/posix_file.h"
 #include "formats/sample_format.h"
 #include "formats/sample_writers.h"
+#include "render/renderer.h"
 #include "render/task_pool.h"
-#include "dsp/wave_kind.h"
-#include "core/whole_number.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
-#include <span>
+#include <pthread.h>
+#include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -46,54 +55,67 @@ const char* const HelpText =
     "44100 Hz without loop: the rendering itself.\n"
     "\n"
     "Without INSTRUMENT.TPH the instrument of a freshly started Tessaphon is\n"
-    "rendered (two sines). OUTPUT \"-\" writes to standard output. The second\n"
-    "form writes each instrument to DIR/NAME.EXT, NAME being the instrument\n"
-    "file's name without its extension; an instrument whose NAME an earlier\n"
-    "one already has is not rendered and counts as a failure. No output is\n"
-    "ever written over one of the instrument files given (compared as files,\n"
-    "whatever their names): that instrument is not rendered and counts as a\n"
-    "failure.\n"
+    "rendered (two sines; the window itself starts silent until a waveform is\n"
+    "chosen). OUTPUT \"-\" writes to standard output. The second form writes\n"
+    "each instrument to DIR/NAME.EXT, NAME being the instrument file's name\n"
+    "without its extension; an instrument whose NAME an earlier one already\n"
+    "has is not rendered and counts as a failure. No output is ever written\n"
+    "over one of the instrument files given (compared as files, whatever their\n"
+    "names): that instrument is not rendered and counts as a failure. Each\n"
+    "instrument file is read once, before anything is written; one whose size\n"
+    "or values Tessaphon never writes is refused, naming the first bad field.\n"
     "\n"
     "Options:\n"
     "  --format wav|raw|xi  WAVE, headerless 16-bit or extended instrument (XI);\n"
     "                       by default from OUTPUT's extension, else WAVE\n"
-    "  --length SECONDS     sample length, replacing the instrument's own\n"
-    "  --output-dir DIR     render every INSTRUMENT.TPH into DIR\n"
+    "  --length SECONDS     sample length, 0.05 to 500, replacing the\n"
+    "                       instrument's own\n"
+    "  --output-dir DIR     render every INSTRUMENT.TPH into DIR, made (with its\n"
+    "                       parents) when it is missing\n"
     "  --random SEED[:COUNT]  write COUNT (default 1, at most 1000) random\n"
     "                       instruments DIR/random-SEED-K.tph, K = 1..COUNT, each\n"
     "                       with its sample; instrument K is the one the program's\n"
-    "                       Randomise makes from seed SEED+K-1 (SEED: 0 to 2^64-1)\n"
+    "                       Randomise makes from seed SEED+K-1 (every seed 0 to\n"
+    "                       2^64-1)\n"
     "%s"
+    "  --force              render instrument files that are refused otherwise\n"
     "  --jobs N             threads to render with, 1 to 256 (default: the\n"
     "                       processors online); the samples are the same for\n"
     "                       every N\n"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
     "\n"
-    "Exit status: 0 when every sample was written, 1 when one failed, 2 for a\n"
-    "usage error.\n";
+    "A file appears only when it is complete; an interrupted run (SIGINT,\n"
+    "SIGTERM, SIGHUP) leaves no partial file and keeps the old ones.\n"
+    "\n"
+    "Exit status: 0 when every sample was written, 1 when one failed (also\n"
+    "when nothing reads an output any more), 2 for a usage error, 128 + N when\n"
+    "stopped by signal N.\n";
 
 using Format = SampleContainer;
+
+// A usage error, found before anything is written.
+struct UsageProblem {
+    std::string why;
+};
+
+[[noreturn]] void UsageError(const std::string& why) { throw UsageProblem{why}; }
+
+struct RandomRange {
+    std::uint64_t seed = 0;
+    std::uint64_t count = 0;
+};
 
 struct Options {
     std::optional<Format> format;
     std::optional<Real48> length;
     std::optional<std::string> outputDir;
     int jobs = 0; // 0: the processors online
+    bool force = false;
     std::vector<std::string> files;
-    std::optional<std::string> random;
+    std::optional<RandomRange> random;
     ExportOptions exportOptions;
 };
-
-[[noreturn]] void UsageError(const std::string& why)
-{
-    std::fprintf(stderr, "%s: %s\n%s", Program, why.c_str(), UsageText);
-    std::exit(2);
-}
-
-std::optional<Format> FormatNamed(std::string_view name) { return ContainerNamed(name); }
-
-const char* Extension(Format f) { return ContainerExtension(f); }
 
 // Digits with an optional point and exponent, nothing else: no sign, no
 // spaces, no hexadecimal, infinity or NaN.
@@ -123,19 +145,18 @@ bool IsPlainNumber(std::string_view s)
     return i == s.size();
 }
 
+// The lengths the Instrument/Sample Settings window can set.
 Real48 ParseLength(const std::string& text)
 {
     if (!IsPlainNumber(text))
         UsageError("bad --length value '" + text + "': expected a number of seconds");
+    const ControlEntry& slider = *FindControl("ISLenSB");
+    const long double shortest = SliderValue(slider, slider.Minimum), longest = SliderValue(slider, slider.Maximum);
     errno = 0;
-    long double v = std::strtold(text.c_str(), nullptr);
-    if (errno == ERANGE && v != 0.0L)
-        UsageError("--length value '" + text + "' is out of range");
-    try {
-        return ToReal48(v);
-    } catch (const RuntimeError&) {
-        UsageError("--length value '" + text + "' is out of range");
-    }
+    const long double v = std::strtold(text.c_str(), nullptr);
+    if (errno == ERANGE || v < shortest || v > longest)
+        UsageError("--length value '" + text + "' is outside 0.05 to 500 seconds");
+    return ToReal48(v);
 }
 
 int ParseJobs(const std::string& text)
@@ -146,6 +167,23 @@ int ParseJobs(const std::string& text)
     return static_cast<int>(*n);
 }
 
+RandomRange ParseRandom(const std::string& text)
+{
+    const auto colon = text.find(':');
+    const std::string_view all(text);
+    const auto seed = ParseWholeNumber(all.substr(0, colon), UINT64_MAX);
+    if (!seed)
+        UsageError("bad --random seed '" + std::string(all.substr(0, colon)) + "': expected 0 to 18446744073709551615");
+    if (colon == std::string::npos)
+        return {*seed, 1};
+    const auto count = ParseWholeNumber(all.substr(colon + 1), 1000);
+    if (!count || *count == 0)
+        UsageError("bad --random count '" + std::string(all.substr(colon + 1)) + "': expected 1 to 1000");
+    if (*count - 1 > UINT64_MAX - *seed)
+        UsageError("--random " + text + " goes past the last seed, 18446744073709551615");
+    return {*seed, *count};
+}
+
 bool IsInstrumentName(const std::string& name)
 {
     const std::string stem = std::filesystem::path(name).extension().string();
@@ -153,7 +191,8 @@ bool IsInstrumentName(const std::string& name)
            (stem[3] | 0x20) == 'h';
 }
 
-Options ParseArguments(int argc, char** argv)
+// The options, or nothing when --help or --version has answered.
+std::optional<Options> ParseArguments(int argc, char** argv)
 {
     Options o;
     bool optionsDone = false;
@@ -171,11 +210,15 @@ Options ParseArguments(int argc, char** argv)
             std::fputs(UsageText, stdout);
             std::fputs("\n", stdout);
             std::printf(HelpText, ExportHelpText);
-            std::exit(0);
+            return std::nullopt;
         }
         if (arg == "--version") {
             std::printf("%s %s\n", Program, TPH_VERSION);
-            std::exit(0);
+            return std::nullopt;
+        }
+        if (arg == "--force") {
+            o.force = true;
+            continue;
         }
         if (IsExportFlag(arg)) {
             TakeExportFlag(o.exportOptions, arg);
@@ -189,8 +232,7 @@ Options ParseArguments(int argc, char** argv)
             hasValue = true;
         }
         if (name != "--format" && name != "--length" && name != "--output-dir" && name != "--random" &&
-            name != "--jobs" &&
-            !IsExportOption(name))
+            name != "--jobs" && !IsExportOption(name))
             UsageError("unknown option '" + arg + "'");
         if (!hasValue) {
             if (i + 1 >= argc)
@@ -201,13 +243,13 @@ Options ParseArguments(int argc, char** argv)
             if (std::string why = TakeExportOption(o.exportOptions, name, value); !why.empty())
                 UsageError(why);
         } else if (name == "--format") {
-            o.format = FormatNamed(value);
+            o.format = ContainerNamed(value);
             if (!o.format)
                 UsageError("unknown format '" + value + "': expected wav, raw or xi");
         } else if (name == "--length") {
             o.length = ParseLength(value);
         } else if (name == "--random") {
-            o.random = value;
+            o.random = ParseRandom(value);
         } else if (name == "--jobs") {
             o.jobs = ParseJobs(value);
         } else {
@@ -216,6 +258,8 @@ Options ParseArguments(int argc, char** argv)
             o.outputDir = value;
         }
     }
+    if (std::string why = ExportOptionsProblem(o.exportOptions); !why.empty())
+        UsageError(why);
     if (o.random) {
         if (!o.outputDir)
             UsageError("--random needs --output-dir");
@@ -243,7 +287,7 @@ Format FormatFor(const Options& o, const std::string& output)
     auto dot = output.rfind('.');
     auto slash = output.rfind('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        if (auto f = FormatNamed(std::string_view(output).substr(dot + 1)))
+        if (auto f = ContainerNamed(std::string_view(output).substr(dot + 1)))
             return *f;
     return Format::Wave;
 }
@@ -260,10 +304,7 @@ void Say(const std::string& line)
         std::fputs(line.c_str(), stderr);
 }
 
-void Report(const std::string& file, const char* text)
-{
-    Say(std::string(Program) + ": " + file + ": " + text + "\n");
-}
+void Report(const std::string& file, const std::string& text) { Say(std::string(Program) + ": " + file + ": " + text + "\n"); }
 
 // Builds both tables for the stored kinds from silence, as loading the
 // instrument in the program does; a custom waveform that cannot be read
@@ -283,88 +324,73 @@ void BuildTables(const TInstrumentRec& rec, const std::string& instrumentFile, W
     }
 }
 
-struct RandomRange {
-    std::uint64_t seed;
-    std::uint64_t count;
+// One sample to write, with all that is known of it before anything is
+// written: the instrument as read (once) or made, or why it is not rendered.
+struct Job {
+    std::string output;
+    std::string source; // the name messages give the instrument
+    std::optional<std::string> refused;
+    std::optional<TInstrumentRec> instrument; // from a file, or the fresh program's
+    std::optional<InstrumentState> made;      // --random: record and tables
+    std::string saveAs;                       // --random: the instrument file beside the sample
 };
 
-RandomRange ParseRandom(const std::string& text)
-{
-    const auto colon = text.find(':');
-    const std::string_view all(text);
-    const auto seed = ParseWholeNumber(all.substr(0, colon), UINT64_MAX);
-    if (!seed)
-        UsageError("bad --random seed '" + std::string(all.substr(0, colon)) + "': expected 0 to 18446744073709551615");
-    if (colon == std::string::npos)
-        return {*seed, 1};
-    const auto count = ParseWholeNumber(all.substr(colon + 1), 1000);
-    if (!count || *count == 0)
-        UsageError("bad --random count '" + std::string(all.substr(colon + 1)) + "': expected 1 to 1000");
-    return {*seed, *count};
-}
+const TInstrumentRec& InstrumentOf(const Job& j) { return j.made ? j.made->Instrument : *j.instrument; }
 
-// Whether rendering the instrument file into `output` would stop the
-// program with a usage error (options the instrument's length cannot take).
-bool StopsWithUsageError(const Options& o, const std::string& instrumentFile, const std::string& output)
+std::string OutputName(const std::string& output) { return output == "-" ? std::string("standard output") : output; }
+
+// Renders one job; every failure becomes a message, none leaves the thread.
+bool Render(const Options& o, const Job& job, const RenderOptions& render)
 {
-    TInstrumentRec rec;
-    try {
-        LoadInstrument(instrumentFile, rec);
-    } catch (const RuntimeError&) {
-        return false; // reported, and the batch goes on
-    }
-    if (o.length)
-        rec.SampleLength = *o.length;
-    try {
-        return !FormatProblem(o.exportOptions.For(FormatFor(o, output)), RenderedSampleCount(rec)).empty();
-    } catch (const RuntimeError&) {
+    if (job.refused) {
+        Report(job.source, *job.refused);
         return false;
     }
-}
-
-// Renders one instrument (none: the fresh program's) into `output`; `given`
-// brings one already made, with its tables.
-bool RenderOne(const Options& o, const std::string* instrumentFile, const std::string& output,
-               const RenderOptions& render, const InstrumentState* given = nullptr)
-{
-    TInstrumentRec rec;
-    WaveTable t1, t2;
-    const std::string& source = instrumentFile ? *instrumentFile : output;
     try {
-        if (given) {
-            rec = given->Instrument;
-            t1 = given->WaveTable1;
-            t2 = given->WaveTable2;
-        } else {
-            if (instrumentFile) {
-                LoadInstrument(*instrumentFile, rec);
-            } else {
-                rec = FreshInstrument();
+        if (!job.saveAs.empty()) {
+            try {
+                SaveInstrument(job.saveAs, job.made->Instrument);
+            } catch (const RuntimeError& e) {
+                Report(job.saveAs, e.what());
+                return false;
             }
-            BuildTables(rec, source, t1, t2);
         }
-    } catch (const RuntimeError& e) {
-        Report(source, e.what());
-        return false;
-    }
-    if (o.length)
-        rec.SampleLength = *o.length;
-    try {
-        const SampleFormat format = o.exportOptions.For(FormatFor(o, output));
-        if (std::string why = FormatProblem(format, RenderedSampleCount(rec)); !why.empty())
-            UsageError(why);
-        const auto loop = WriteSampleFile(output, format, rec, t1, t2, render);
-        if (loop && !loop->Exact)
-            Say(std::string(Program) + ": warning: " + output + ": at " + std::to_string(format.Rate) +
-                " Hz whole periods do not fit a loop of 2 seconds; its length is rounded to " +
-                std::to_string(loop->End - loop->Start) + " values, so its seam is off by a fraction of a value\n");
-    } catch (const InOutError& e) {
-        // Writing failed: the output is at fault.
-        Report(output == "-" ? std::string("standard output") : output, e.what());
-        return false;
-    } catch (const RuntimeError& e) {
-        // The instrument's values failed to render.
-        Report(source == "-" ? std::string("standard output") : source, e.what());
+        TInstrumentRec rec = InstrumentOf(job);
+        WaveTable t1{}, t2{};
+        try {
+            if (job.made) {
+                t1 = job.made->WaveTable1;
+                t2 = job.made->WaveTable2;
+            } else {
+                BuildTables(rec, job.source, t1, t2);
+            }
+        } catch (const RuntimeError& e) {
+            Report(job.source, e.what());
+            return false;
+        }
+        if (o.length)
+            rec.SampleLength = *o.length;
+        const SampleFormat format = o.exportOptions.For(FormatFor(o, job.output));
+        try {
+            const auto loop = WriteSampleFile(job.output, format, rec, t1, t2, render);
+            if (loop && !loop->Exact)
+                Say(std::string(Program) + ": warning: " + job.output + ": at " + std::to_string(format.Rate) +
+                    " Hz whole periods do not fit a loop of 2 seconds; its length is rounded to " +
+                    std::to_string(loop->End - loop->Start) + " values, so its seam is off by a fraction of a value\n");
+        } catch (const InOutError& e) {
+            // Writing failed: the output is at fault.
+            if (e.code() == EPIPE)
+                Say(std::string(Program) + ": " + e.what() + "\n");
+            else
+                Report(OutputName(job.output), e.what());
+            return false;
+        } catch (const RuntimeError& e) {
+            // The instrument's values failed to render.
+            Report(OutputName(job.source), e.what());
+            return false;
+        }
+    } catch (const std::exception& e) {
+        Report(OutputName(job.output), e.what());
         return false;
     }
     return true;
@@ -372,117 +398,231 @@ bool RenderOne(const Options& o, const std::string* instrumentFile, const std::s
 
 // The instrument files by device and inode, so that an output that is one
 // of them under any name (a link, another spelling) is found; writing it
-// would destroy the instrument. Taken once: no rendering replaces an input.
+// would destroy the instrument.
 class InputFiles {
 public:
-    explicit InputFiles(std::span<const std::string> inputs)
-    {
-        for (const std::string& input : inputs)
-            if (auto id = IdentityOf(input))
-                ids_.emplace_back(*id, &input);
-    }
+    void Add(const FileId& id, const std::string& name) { ids_.emplace_back(id, name); }
     const std::string* WrittenBy(const std::string& output) const
     {
         if (auto id = output == "-" ? std::nullopt : IdentityOf(output))
             for (const auto& [inputId, input] : ids_)
                 if (inputId == *id)
-                    return input;
+                    return &input;
         return nullptr;
     }
 
 private:
-    std::vector<std::pair<FileId, const std::string*>> ids_;
+    std::vector<std::pair<FileId, std::string>> ids_;
 };
 
-bool RenderUnlessOverInput(const Options& o, const std::string* instrumentFile, const std::string& output,
-                           const InputFiles& inputs, const RenderOptions& render)
+// Reads every instrument file once; what cannot be read, or is refused,
+// becomes the job's message.
+std::vector<Job> FileJobs(const std::vector<std::string>& files, const std::vector<std::string>& outputs, bool force)
 {
-    if (const std::string* input = inputs.WrittenBy(output)) {
-        Report(instrumentFile ? *instrumentFile : output,
-               ("the output " + output + " is the input file " + *input + "; not rendered").c_str());
-        return false;
-    }
-    return RenderOne(o, instrumentFile, output, render);
-}
-
-// --random: each instrument is made here and saved beside its sample.
-bool RenderRandom(const Options& o, const std::filesystem::path& dir, Format format, const RenderOptions& render)
-{
-    const RandomRange range = ParseRandom(*o.random);
-    bool allWritten = true;
-    for (std::uint64_t k = 1; k <= range.count; ++k) {
-        const std::string name = "random-" + std::to_string(range.seed) + "-" + std::to_string(k);
-        const std::string file = (dir / (name + ".tph")).string();
-        const InstrumentState s = RandomInstrument(range.seed + (k - 1));
+    std::vector<Job> jobs(files.size());
+    InputFiles inputs;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Job& j = jobs[i];
+        j.source = files[i];
+        j.output = outputs[i];
         try {
-            SaveInstrument(file, s.Instrument);
+            const InstrumentImage image = ReadInstrumentFile(files[i]);
+            inputs.Add(image.Id, files[i]);
+            if (auto bad = force ? std::nullopt : FirstBadField(image.Instrument, image.Size))
+                j.refused = "not a Tessaphon instrument: " + *bad + " (--force renders it anyway)";
+            else
+                j.instrument = image.Instrument;
         } catch (const RuntimeError& e) {
-            Report(file, e.what());
-            allWritten = false;
-            continue;
+            if (auto id = IdentityOf(files[i]))
+                inputs.Add(*id, files[i]);
+            j.refused = e.what();
         }
-        allWritten = RenderOne(o, &file, (dir / (name + Extension(format))).string(), render, &s) && allWritten;
     }
-    return allWritten;
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    const Options o = ParseArguments(argc, argv);
-    const int jobs = o.jobs ? o.jobs : OnlineCores();
-    if (!o.outputDir) {
-        if (o.files.size() == 1)
-            return RenderOne(o, nullptr, o.files[0], {jobs}) ? 0 : 1;
-        return RenderUnlessOverInput(o, &o.files[0], o.files[1], InputFiles(std::span(o.files).first(1)), {jobs})
-                   ? 0
-                   : 1;
-    }
-    const Format format = o.format.value_or(Format::Wave);
-    std::filesystem::path dir(*o.outputDir);
-    bool allWritten = true;
-    if (o.random)
-        return RenderRandom(o, dir, format, {jobs}) ? 0 : 1;
     // Each output name belongs to the first instrument that maps to it, so
     // a later one of the same name cannot silently replace its sample.
-    std::map<std::string, const std::string*> claimed;
-    const InputFiles inputs(o.files);
-    struct Target {
-        std::string output;
-        const std::string* owner; // the file it belongs to: this one, or an earlier one
-    };
-    std::vector<Target> targets;
-    for (const std::string& file : o.files) {
-        const std::string name = std::filesystem::path(file).stem().string();
-        const std::string output = (dir / (name + Extension(format))).string();
-        targets.push_back({output, claimed.emplace(output, &file).first->second});
+    std::map<std::string, std::size_t> claimed;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        Job& j = jobs[i];
+        const std::size_t owner = claimed.emplace(j.output, i).first->second;
+        if (owner != i) {
+            j.refused = j.output + " is already the output of " + files[owner] + "; not rendered";
+            j.instrument.reset();
+        } else if (const std::string* input = inputs.WrittenBy(j.output)) {
+            j.refused = "the output " + j.output + " is the input file " + *input + "; not rendered";
+            j.instrument.reset();
+        }
     }
-    // A file whose options are a usage error stops the batch there, as it
-    // would one file after another: the files after it are not rendered.
-    std::size_t count = 0;
-    while (count < o.files.size() &&
-           !(targets[count].owner == &o.files[count] && !inputs.WrittenBy(targets[count].output) &&
-             StopsWithUsageError(o, o.files[count], targets[count].output)))
-        ++count;
+    return jobs;
+}
+
+std::vector<Job> RandomJobs(const Options& o, int threads)
+{
+    const RandomRange r = *o.random;
+    const Format format = o.format.value_or(Format::Wave);
+    const std::filesystem::path dir(*o.outputDir);
+    std::vector<Job> jobs(r.count);
+    RunInOrder(
+        threads, jobs.size(), [&](std::size_t k) { return RandomInstrument(r.seed + k); },
+        [&](std::size_t k, const InstrumentState& s) {
+            const std::string name = "random-" + std::to_string(r.seed) + "-" + std::to_string(k + 1);
+            Job& j = jobs[k];
+            j.saveAs = (dir / (name + ".tph")).string();
+            j.source = j.saveAs;
+            j.output = (dir / (name + ContainerExtension(format))).string();
+            j.made = s;
+        });
+    return jobs;
+}
+
+// The number of values without the wrap of a 32-bit count.
+std::int64_t ValueCount(const TInstrumentRec& rec)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint32_t>(RenderedSampleCount(rec)));
+}
+
+// An option that one of the instruments cannot take is a usage error, found
+// here before anything is written.
+void CheckFormats(const Options& o, const std::vector<Job>& jobs)
+{
+    for (const Job& j : jobs) {
+        if (j.refused)
+            continue;
+        TInstrumentRec rec = InstrumentOf(j);
+        if (o.length)
+            rec.SampleLength = *o.length;
+        std::int64_t count = 0;
+        try {
+            count = ValueCount(rec);
+        } catch (const RuntimeError&) {
+            continue; // the rendering reports it
+        }
+        if (std::string why = FormatProblem(o.exportOptions.For(FormatFor(o, j.output)), count); !why.empty())
+            UsageError(why);
+    }
+}
+
+// The output folder, made with its parents when missing; why not, if not.
+std::optional<std::string> MakeFolder(const std::string& dir)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (std::filesystem::is_directory(dir))
+        return std::nullopt;
+    const std::string why = ec ? ec.message() : std::string("it is not a folder");
+    return "the output folder cannot be made: " + why;
+}
+
+// SIGINT, SIGTERM and SIGHUP wait for this thread alone: it removes what is
+// being written and ends the process. The named temporaries it removes are
+// those of this process in the folders the outputs are written in.
+class Stopper {
+public:
+    static sigset_t Signals()
+    {
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, SIGINT);
+        sigaddset(&s, SIGTERM);
+        sigaddset(&s, SIGHUP);
+        return s;
+    }
+
+    // Before any other thread: they all inherit the blocked signals.
+    void Start()
+    {
+        const sigset_t s = Signals();
+        pthread_sigmask(SIG_BLOCK, &s, nullptr);
+        std::thread([this] { Wait(); }).detach();
+    }
+
+    void WatchFolders(const std::vector<Job>& jobs)
+    {
+        std::set<std::string> folders;
+        for (const Job& j : jobs) {
+            if (j.output != "-")
+                folders.insert(TemporaryFolderFor(j.output));
+            if (!j.saveAs.empty())
+                folders.insert(TemporaryFolderFor(j.saveAs));
+        }
+        const std::lock_guard lock(mutex_);
+        folders_.assign(folders.begin(), folders.end());
+    }
+
+private:
+    static const char* Name(int sig)
+    {
+        switch (sig) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        default: return "SIGHUP";
+        }
+    }
+
+    void Wait()
+    {
+        const sigset_t s = Signals();
+        int sig = 0;
+        while (sigwait(&s, &sig) != 0) {
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            for (const std::string& folder : folders_)
+                RemoveOwnTemporaries(folder);
+        }
+        std::fprintf(stderr, "%s: stopped by %s; the files being written are removed, earlier ones kept\n", Program,
+                     Name(sig));
+        std::_Exit(128 + sig);
+    }
+
+    std::mutex mutex_;
+    std::vector<std::string> folders_;
+};
+
+int Run(const Options& o, Stopper& stopper)
+{
+    const int threads = o.jobs ? o.jobs : OnlineCores();
+    std::vector<Job> jobs;
+    if (o.random) {
+        jobs = RandomJobs(o, threads);
+    } else if (o.outputDir) {
+        const Format format = o.format.value_or(Format::Wave);
+        std::vector<std::string> outputs;
+        for (const std::string& file : o.files)
+            outputs.push_back(
+                (std::filesystem::path(*o.outputDir) / (std::filesystem::path(file).stem().string() +
+                                                        ContainerExtension(format)))
+                    .string());
+        jobs = FileJobs(o.files, outputs, o.force);
+    } else if (o.files.size() == 2) {
+        jobs = FileJobs({o.files[0]}, {o.files[1]}, o.force);
+    } else {
+        Job fresh;
+        fresh.output = fresh.source = o.files[0];
+        fresh.instrument = FreshInstrument();
+        jobs.push_back(std::move(fresh));
+    }
+    CheckFormats(o, jobs);
+    if (o.outputDir)
+        if (auto why = MakeFolder(*o.outputDir)) {
+            std::fprintf(stderr, "%s: %s: %s\n", Program, o.outputDir->c_str(), why->c_str());
+            return 1;
+        }
+    stopper.WatchFolders(jobs);
+
     // The files share the threads; each rendering gets its share of them.
-    const int batch = static_cast<int>(std::clamp<std::size_t>(count, 1, static_cast<std::size_t>(jobs)));
-    const RenderOptions each{std::max(1, jobs / batch)};
+    const int batch = static_cast<int>(std::clamp<std::size_t>(jobs.size(), 1, static_cast<std::size_t>(threads)));
+    const RenderOptions each{std::max(1, threads / batch)};
     struct Outcome {
         bool written = false;
         std::string messages;
     };
+    bool allWritten = true;
     RunInOrder(
-        batch, count,
+        batch, jobs.size(),
         [&](std::size_t i) {
             Outcome r;
             Messages = &r.messages;
-            const std::string& file = o.files[i];
-            const Target& t = targets[i];
-            if (t.owner != &file)
-                Report(file, (t.output + " is already the output of " + *t.owner + "; not rendered").c_str());
-            else
-                r.written = RenderUnlessOverInput(o, &file, t.output, inputs, each);
+            r.written = Render(o, jobs[i], each);
             Messages = nullptr;
             return r;
         },
@@ -490,7 +630,25 @@ int main(int argc, char** argv)
             std::fputs(r.messages.c_str(), stderr);
             allWritten = r.written && allWritten;
         });
-    if (count < o.files.size()) // reports its messages and stops
-        RenderUnlessOverInput(o, &o.files[count], targets[count].output, inputs, each);
     return allWritten ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A reader that goes away is an error of that output, not the end.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Never destroyed: its thread may wake while the process ends.
+    static Stopper& stopper = *new Stopper;
+    stopper.Start();
+    try {
+        const std::optional<Options> o = ParseArguments(argc, argv);
+        if (!o)
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        return Run(*o, stopper);
+    } catch (const UsageProblem& u) {
+        std::fprintf(stderr, "%s: %s\n%s", Program, u.why.c_str(), UsageText);
+        return 2;
+    }
 }

@@ -47,8 +47,8 @@ for ((i = 0; i < runs; i++)); do
     measure sox sox -n -r 44100 -b 16 -c 1 "$work/sox.wav" synth 500 sine 2200
     measure default "$render" --length 500 "$work/default.wav"
     measure default1 "$render" --jobs 1 --length 500 "$work/default1.wav"
-    measure evolving "$render" "$work/evolving.tph" "$work/evolving.wav"
-    measure evolving1 "$render" --jobs 1 "$work/evolving.tph" "$work/evolving1.wav"
+    measure evolving "$render" --force "$work/evolving.tph" "$work/evolving.wav"
+    measure evolving1 "$render" --force --jobs 1 "$work/evolving.tph" "$work/evolving1.wav"
     measure batch "$render" --output-dir "$work/out" "$work"/bank/*.tph
     measure batch1 "$render" --jobs 1 --output-dir "$work/out" "$work"/bank/*.tph
 done

@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +21,54 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Where a link to a file leads: the file is replaced, not the link.
+std::string LinkTarget(const std::string& path)
+{
+    std::string target = path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    return target;
+}
+
+bool NamedTemporariesWanted()
+{
+    const char* v = std::getenv("TESSAPHON_NAMED_TEMPORARIES");
+    return v && *v && std::string(v) != "0";
+}
+
+bool NoUnnamedFilesHere(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
+
 } // namespace
+
+std::string TemporaryPrefix() { return ".tph-" + std::to_string(::getpid()) + "-"; }
+
+std::string TemporaryFolderFor(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return FolderOf(LinkTarget(path));
+    return FolderOf(path);
+}
+
+void RemoveOwnTemporaries(const std::string& folder)
+{
+    const Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
+        return;
+    DIR* list = ::fdopendir(::dup(dir.get()));
+    if (!list)
+        return;
+    const std::string prefix = TemporaryPrefix();
+    while (const dirent* e = ::readdir(list)) {
+        struct stat st {};
+        if (std::string_view(e->d_name).starts_with(prefix) &&
+            ::fstatat(dir.get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dir.get(), e->d_name, 0);
+    }
+    ::closedir(list);
+}
 
 OutFile::OutFile(const std::string& path) : path_(path)
 {
@@ -43,16 +93,22 @@ OutFile::OutFile(const std::string& path) : path_(path)
             return;
         }
         mode = target.st.st_mode & 07777;
-        // Through a link the file it names is replaced, not the link.
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            path_ = real;
-            std::free(real);
-        }
+        replaces_ = true;
+        path_ = LinkTarget(path);
         target.fd.Reset();
     } else if (target.error != ENOENT) {
         ThrowIoFromErrno(target.error);
     }
-    fd_ = CreateUniqueFile(FolderOf(path_), ".tph-", temp_);
+    const std::string folder = FolderOf(path_);
+    int err = EOPNOTSUPP;
+    if (!NamedTemporariesWanted())
+        err = CreateUnnamedFile(folder, fd_);
+    if (err == 0)
+        unnamed_ = true;
+    else if (NoUnnamedFilesHere(err))
+        fd_ = CreateUniqueFile(folder, TemporaryPrefix(), temp_);
+    else
+        ThrowIoFromErrno(err);
     // A replaced file keeps its rights; a new one has the usual ones already.
     if (mode)
         ::fchmod(fd_.get(), *mode);
@@ -67,8 +123,11 @@ OutFile::~OutFile()
 
 void OutFile::Write(const void* data, std::size_t size)
 {
-    if (int err = WriteAll(toStdout_ ? STDOUT_FILENO : fd_.get(), data, size))
+    if (int err = WriteAll(toStdout_ ? STDOUT_FILENO : fd_.get(), data, size)) {
+        if (err == EPIPE)
+            throw InOutError::WithText(EPIPE, "nothing is reading from " + path_ + " any more");
         ThrowIoFromErrno(err);
+    }
 }
 
 void OutFile::Commit()
@@ -83,6 +142,23 @@ void OutFile::Commit()
     // Data that the disk cannot take shows up at latest here.
     if (::fsync(fd_.get()) != 0 && errno != EINVAL)
         ThrowIoFromErrno(errno);
+    if (unnamed_) {
+        // A new file gets its name at once; one that replaces another is
+        // named beside it and renamed over it, the only moment it has a
+        // name of its own.
+        int err = EEXIST;
+        if (!replaces_ && (err = NameUnnamedFile(fd_, path_)) == 0) {
+            if ((err = fd_.Close()) != 0) {
+                ::unlink(path_.c_str());
+                ThrowIoFromErrno(err);
+            }
+            return;
+        }
+        if (err != EEXIST)
+            ThrowIoFromErrno(err);
+        temp_ = MakeUniqueName(FolderOf(path_), TemporaryPrefix(),
+                               [&](const std::string& name) { return NameUnnamedFile(fd_, name); });
+    }
     if (int err = fd_.Close())
         ThrowIoFromErrno(err);
     if (::rename(temp_.c_str(), path_.c_str()) != 0)

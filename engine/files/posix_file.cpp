@@ -168,7 +168,8 @@ int CreateNewFile(const std::string& path, Fd& fd)
     return fd.valid() ? 0 : errno;
 }
 
-Fd CreateUniqueFile(const std::string& folder, const std::string& prefix, std::string& name)
+std::string MakeUniqueName(const std::string& folder, const std::string& prefix,
+                           const std::function<int(const std::string&)>& make)
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device seed;
@@ -177,16 +178,42 @@ Fd CreateUniqueFile(const std::string& folder, const std::string& prefix, std::s
         std::string candidate = folder + prefix;
         for (int k = 0; k < 8; ++k)
             candidate += Letters[pick() % (sizeof Letters - 1)];
-        Fd fd;
-        const int err = CreateNewFile(candidate, fd);
-        if (err == 0) {
-            name = std::move(candidate);
-            return fd;
-        }
+        const int err = make(candidate);
+        if (err == 0)
+            return candidate;
         if (err != EEXIST)
             ThrowIoFromErrno(err);
     }
     ThrowIoFromErrno(EEXIST);
+}
+
+Fd CreateUniqueFile(const std::string& folder, const std::string& prefix, std::string& name)
+{
+    Fd fd;
+    name = MakeUniqueName(folder, prefix, [&](const std::string& candidate) { return CreateNewFile(candidate, fd); });
+    return fd;
+}
+
+int CreateUnnamedFile(const std::string& folder, Fd& fd)
+{
+    const std::string where = folder.empty() ? std::string(".") : folder;
+    fd = Fd(::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    return fd.valid() ? 0 : errno;
+}
+
+int NameUnnamedFile(const Fd& fd, const std::string& path)
+{
+    // Through /proc any user may link the file in; AT_EMPTY_PATH needs a
+    // privilege but no /proc.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    const int viaProc = errno;
+    if (viaProc != ENOENT)
+        return viaProc;
+    if (::linkat(fd.get(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        return 0;
+    return errno;
 }
 
 std::optional<FileId> IdentityOf(const std::string& path)

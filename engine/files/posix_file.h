@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -81,6 +82,21 @@ int CreateNewFile(const std::string& path, Fd& fd);
 // its own starting with `prefix`, as CreateNewFile does. Sets `name`; raises
 // InOutError.
 Fd CreateUniqueFile(const std::string& folder, const std::string& prefix, std::string& name);
+
+// Tries names `folder` + `prefix` + eight random letters until `make` gives
+// anything but EEXIST for one. Gives the name made; raises InOutError.
+std::string MakeUniqueName(const std::string& folder, const std::string& prefix,
+                           const std::function<int(const std::string&)>& make);
+
+// Opens a new file that has no name yet in `folder` (empty or ending with
+// '/'), with the rights CreateNewFile gives: it vanishes with its descriptor
+// unless NameUnnamedFile links it in, so no end of the process leaves it.
+// Returns 0 or the errno; EOPNOTSUPP, EISDIR or EINVAL where the file system
+// cannot make such files.
+int CreateUnnamedFile(const std::string& folder, Fd& fd);
+// Gives the file of CreateUnnamedFile the name `path`, never replacing one
+// (EEXIST). Returns 0 or the errno.
+int NameUnnamedFile(const Fd& fd, const std::string& path);
 
 // Which file a name leads to (through links): device and inode. None when
 // the name leads to nothing.

@@ -111,7 +111,7 @@ class Export(Case):
             with self.subTest(ext=ext):
                 self.ok("tone.tph", f"today.{ext}")
                 off = ["--loop", "off"] if ext != "raw" else []
-                self.ok(*off, "--tune", "fixed", "--rate", "44100", "--bits", "16", "--dither",
+                self.ok(*off, "--tune", "fixed", "--rate", "44100", "--bits", "16",
                         "tone.tph", f"off.{ext}")
                 self.assertEqual(read(f"off.{ext}"), read(f"today.{ext}"))
 

@@ -69,26 +69,34 @@ class RandomInstruments(unittest.TestCase):
         c = self.files(self.render("c", "--random", "8"))
         self.assertEqual(c["random-8-1.tph"], a["random-7-2.tph"])
 
-    def test_format_and_the_largest_seed(self):
-        out = self.render("x", "--random", "18446744073709551615:2", "--format", "raw")
+    def test_format_and_the_largest_seeds(self):
+        out = self.render("x", "--random", "18446744073709551614:2", "--format", "raw")
         self.assertEqual(sorted(os.listdir(out)),
-                         ["random-18446744073709551615-1.raw", "random-18446744073709551615-1.tph",
-                          "random-18446744073709551615-2.raw", "random-18446744073709551615-2.tph"])
+                         ["random-18446744073709551614-1.raw", "random-18446744073709551614-1.tph",
+                          "random-18446744073709551614-2.raw", "random-18446744073709551614-2.tph"])
+        y = self.files(self.render("y", "--random", "18446744073709551615"))
+        self.assertEqual(y["random-18446744073709551615-1.tph"], self.files(out)["random-18446744073709551614-2.tph"])
 
     def test_bad_seeds_and_counts_are_usage_errors(self):
         for value in ["", "x", "-1", "+3", "7:", ":3", "7:0", "7:1001", "7:-2", "7:3:4", "1.5",
-                      "18446744073709551616", "7:99999999999999999999999"]:
+                      "18446744073709551616", "7:99999999999999999999999",
+                      # Seeds past the last one do not wrap around to 0.
+                      "18446744073709551615:2", "18446744073709551000:1000"]:
             r = run("--random", value, "--output-dir", self.dir)
             self.assertEqual(r.returncode, 2, value)
             self.assertIn(b"--random", r.stderr, value)
         self.assertEqual(run("--random", "7").returncode, 2)  # no folder
         self.assertEqual(run("--random", "7", "--output-dir", self.dir, "x.tph").returncode, 2)
+        # Options the instruments cannot take: found before any is written.
+        self.assertEqual(run("--random", "7:3", "--format", "raw", "--loop", "auto", "--output-dir", self.dir).returncode, 2)
+        self.assertEqual(run("--random", "7:3", "--loop", "0:1000000", "--output-dir", self.dir).returncode, 2)
         self.assertEqual(os.listdir(self.dir), [])
 
-    def test_missing_folder_fails_without_a_usage_error(self):
-        r = run("--random", "7", "--output-dir", os.path.join(self.dir, "missing"))
-        self.assertEqual(r.returncode, 1)
-        self.assertIn(b"random-7-1.tph", r.stderr)
+    def test_a_missing_folder_is_made(self):
+        out = os.path.join(self.dir, "missing", "deeper")
+        r = run("--random", "7", "--output-dir", out)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(sorted(os.listdir(out)), ["random-7-1.tph", "random-7-1.wav"])
 
 
 if __name__ == "__main__":

@@ -138,7 +138,7 @@ class Formats(Case):
         self.assertIn("22051", p.stderr)
 
     def test_length(self):
-        cases = [("1.5", 66151), ("0.05", 2206), ("2", 88201), ("0", 1), ("0.00001", 1), ("5e-1", 22051),
+        cases = [("1.5", 66151), ("0.05", 2206), ("2", 88201), ("5e-1", 22051),
                  (".25", 11026), ("1.", 44101), ("1E0", 44101)]
         for text, count in cases:
             with self.subTest(length=text):
@@ -193,7 +193,7 @@ class Instruments(Case):
         rec = tph.fresh()
         tph.set_byte(rec, "Osc2Kind", 13)
         self.instrument("k.tph", rec)
-        r = self.ok("k.tph", "k.wav")
+        r = self.ok("--force", "k.tph", "k.wav")
         self.assertEqual(r.stderr, b"")
         self.assertEqual(sox_stat("k.wav")["Maximum amplitude"], 0)
 
@@ -218,13 +218,16 @@ class Errors(Case):
         tph.kind(circle, 1, "circular")
         tph.set_real(circle, "Osc1Param1", tph.Fraction(1, 2))
         self.instrument("circle.tph", circle)
+        huge = tph.fresh()
+        tph.set_real(huge, "SampleLength", 10 ** 30)
+        self.instrument("huge.tph", huge)
         cases = [  # arguments, expected standard error
             (["short.tph", "out.wav"], "tessaphon-render: short.tph: Read beyond end of file\n"),
             (["missing.tph", "out.wav"], "tessaphon-render: missing.tph: File not found\n"),
-            (["zero.tph", "out.wav"], "tessaphon-render: zero.tph: Floating point division by zero\n"),
+            (["--force", "zero.tph", "out.wav"], "tessaphon-render: zero.tph: Floating point division by zero\n"),
             (["circle.tph", "out.wav"], "tessaphon-render: circle.tph: Invalid floating point operation\n"),
-            (["--length", "1e30", "out.wav"], "tessaphon-render: out.wav: Invalid floating point operation\n"),
-            (["zero.tph", "no/dir/out.wav"], "tessaphon-render: no/dir/out.wav: File not found\n"),
+            (["--force", "huge.tph", "out.wav"], "tessaphon-render: huge.tph: Invalid floating point operation\n"),
+            (["--force", "zero.tph", "no/dir/out.wav"], "tessaphon-render: no/dir/out.wav: File not found\n"),
             (["no/dir/out.wav"], "tessaphon-render: no/dir/out.wav: File not found\n"),
         ]
         with open("out.wav", "wb") as f:
@@ -235,7 +238,7 @@ class Errors(Case):
                 self.assertEqual(r.returncode, 1)
                 self.assertEqual(r.stderr.decode(), err)
                 self.assertEqual(read("out.wav"), b"keep me")
-        self.assertEqual(self.files(), ["circle.tph", "out.wav", "short.tph", "zero.tph"])
+        self.assertEqual(self.files(), ["circle.tph", "huge.tph", "out.wav", "short.tph", "zero.tph"])
 
     def test_full_disk(self):
         if not os.path.exists("/dev/full"):
@@ -250,7 +253,11 @@ class Errors(Case):
                  ["--length", "", "a.wav"], ["--length", "1e", "a.wav"], ["--length", "1.2.3", "a.wav"],
                  ["--length", "inf", "a.wav"], ["--length", "nan", "a.wav"], ["--length", "0x10", "a.wav"],
                  ["--length", " 1", "a.wav"], ["--length", "1e40", "a.wav"], ["--output-dir", "."],
-                 ["-x", "a.wav"]]
+                 ["-x", "a.wav"],
+                 # Lengths the program cannot set, and dither that would do nothing.
+                 ["--length", "0", "a.wav"], ["--length", "0.00001", "a.wav"], ["--length", "0.0499", "a.wav"],
+                 ["--length", "500.01", "a.wav"], ["--length", "1e30", "a.wav"], ["--dither", "a.wav"],
+                 ["--dither", "--bits", "16", "a.wav"]]
         for args in cases:
             with self.subTest(args=args):
                 r = run(*args)
@@ -277,6 +284,51 @@ class Errors(Case):
         self.assertIn(b"--output-dir", r.stdout)
         r = self.ok("--version")
         self.assertRegex(r.stdout.decode(), r"^tessaphon-render \d+\.\d+\n$")
+
+
+class RefusedInstruments(Case):
+    """Files whose size or values the program never writes: refused, naming
+    the file and the first bad field, unless --force is given."""
+
+    def test_refused_unless_forced(self):
+        with open("junk.tph", "wb") as f:
+            f.write(bytes((i * 37 + 11) % 256 for i in range(1000)))
+        kind = tph.fresh()
+        tph.set_byte(kind, "Osc1Kind", 200)
+        freq = tph.fresh()
+        tph.set_real(freq, "Osc2Freq", -5)
+        self.instrument("kind.tph", kind)
+        self.instrument("freq.tph", freq)
+        self.instrument("long.tph", bytes(tph.fresh()) + b"more")
+        cases = [("junk.tph", "size 1000 bytes, not 456"), ("kind.tph", "Osc1Kind 200 is no waveform"),
+                 ("freq.tph", "Osc2Freq -5 is not above 0 and at most 32000"), ("long.tph", "size 460 bytes, not 456")]
+        for name, why in cases:
+            with self.subTest(name=name):
+                r = run(name, "out.wav")
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr.decode(), f"tessaphon-render: {name}: not a Tessaphon instrument: {why} "
+                                                    "(--force renders it anyway)\n")
+                self.assertFalse(os.path.exists("out.wav"))
+        # Forced, the longer file renders from its first 456 bytes.
+        self.ok("--force", "long.tph", "forced.wav")
+        self.ok("fresh.wav")
+        self.assertEqual(read("forced.wav"), read("fresh.wav"))
+        # In a batch the refused ones fail and the rest are written.
+        self.instrument("bell.tph", tph.bell())
+        r = run("--output-dir", "out", "junk.tph", "bell.tph", "kind.tph")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual([line.split(": ")[1] for line in r.stderr.decode().splitlines()], ["junk.tph", "kind.tph"])
+        self.assertEqual(os.listdir("out"), ["bell.wav"])
+
+    def test_a_loop_past_the_end_counts_the_real_values(self):
+        # 48695.774308 s: 2^31 - 1 values and one more, past a 32-bit count.
+        rec = tph.fresh()
+        tph.set_real(rec, "SampleLength", tph.Fraction("48695.774308"))
+        self.instrument("vast.tph", rec)
+        r = run("--force", "--format", "xi", "--loop", "0:2147483649", "vast.tph", "v.xi")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn(b"ends past the end of the sample (2147483648 values)", r.stderr)
+        self.assertFalse(os.path.exists("v.xi"))
 
 
 class NotRegularOutputs(Case):
@@ -417,11 +469,18 @@ class OutputDir(Case):
         for name in ("a", "b"):
             self.assertEqual(os.path.getsize(f"xi/{name}.xi"), 338 + 2 * 11026)
 
-    def test_missing_folder(self):
+    def test_missing_folder_is_made_or_one_message_says_why_not(self):
         self.instrument("a.tph", tph.bass())
-        r = run("--output-dir", "nowhere", "a.tph")
-        self.assertEqual(r.returncode, 1)
-        self.assertEqual(r.stderr.decode(), "tessaphon-render: nowhere/a.wav: File not found\n")
+        self.ok("--output-dir", "nowhere/deeper", "a.tph")
+        self.assertEqual(os.listdir("nowhere/deeper"), ["a.wav"])
+        self.instrument("file", b"x")
+        for folder, why in (("file/sub", "Not a directory"), ("file", "Not a directory")):
+            with self.subTest(folder=folder):
+                r = run("--output-dir", folder, "a.tph", "a.tph")
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr.decode(),
+                                 f"tessaphon-render: {folder}: the output folder cannot be made: {why}\n")
+        self.assertEqual(self.files(), ["a.tph", "file", "nowhere"])
 
 
 if __name__ == "__main__":

@@ -40,8 +40,9 @@ class Jobs(cli.Case):
             self.instrument("slow.tph", slow_fault),
             self.instrument("pluck.tph", tph.pluck()),
         ] + [self.instrument(f"pad{i}.tph", tph.pad()) for i in range(8)]
-        one = run("--jobs", "1", "--output-dir", "one", *files)
-        four = run("--jobs", "4", "--output-dir", "four", *files)
+        # Values the program never writes, so that the faults are the renderer's.
+        one = run("--force", "--jobs", "1", "--output-dir", "one", *files)
+        four = run("--force", "--jobs", "4", "--output-dir", "four", *files)
         self.assertEqual(one.returncode, 1)
         self.assertEqual(four.returncode, 1)
         self.assertEqual(four.stderr.decode().replace("four/", "one/"), one.stderr.decode())
@@ -55,7 +56,7 @@ class Jobs(cli.Case):
             with self.subTest(name=name):
                 self.assertEqual(read(f"four/{name}"), read(f"one/{name}"))
 
-    def test_options_an_instrument_cannot_take_stop_the_batch_at_it(self):
+    def test_options_an_instrument_cannot_take_stop_the_batch_before_anything_is_written(self):
         # bass.tph is 1 s long: a loop to value 50000 is a usage error there.
         files = [self.instrument("pad.tph", tph.pad()), self.instrument("bass.tph", tph.bass())] + [
             self.instrument(f"pad{i}.tph", tph.pad()) for i in range(6)]
@@ -66,17 +67,16 @@ class Jobs(cli.Case):
             outcomes.append((r.returncode, r.stderr, sorted(os.listdir(jobs))))
         self.assertEqual(outcomes[0][0], 2)
         self.assertIn(b"--loop 100:50000", outcomes[0][1])
-        self.assertEqual(outcomes[0][2], ["pad.xi"])
+        self.assertEqual(outcomes[0][2], [])
         self.assertEqual(outcomes[1], outcomes[0])
-        self.assertEqual(read("4/pad.xi"), read("1/pad.xi"))
 
     def test_a_long_rendering_is_the_same_on_every_number_of_threads(self):
         self.instrument("evolving.tph", tph.never_settling(20))
-        self.ok("--jobs", "1", "evolving.tph", "one.xi")
+        self.ok("--force", "--jobs", "1", "evolving.tph", "one.xi")
         first = read("one.xi")
         for jobs in (["--jobs", "2"], ["--jobs=7"], ["--jobs", "15"], []):
             with self.subTest(jobs=jobs):
-                self.ok(*jobs, "evolving.tph", "many.xi")
+                self.ok(*jobs, "--force", "evolving.tph", "many.xi")
                 self.assertEqual(read("many.xi"), first)
 
     def test_bad_numbers_of_threads(self):

@@ -1,10 +1,13 @@
 #include "core/errors.h"
+#include "files/out_file.h"
 #include "files/posix_file.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -12,6 +15,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace tph;
 namespace fs = std::filesystem;
@@ -256,4 +260,124 @@ TEST_F(PosixFile, SameFileComparesDeviceAndInodeNotNames)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SameFile(c.x, c.y), c.same) << c.x << " / " << c.y;
+}
+
+namespace {
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Named temporaries for the one test that sets them, unnamed files after.
+class NamedTemporaries {
+public:
+    explicit NamedTemporaries(bool on)
+    {
+        if (on)
+            ::setenv("TESSAPHON_NAMED_TEMPORARIES", "1", 1);
+    }
+    ~NamedTemporaries() { ::unsetenv("TESSAPHON_NAMED_TEMPORARIES"); }
+};
+
+} // namespace
+
+TEST_F(PosixFile, AnOutputHasNoNameUntilItIsCompleteInBothWaysOfWriting)
+{
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporaries" : "unnamed files");
+        const NamedTemporaries mode(named);
+        fs::remove_all(dir_.path());
+        fs::create_directories(dir_.path());
+        test::WriteText(Path("old"), "keep");
+        fs::permissions(Path("old"), fs::perms(0640));
+        fs::create_symlink("old", Path("link"));
+        {
+            OutFile fresh(Path("new"));
+            OutFile replacing(Path("link"));
+            fresh.Write("new data", 8);
+            replacing.Write("replaced", 8);
+            // While writing: an unnamed file shows nowhere, a named one as
+            // this process's temporary beside the target.
+            const std::vector<std::string> during = Names(dir_.path());
+            if (named) {
+                ASSERT_EQ(during.size(), 4u);
+                EXPECT_EQ(during[0].rfind(TemporaryPrefix(), 0), 0u);
+                EXPECT_EQ(during[1].rfind(TemporaryPrefix(), 0), 0u);
+            } else {
+                EXPECT_EQ(during, (std::vector<std::string>{"link", "old"}));
+            }
+            fresh.Commit();
+            replacing.Commit();
+            {
+                OutFile abandoned(Path("never"));
+                abandoned.Write("lost", 4);
+            }
+        }
+        EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"link", "new", "old"}));
+        EXPECT_EQ(test::ReadText(Path("new")), "new data");
+        // Through the link, the file it leads to is replaced, keeping its rights.
+        EXPECT_TRUE(fs::is_symlink(Path("link")));
+        EXPECT_EQ(test::ReadText(Path("old")), "replaced");
+        EXPECT_EQ(fs::status(Path("old")).permissions(), fs::perms(0640));
+    }
+}
+
+TEST_F(PosixFile, AnUnnamedFileIsNamedOnceAndNeverOverAnother)
+{
+    Fd fd;
+    const int err = CreateUnnamedFile(dir_.string() + "/", fd);
+    if (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)
+        GTEST_SKIP() << "no unnamed files on this file system";
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(WriteAll(fd.get(), "abc", 3), 0);
+    EXPECT_TRUE(Names(dir_.path()).empty());
+    test::WriteText(Path("taken"), "keep");
+    EXPECT_EQ(NameUnnamedFile(fd, Path("taken")), EEXIST);
+    EXPECT_EQ(test::ReadText(Path("taken")), "keep");
+    EXPECT_EQ(NameUnnamedFile(fd, Path("given")), 0);
+    EXPECT_EQ(test::ReadText(Path("given")), "abc");
+    EXPECT_EQ(CreateUnnamedFile(Path("missing") + "/", fd), ENOENT);
+}
+
+TEST_F(PosixFile, OnlyThisProcessesOwnTemporariesAreRemoved)
+{
+    const std::string own = TemporaryPrefix();
+    test::WriteText(Path((own + "abcdefgh").c_str()), "x");
+    test::WriteText(Path(".tph-1-abcdefgh"), "another process's");
+    test::WriteText(Path("keep"), "x");
+    fs::create_directory(Path((own + "folder").c_str()));
+    fs::create_symlink(Path("keep"), Path((own + "link").c_str()));
+    RemoveOwnTemporaries(dir_.string() + "/");
+    EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{".tph-1-abcdefgh", own + "folder", own + "link", "keep"}));
+    EXPECT_EQ(test::ReadText(Path("keep")), "x");
+    EXPECT_EQ(TemporaryFolderFor(Path((own + "link").c_str())), dir_.string() + "/");
+    EXPECT_EQ(TemporaryFolderFor("plain"), "");
+}
+
+TEST_F(PosixFile, APipeWhoseReaderHasGoneIsAnErrorThatNamesTheOutput)
+{
+    struct sigaction ignore {}, saved {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &saved);
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Fd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(reader.valid());
+    OutFile out(fifo);
+    reader.Reset();
+    try {
+        out.Write("sound", 5);
+        ADD_FAILURE() << "written to a pipe nobody reads";
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.code(), EPIPE);
+        EXPECT_EQ(e.what(), "nothing is reading from " + fifo + " any more");
+    }
+    ::sigaction(SIGPIPE, &saved, nullptr);
+    EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"fifo"});
 }
