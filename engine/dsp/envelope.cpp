@@ -32,6 +32,18 @@ EnvelopeSetup SetUpEnvelope(std::int32_t AttackMs, std::int32_t DecayMs)
     return e;
 }
 
+std::optional<long double> SettledEnvelopeGain(const EnvelopeSetup& e, std::int32_t SampleIndex)
+{
+    if (e.faults || SampleIndex <= e.AttackLen)
+        return std::nullopt;
+    if (e.DecayRate == 0.0L)
+        return 1.0L;
+    // Later samples only go further past the end: the rate is positive.
+    if (e.DecayRate > 0.0L && SampleIndex * e.DecayRate > 1.0L)
+        return 0.0L;
+    return std::nullopt;
+}
+
 long double EnvelopeGain(std::int32_t SampleIndex, std::int32_t AttackMs, std::int32_t DecayMs)
 {
     EnvelopeSetup e = SetUpEnvelope(AttackMs, DecayMs);

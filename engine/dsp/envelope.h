@@ -4,6 +4,7 @@
 #include "dsp/real48_fast.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace tph {
 
@@ -33,5 +34,10 @@ inline long double EnvelopeGainAt(std::int32_t SampleIndex, const EnvelopeSetup&
         return 0.0L;
     return FastRoundReal48(1.0L - x, faults);
 }
+
+// The gain from sample SampleIndex on when it stays the same for every later
+// sample (a decay of 0 holds 1, a decay that has run out holds 0), the one
+// EnvelopeGainAt gives there without a fault; nothing while it still moves.
+std::optional<long double> SettledEnvelopeGain(const EnvelopeSetup& e, std::int32_t SampleIndex);
 
 } // namespace tph

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -95,6 +97,37 @@ TEST(EnvelopeGain, AgreesWithTheLiteralFormulas)
         std::int32_t a = i % 3 == 0 ? 0 : ms(rng) / 8, d = i % 5 == 0 ? 0 : ms(rng);
         std::int32_t s = i % 2 ? idx(rng) : idx(rng) % 100000;
         EXPECT_EQ(EnvelopeGain(s, a, d), reference::EnvelopeGain(s, a, d)) << s << " " << a << " " << d;
+    }
+}
+
+// A settled gain lets the renderer reuse one table for the rest of the
+// sample, so it must be what every later sample gets.
+TEST(EnvelopeGain, ASettledGainHoldsForEveryLaterSample)
+{
+    struct Case {
+        std::int32_t attack, decay, index;
+        std::optional<long double> settled;
+    } cases[] = {
+        {10, 0, 440, std::nullopt}, {10, 0, 441, 1.0L},        // the attack's last sample still rises
+        {0, 0, 1, 1.0L},            {10, 100, 441, std::nullopt}, // decaying
+        {10, 100, 4401, 0.0L},      {10, 5, 441, 0.0L},          // run out, or shorter than the attack
+        {0, -100, 5, std::nullopt}, {1 << 30, 0, 5, std::nullopt}, // rising again; a rate that faults
+        {50000000, 0, 0, 1.0L},     {0, 100, 2147483647, 0.0L},
+    };
+    std::mt19937 rng(3);
+    for (const Case& c : cases) {
+        const EnvelopeSetup e = SetUpEnvelope(c.attack, c.decay);
+        const std::optional<long double> g = SettledEnvelopeGain(e, c.index);
+        EXPECT_EQ(g, c.settled) << c.attack << " " << c.decay << " " << c.index;
+        if (!g)
+            continue;
+        std::uniform_int_distribution<std::int32_t> later(c.index, 2147483647);
+        for (int k = 0; k < 1000; ++k) {
+            const std::int32_t i = k < 10 ? c.index + std::min(k, 2147483647 - c.index) : later(rng);
+            unsigned faults = 0;
+            EXPECT_EQ(EnvelopeGainAt(i, e, faults), *g) << c.attack << " " << c.decay << " " << i;
+            EXPECT_EQ(faults, 0u);
+        }
     }
 }
 

@@ -49,8 +49,8 @@ protected:
 
     test::Bytes Record() const
     {
-        test::Bytes b(sizeof prog.Instrument);
-        std::memcpy(b.data(), &prog.Instrument, sizeof prog.Instrument);
+        test::Bytes b(sizeof prog.Editor.Instrument());
+        std::memcpy(b.data(), &prog.Editor.Instrument(), sizeof prog.Editor.Instrument());
         return b;
     }
 };

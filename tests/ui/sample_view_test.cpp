@@ -6,7 +6,7 @@
 #include "windows/export_options_window.h"
 #include "formats/prepared_sample.h"
 #include "formats/tuning.h"
-#include "edit/instrument_watch.h"
+#include "model/instrument_editor.h"
 #include "view/keyboard_piano.h"
 #include "view/live_render.h"
 #include "dsp/real48.h"
@@ -79,7 +79,7 @@ protected:
     std::vector<char> Rendered()
     {
         const std::string ref = Path("reference.wav");
-        WriteWaveFile(ref, prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+        WriteWaveFile(ref, prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2));
         std::vector<char> wav = ReadAll(ref);
         std::filesystem::remove(ref);
         return std::vector<char>(wav.begin() + 44, wav.end());
@@ -194,7 +194,7 @@ TEST_F(SampleViewTest, SizeAndPlaceAndPlayOnChangeAreRemembered)
     form.reset();
 
     form = std::make_unique<MainWindow>(prog);
-    prog.Form1 = form.get();
+    prog.Main = form.get();
     u = form->form();
     menu = form->findChild<ViewMenu*>();
     v = Open();
@@ -210,7 +210,7 @@ TEST_F(SampleViewTest, ShowsTheRenderedSampleWithItsFigures)
     ASSERT_TRUE(s && s->Ok());
     EXPECT_EQ(Bytes(*s), Rendered());
     EXPECT_EQ(v->form()->LengthLabel->text(), "Length: 22051 values, 0.500 s");
-    const SampleFacts f = MeasureSample(s->Overview.Values(), ClampLevelsFor(prog.Instrument));
+    const SampleFacts f = MeasureSample(s->Overview.Values(), ClampLevelsFor(prog.Editor.Instrument()));
     EXPECT_EQ(v->form()->PeakLabel->text(), QString("Peak: %1 dBFS").arg(PeakDbfs(f.Peak), 0, 'f', 2));
     EXPECT_EQ(v->form()->ClipLabel->text(), QString("Clipped: %1").arg(f.Clipped));
 
@@ -263,11 +263,11 @@ TEST_F(SampleViewTest, EveryKindOfChangeIsRedrawn)
 TEST_F(SampleViewTest, ABurstOfEditsEndsWithThePictureOfTheLast)
 {
     // Long enough that renderings are still under way when the next edit comes.
-    prog.Instrument.SampleLength = ToReal48(10.0L);
-    prog.Instrument.SlideOn = true;
-    prog.Instrument.SlideUpDown = true;
-    prog.Instrument.SlideRatio = ToReal48(0.000003L);
-    form->Watch()->Check();
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = ToReal48(10.0L); });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SlideOn = true; });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SlideUpDown = true; });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SlideRatio = ToReal48(0.000003L); });
+    prog.Editor.Flush();
     SampleView* v = Open();
     QSignalSpy shown(&v->Renderer(), &LiveRender::Rendered);
     for (int i = 0; i < 50; ++i)
@@ -283,8 +283,8 @@ TEST_F(SampleViewTest, ARenderingErrorIsTextInTheViewOverTheGreyedPicture)
 {
     SampleView* v = Open();
     const auto before = v->Canvas()->Sample();
-    prog.Instrument.DivFact = ToReal48(0.0L); // only a file brings this
-    form->Watch()->Check();
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.DivFact = ToReal48(0.0L); }); // only a file brings this
+    prog.Editor.Flush();
     ASSERT_TRUE(WaitForPicture(v));
     std::string saved;
     try {
@@ -320,7 +320,7 @@ TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
         StoreExportFormat(settings, format);
     }
     form = std::make_unique<MainWindow>(prog);
-    prog.Form1 = form.get();
+    prog.Main = form.get();
     u = form->form();
     menu = form->findChild<ViewMenu*>();
     Guarded([this] { form->Sine1Click(); });
@@ -329,7 +329,7 @@ TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
     Guarded([this] { u->SmoCBox->setChecked(false); });
     Guarded([this] { u->SlideEnabledBox->setChecked(false); });
     v = Open();
-    const Rendering r = RenderInMemory(prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    const Rendering r = RenderInMemory(prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2));
     const auto plan = PlanAutoLoop(r.Settled);
     ASSERT_TRUE(plan.has_value()) << "the instrument settles";
     ASSERT_TRUE(v->Canvas()->Sample()->Loop.has_value());
@@ -348,7 +348,7 @@ TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !v->Canvas()->Sample()->Loop.has_value(); }, 10000));
     ASSERT_TRUE(WaitForPicture(v));
     const double measured = static_cast<double>(
-        FrequencyOfPitch(PitchFor({TuneMode::Auto, 60}, r.Values, r.Settled, prog.Instrument, 44100)));
+        FrequencyOfPitch(PitchFor({TuneMode::Auto, 60}, r.Values, r.Settled, prog.Editor.Instrument(), 44100)));
     EXPECT_NEAR(v->Canvas()->Sample()->RootHz, measured, 1e-9);
     EXPECT_NEAR(measured, 44100.0 / 401, 0.01); // oscillator 2's period
 }
@@ -445,8 +445,8 @@ TEST_F(SampleViewTest, SpaceAgainOrEscapeStops)
 {
     ScratchDir scratch;
     DiskOutput out(scratch);
-    prog.Instrument.SampleLength = ToReal48(20.0L);
-    form->Watch()->Check();
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = ToReal48(20.0L); });
+    prog.Editor.Flush();
     SampleView* v = Open();
     for (int stopKey : {Qt::Key_Space, Qt::Key_Escape}) {
         Key(v, Qt::Key_Space);

@@ -1,11 +1,7 @@
 #include "desktop/preset_menu.h"
 
-#include "ui_main_window.h"
-
-#include "dialogs/error_box.h"
 #include "files/config.h"
 #include "files/instrument_file.h"
-#include "windows/main_window.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,14 +79,13 @@ QString WithMnemonic(const QString& name, QString& taken)
 
 } // namespace
 
-PresetMenu::PresetMenu(MainWindow& form) : QObject(&form), menu_(new QMenu(QStringLiteral("&Presets"), &form))
+PresetMenu::PresetMenu(QMenu* fileMenu, QAction* before, QObject* parent)
+    : QObject(parent), menu_(new QMenu(QStringLiteral("&Presets"), fileMenu))
 {
     menu_->setObjectName(QStringLiteral("Presets"));
-    form.form()->File1->insertMenu(form.form()->OpenInstrumentAction, menu_);
+    fileMenu->insertMenu(before, menu_);
     // Presets may be added or removed while the program runs.
     connect(menu_, &QMenu::aboutToShow, this, &PresetMenu::Rebuild);
-    connect(this, &PresetMenu::Chosen, &form,
-            [&form](const std::string& name) { Guarded([&] { form.OpenInstrumentFile(name); }); });
     Rebuild();
 }
 

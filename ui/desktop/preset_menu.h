@@ -8,14 +8,14 @@
 
 #include <string>
 
-class MainWindow;
+class QAction;
 class QMenu;
 
 class PresetMenu : public QObject {
     Q_OBJECT
 public:
-    // Puts the submenu in front of "&Open Instrument...".
-    explicit PresetMenu(MainWindow& form);
+    // Puts the submenu into `fileMenu` in front of `before`.
+    PresetMenu(QMenu* fileMenu, QAction* before, QObject* parent);
 
     QMenu* Menu() const { return menu_; }
     // Where the presets are: share/tessaphon/presets beside the program's
@@ -24,7 +24,7 @@ public:
     static QString Folder();
 
 signals:
-    // A preset was picked; the window has opened it.
+    // An entry was picked: open that file.
     void Chosen(const std::string& name);
 
 private:

@@ -19,7 +19,6 @@ class MainWindow;
 }
 
 class EditMenu;
-class InstrumentWatch;
 class QCheckBox;
 class QLabel;
 class ExportOptionsWindow;
@@ -43,8 +42,6 @@ public:
     MediaPlayer* MediaPlayer1() const;
     WaveBox* PaintBox1() const;
     WaveBox* PaintBox2() const;
-    // Tells when an action anywhere in the program changed the instrument.
-    InstrumentWatch* Watch() const { return watch_; }
     // Undo, redo, randomise and mutate.
     EditMenu* Edit() const { return editMenu_; }
 
@@ -106,8 +103,6 @@ public:
     void DivFactChange();
 
     // Waveforms.
-    void BuildWaveTable1(std::uint8_t kind);
-    void BuildWaveTable2(std::uint8_t kind);
     void DrawWave1();
     void DrawWave2();
     void Sine1Click();
@@ -172,7 +167,12 @@ private:
     void SaveWave(int osc);
     void CopyOscillator(int from, int to);
     void FreqRule(int osc);
-    void FactorRule(QLineEdit* box, tph::Real48& field);
+    void FactorRule(QLineEdit* box, tph::ControlId field);
+    void ShowCaptions();
+    // The state replaced from elsewhere (undo, a kept session): the controls
+    // and displays show it.
+    void ShowReplaced();
+    const tph::TInstrumentRec& rec() const { return editor_.Instrument(); }
     void DrawWave(int osc);
     void RefreshSampleSettings();
 
@@ -186,10 +186,10 @@ private:
     void ConnectDesktop();
 
     Program& prog_;
+    InstrumentEditor& editor_;
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<ExportOptionsWindow> exportOptions_;
     RecentFiles* recent_ = nullptr;
-    InstrumentWatch* watch_ = nullptr;
     EditMenu* editMenu_ = nullptr;
     // The instrument file opened or saved last, and the sample and waveform
     // files written last: saving onto them again asks nothing.

@@ -3,7 +3,7 @@
 #include "ui_sample_view.h"
 
 #include "audio/audition.h"
-#include "edit/instrument_watch.h"
+#include "model/instrument_editor.h"
 #include "view/keyboard_piano.h"
 #include "preview/piano_notes.h"
 #include "edit/program.h"
@@ -44,7 +44,7 @@ QPoint PlaceBeside(const QRect& main, const QSize& size, const QRect& screen)
             std::max(screen.top(), std::min(main.top(), screen.bottom() + 1 - size.height()))};
 }
 
-SampleView::SampleView(Program& prog, InstrumentWatch& watch, FormatSource format, QWidget* parent)
+SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
     : QWidget(parent, Qt::Window), prog_(prog), format_(std::move(format)), ui_(std::make_unique<Ui::SampleView>()),
       render_(new LiveRender(this)), audition_(new Audition(this)), piano_(new KeyboardPiano(this))
 {
@@ -58,7 +58,7 @@ SampleView::SampleView(Program& prog, InstrumentWatch& watch, FormatSource forma
     settle_.setInterval(kSettleMs);
     playhead_.setInterval(30);
 
-    connect(&watch, &InstrumentWatch::Changed, this, [this] { Changed(); });
+    connect(&prog.Editor, &InstrumentEditor::Changed, this, [this] { Changed(); });
     connect(render_, &LiveRender::Rendered, this, [this](std::shared_ptr<const RenderedSample> s) { Show(s); });
     connect(&settle_, &QTimer::timeout, this, [this] {
         if (!ui_->PlayOnChange->isChecked())

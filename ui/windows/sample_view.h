@@ -16,7 +16,7 @@ class SampleView;
 
 struct Program;
 class Audition;
-class InstrumentWatch;
+class InstrumentEditor;
 class KeyboardPiano;
 class SampleCanvas;
 
@@ -33,7 +33,7 @@ public:
     // `format` tells the export options, whose loop is marked and whose
     // tuning gives the piano its pitch.
     using FormatSource = std::function<tph::SampleFormat()>;
-    SampleView(Program& prog, InstrumentWatch& watch, FormatSource format, QWidget* parent = nullptr);
+    SampleView(Program& prog, FormatSource format, QWidget* parent = nullptr);
     ~SampleView() override;
 
     Ui::SampleView* form() const { return ui_.get(); }
