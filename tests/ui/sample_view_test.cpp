@@ -507,6 +507,29 @@ TEST_F(SampleViewTest, PianoKeysPlayNotesOverTheOutput)
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
+// Three notes of a loud sample once put 39% of the values at full scale.
+TEST_F(SampleViewTest, AChordOfPianoKeysNeverClips)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch);
+    SampleView* v = Open();
+    const std::vector<std::int16_t> sound = Samples16(Rendered());
+    ASSERT_GT(PeakAbs(sound, 0, sound.size()), 20000); // loud enough for three to clip
+    for (int key : {Qt::Key_Z, Qt::Key_C, Qt::Key_B})
+        QTest::keyPress(v, static_cast<Qt::Key>(key));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->Player().SoundingNotes().size() == 3; }, 10000));
+    EXPECT_EQ(v->Player().SoundingNotes(), (std::vector<int>{60, 64, 67}));
+    QTest::qWait(500);
+    for (int key : {Qt::Key_Z, Qt::Key_C, Qt::Key_B})
+        QTest::keyRelease(v, static_cast<Qt::Key>(key));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->Player().SoundingNotes().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadAll(out.file()).size() > 2 * 44100; }, 10000));
+    const std::vector<std::int16_t> played = Samples16(ReadAll(out.file()));
+    ASSERT_GT(PeakAbs(played, 0, played.size()), 20000); // the chord was heard
+    EXPECT_EQ(std::count_if(played.begin(), played.end(), [](std::int16_t x) { return std::abs(x) >= 32767; }), 0);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
 // A record may hold any tiny pitch; a note played from it once held the window
 // for good while its resampler was set up.
 TEST_F(SampleViewTest, ANoteFarFromTheSamplesPitchIsAMessageAndNeverHoldsTheWindow)

@@ -169,7 +169,7 @@ void SampleView::PlayStop()
 void SampleView::StopAll()
 {
     audition_->Stop();
-    audition_->AllNotesOff();
+    audition_->SoundOff();
     piano_->ReleaseAll();
     UpdatePlayButton();
 }
@@ -218,8 +218,9 @@ bool SampleView::event(QEvent* event)
 {
     // Keys held when the window loses the keyboard would never be released.
     if (event->type() == QEvent::WindowDeactivate) {
+        for (int note : piano_->HeldNotes())
+            audition_->NoteOff(note);
         piano_->ReleaseAll();
-        audition_->AllNotesOff();
     }
     // Space, Escape and the piano keys are the view's, not shortcuts.
     if (event->type() == QEvent::ShortcutOverride) {
