@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -109,6 +110,17 @@ protected:
 
     // One action of the user's, which the watch reports at its end.
     static void Edit(const std::function<void()>& change) { Guarded(change); }
+
+    // Pixels in the ink of clipped values.
+    static int ClipInkPixels(SampleCanvas* c)
+    {
+        const QImage image = c->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == QColor(220, 20, 20);
+        return n;
+    }
 
     ViewMenu* menu = nullptr;
     QTemporaryDir settingsDir;
@@ -214,6 +226,13 @@ TEST_F(SampleViewTest, ShowsTheRenderedSampleWithItsFigures)
     EXPECT_EQ(v->form()->PeakLabel->text(), QString("Peak: %1 dBFS").arg(PeakDbfs(f.Peak), 0, 'f', 2));
     EXPECT_EQ(v->form()->ClipLabel->text(), QString("Clipped: %1").arg(f.Clipped));
 
+    // Quietly: nothing is clipped and nothing is drawn as clipped.
+    Edit([&] { u->O1AmplSB->setValue(40); }); // 0.4 each: at most 0.8 of full scale
+    Edit([&] { u->O2AmplSB->setValue(40); });
+    ASSERT_TRUE(WaitForPicture(v));
+    ASSERT_EQ(v->Canvas()->Sample()->Facts.Clipped, 0u);
+    EXPECT_EQ(ClipInkPixels(v->Canvas()), 0);
+
     // Driven hard: the clamp's level, counted and shown in red.
     Edit([&] { u->OverDriveSB->setValue(u->OverDriveSB->maximum()); });
     ASSERT_TRUE(WaitForPicture(v));
@@ -223,6 +242,14 @@ TEST_F(SampleViewTest, ShowsTheRenderedSampleWithItsFigures)
     EXPECT_EQ(v->form()->ClipLabel->text(), QString("Clipped: %1").arg(clipped));
     EXPECT_EQ(v->form()->ClipLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(v->form()->PeakLabel->text(), QString("Peak: %1 dBFS").arg(PeakDbfs(32766), 0, 'f', 2));
+    // ... and marked in the picture, fitted and zoomed in to single values.
+    EXPECT_GT(ClipInkPixels(v->Canvas()), 0);
+    for (int i = 0; i < 40; ++i)
+        Key(v, Qt::Key_Plus);
+    const std::size_t at = static_cast<std::size_t>(
+        std::find_if(values.begin(), values.end(), [](std::int16_t x) { return std::abs(x) == 32766; }) - values.begin());
+    v->Canvas()->ScrollTo(static_cast<double>(at) - 2);
+    EXPECT_GT(ClipInkPixels(v->Canvas()), 0);
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
@@ -392,6 +419,36 @@ TEST_F(SampleViewTest, ZoomScrollAndFit)
     EXPECT_TRUE(c->Fitted());
     // Drawing any of these does not fail.
     EXPECT_FALSE(c->grab().isNull());
+}
+
+TEST_F(SampleViewTest, ZoomedInAPositionBarShowsAndMovesThePlace)
+{
+    SampleView* v = Open();
+    SampleCanvas* c = v->Canvas();
+    QScrollBar* bar = v->form()->PositionBar;
+    EXPECT_FALSE(bar->isVisible()); // the whole sample is shown
+
+    for (int i = 0; i < 4; ++i)
+        Key(v, Qt::Key_Plus);
+    ASSERT_FALSE(c->Fitted());
+    EXPECT_TRUE(bar->isVisible());
+    const int visible = static_cast<int>(std::ceil(c->VisibleValues()));
+    EXPECT_EQ(bar->pageStep(), visible);
+    EXPECT_EQ(bar->maximum(), static_cast<int>(c->Length()) - visible);
+    EXPECT_EQ(bar->value(), std::lround(c->FirstValue()));
+
+    bar->setValue(bar->maximum()); // the bar moves the picture to the end...
+    EXPECT_NEAR(c->FirstValue() + c->VisibleValues(), static_cast<double>(c->Length()), 1.0);
+    bar->setValue(1000);
+    EXPECT_EQ(c->FirstValue(), 1000);
+    QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, QPoint(200, 80));
+    QTest::mouseMove(c, QPoint(100, 80)); // ... and follows it
+    QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, QPoint(100, 80));
+    EXPECT_GT(c->FirstValue(), 1000);
+    EXPECT_EQ(bar->value(), std::lround(c->FirstValue()));
+
+    Key(v, Qt::Key_Home);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(SampleViewTest, OctaveKeysChangeTheShownOctaveWithinRange)

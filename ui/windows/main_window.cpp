@@ -467,22 +467,26 @@ void MainWindow::SaveInstrumentClick()
     DrawWave2();
 }
 
+QStringList MainWindow::SampleFilters()
+{
+    QStringList filters;
+    for (const ContainerFacts& c : Containers())
+        filters << QString::fromStdString(DialogFilter(c));
+    return filters;
+}
+
 void MainWindow::SaveSampleClick()
 {
     if (RAWSave.Execute(this)) {
-        static const char* const extensions[] = {".RAW", ".XI", ".WAV"};
-        const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= 3 ? RAWSave.FilterIndex : 1;
+        const auto containers = Containers();
+        const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= static_cast<int>(containers.size())
+                              ? RAWSave.FilterIndex
+                              : 1;
+        const ContainerFacts& container = containers[static_cast<std::size_t>(index - 1)];
         if (RAWSave.FileName.find('.') == std::string::npos)
-            RAWSave.FileName += extensions[index - 1];
-        static const SampleContainer containers[] = {SampleContainer::Raw, SampleContainer::XI,
-                                                     SampleContainer::Wave};
-        SampleFormat format = ExportOptions().Format();
-        format.Container = containers[index - 1];
-        if (format.Container == SampleContainer::Raw) {
-            // The dialog's loop and tuning are for the files that hold them.
-            format.Loop = {};
-            format.Tune = {};
-        }
+            RAWSave.FileName += DialogExtension(container);
+        // The dialog's loop and tuning are for the files that hold them.
+        const SampleFormat format = HeldBy(container.Container, ExportOptions().Format());
         const Program& p = prog_;
         if (std::string why = FormatProblem(format, RenderedSampleCount(rec())); !why.empty())
             throw RuntimeError("Export options: " + why);

@@ -47,9 +47,7 @@ public:
 
     FileDialog InstrumentOpen{false, {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}};
     FileDialog InstrumentSave{true, {"Tessaphon 1.0 Instrument (*.TPH)"}};
-    FileDialog RAWSave{true,
-                       {"16 Bit Integer RAW Format (*.RAW)", "FastTracker Instrument (*.XI)",
-                        "Microsoft Wave (*.WAV)"}};
+    FileDialog RAWSave{true, SampleFilters()};
     FileDialog CustomOpenDialog{false, {"16 Bit Signed RAW Data (*.RAW)", "Tessaphon RAW Waveform (*.TWF)"}};
     FileDialog WaveSaveDialog{true, {"Tessaphon RAW Waveform (*.TWF)", "16 Bit Signed RAW Data (*.RAW)"}};
 
@@ -160,6 +158,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The save-sample dialog's filters, in the container table's order.
+    static QStringList SampleFilters();
     void Connect();
     void ApplyDesignFonts();
     void ChooseWave(int osc, std::uint8_t kind);

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 
 #include <algorithm>
@@ -69,6 +70,12 @@ SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
     });
     connect(ui_->PlayButton, &QPushButton::clicked, this, [this] { PlayStop(); });
     connect(ui_->FitButton, &QPushButton::clicked, this, [this] { Canvas()->Fit(); });
+    connect(Canvas(), &SampleCanvas::ViewChanged, this, [this] { UpdatePositionBar(); });
+    connect(ui_->PositionBar, &QScrollBar::valueChanged, this, [this](int v) {
+        if (!movingBar_)
+            Canvas()->ScrollTo(v);
+    });
+    UpdatePositionBar();
     connect(ui_->PlayOnChange, &QCheckBox::toggled, this,
             [](bool on) { Settings().setValue(kPlayOnChangeKey, on); });
     connect(audition_, &Audition::Message, this, [this](const QString& t) { Canvas()->SetMessage(t); });
@@ -94,6 +101,21 @@ SampleView::~SampleView()
 }
 
 SampleCanvas* SampleView::Canvas() const { return ui_->Canvas; }
+
+// Shown only zoomed in, in values: the longest sample (500 s) fits an int.
+void SampleView::UpdatePositionBar()
+{
+    const SampleCanvas* c = Canvas();
+    const int visible = static_cast<int>(std::ceil(c->VisibleValues()));
+    const int length = static_cast<int>(c->Length());
+    movingBar_ = true;
+    ui_->PositionBar->setRange(0, std::max(0, length - visible));
+    ui_->PositionBar->setPageStep(std::max(1, visible));
+    ui_->PositionBar->setSingleStep(std::max(1, visible / 10));
+    ui_->PositionBar->setValue(static_cast<int>(std::lround(c->FirstValue())));
+    movingBar_ = false;
+    ui_->PositionBar->setVisible(!c->Fitted());
+}
 
 void SampleView::Refresh()
 {

@@ -65,6 +65,7 @@ private:
     void Show(std::shared_ptr<const RenderedSample> sample);
     void ShowFacts(const RenderedSample& sample);
     void UpdatePlayButton();
+    void UpdatePositionBar();
     void RestorePlace();
     void SavePlace();
 
@@ -76,6 +77,7 @@ private:
     KeyboardPiano* piano_;
     QTimer settle_;
     QTimer playhead_;
+    bool movingBar_ = false; // the bar follows the picture, not the other way round
     bool stale_ = true;         // the instrument changed while hidden
     bool playWhenReady_ = false; // the settled edit's sample plays once it is there
     bool placed_ = false;
