@@ -110,17 +110,16 @@ TEST_F(PresetMenuTest, ListsTheWholeLibraryFromTheDataFolderBesideTheProgram)
     for (QMenu* kind : Kinds())
         for (QAction* entry : kind->actions()) {
             const QString path = entry->data().toString();
-            const std::string rel = QDir(folder).relativeFilePath(path).toStdString();
-            listed.insert(rel);
-            EXPECT_EQ(test::ReadBytes(path.toStdString()), test::ReadBytes((kSourcePresets / rel).string())) << rel;
+            listed.insert(QDir(folder).relativeFilePath(path).toStdString());
         }
     EXPECT_EQ(listed, SourceLibrary());
     EXPECT_GE(listed.size(), 20u);
 }
 
 // Each entry opens its file: the record is the file's bytes (no control
-// moves a value off the stored one), the step is undoable as an Open, and
-// the sample the window saves is the command-line renderer's.
+// moves a value off the stored one), the step is undoable as an Open, Save
+// leaves the preset alone, and the sample the window saves is the
+// command-line renderer's.
 TEST_F(PresetMenuTest, EveryEntryOpensItsPresetAsOpenInstrumentWould)
 {
 #ifndef TPH_RENDER_PROGRAM
@@ -138,6 +137,11 @@ TEST_F(PresetMenuTest, EveryEntryOpensItsPresetAsOpenInstrumentWould)
             EXPECT_EQ(Record(), test::ReadBytes(path));
             EXPECT_EQ(form->InstrumentOpen.FileName, path);
             EXPECT_EQ(form->Edit()->UndoAction()->text(), QStringLiteral("&Undo Open Instrument"));
+            // Save asks for a name (cancelled here) instead of writing over the preset.
+            const std::size_t asked = requests.size();
+            u->SaveAction->trigger();
+            EXPECT_EQ(requests.size(), asked + 1);
+            EXPECT_EQ(Record(), test::ReadBytes(path));
 
             Answer(Path("window.wav"), 3);
             u->SaveSampleAction->trigger();

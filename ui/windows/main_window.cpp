@@ -272,7 +272,13 @@ void MainWindow::ConnectDesktop()
         Guarded([&] { OpenInstrumentFile(name); });
     };
     connect(recent_, &RecentFiles::Chosen, this, open);
-    connect(new PresetMenu(ui_->File1, ui_->OpenInstrumentAction, this), &PresetMenu::Chosen, this, open);
+    // A preset is a starting point: Save asks for a name, never writes over it.
+    connect(new PresetMenu(ui_->File1, ui_->OpenInstrumentAction, this), &PresetMenu::Chosen, this,
+            [this, open](const std::string& name) {
+                open(name);
+                if (current_->Path() == name)
+                    current_->Forget(false);
+            });
     auto* drop = new FileDrop(this);
     connect(drop, &FileDrop::OpenRequested, this, [this](const std::string& name, const QString& note) {
         if (!note.isEmpty())
