@@ -155,4 +155,26 @@ TEST_F(PresetMenuTest, EveryEntryOpensItsPresetAsOpenInstrumentWould)
 #endif
 }
 
+// Reopened from the recent list a preset is still one: Save asks for a name.
+TEST_F(PresetMenuTest, APresetReopenedFromTheRecentListIsNotSavedOverEither)
+{
+    QAction* preset = Kinds().front()->actions().front();
+    const std::string path = preset->data().toString().toStdString();
+    const test::Bytes bytes = test::ReadBytes(path);
+    preset->trigger();
+    u->ResetSynth1->trigger();
+    QMenu* recent = test::Get<QMenu>(form.get(), "OpenRecent");
+    emit recent->aboutToShow();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    recent->actions().front()->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(Record(), bytes);
+    u->O1AmplSB->setValue(u->O1AmplSB->value() + 1);
+    const std::size_t asked = requests.size();
+    u->SaveAction->trigger();
+    EXPECT_EQ(requests.size(), asked + 1);
+    EXPECT_EQ(test::ReadBytes(path), bytes);
+}
+
 } // namespace

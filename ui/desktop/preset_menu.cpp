@@ -100,6 +100,13 @@ QString PresetMenu::Folder()
     return {};
 }
 
+bool PresetMenu::Holds(const std::string& path)
+{
+    const QString folder = Folder();
+    const QString file = QFileInfo(QFile::decodeName(path.c_str())).canonicalFilePath();
+    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + QLatin1Char('/'));
+}
+
 void PresetMenu::Rebuild()
 {
     for (QAction* old : menu_->actions()) {

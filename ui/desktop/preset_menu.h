@@ -22,6 +22,8 @@ public:
     // folder (installed, and the build tree's copy), else in the desktop's
     // data folders; empty when there is none.
     static QString Folder();
+    // Whether the file is one of the presets of that folder.
+    static bool Holds(const std::string& path);
 
 signals:
     // An entry was picked: open that file.

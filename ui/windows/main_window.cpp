@@ -270,15 +270,12 @@ void MainWindow::ConnectDesktop()
     auto open = [this](const std::string& name) {
         editor_.NameStep("Open Instrument");
         Guarded([&] { OpenInstrumentFile(name); });
+        // A preset is a starting point: Save asks for a name, never writes over it.
+        if (current_->Path() == name && PresetMenu::Holds(name))
+            current_->Forget(false);
     };
     connect(recent_, &RecentFiles::Chosen, this, open);
-    // A preset is a starting point: Save asks for a name, never writes over it.
-    connect(new PresetMenu(ui_->File1, ui_->OpenInstrumentAction, this), &PresetMenu::Chosen, this,
-            [this, open](const std::string& name) {
-                open(name);
-                if (current_->Path() == name)
-                    current_->Forget(false);
-            });
+    connect(new PresetMenu(ui_->File1, ui_->OpenInstrumentAction, this), &PresetMenu::Chosen, this, open);
     auto* drop = new FileDrop(this);
     connect(drop, &FileDrop::OpenRequested, this, [this](const std::string& name, const QString& note) {
         if (!note.isEmpty())
