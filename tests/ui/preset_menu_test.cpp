@@ -5,6 +5,7 @@
 #include "menus/edit_menu.h"
 #include "window_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -105,7 +106,7 @@ TEST_F(PresetMenuTest, ListsTheWholeLibraryFromTheDataFolderBesideTheProgram)
 {
     // The build tree has the installed layout: bin/../share/tessaphon/presets.
     const QString folder = PresetMenu::Folder();
-    EXPECT_EQ(folder, QDir(QStringLiteral(TPH_BINARY_DIR "/share/tessaphon/presets")).canonicalPath());
+    EXPECT_EQ(folder, QDir(QCoreApplication::applicationDirPath() + "/../share/tessaphon/presets").canonicalPath());
     std::set<std::string> listed;
     for (QMenu* kind : Kinds())
         for (QAction* entry : kind->actions()) {
