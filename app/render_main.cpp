@@ -274,12 +274,7 @@ SampleContainer ContainerFor(const Options& o, const std::string& output)
 {
     if (o.container)
         return *o.container;
-    auto dot = output.rfind('.');
-    auto slash = output.rfind('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        if (auto f = ContainerNamed(std::string_view(output).substr(dot + 1)))
-            return *f;
-    return SampleContainer::Wave;
+    return ContainerOfFileName(output).value_or(SampleContainer::Wave);
 }
 
 // Where a batch's renderings put their messages, so that they can be shown
@@ -362,7 +357,10 @@ bool Render(const Options& o, const Job& job, const RenderOptions& render)
             rec.SampleLength = *o.length;
         const ExportFormat format = o.exportOptions.For(ContainerFor(o, job.output));
         try {
-            const auto loop = WriteSampleFile(job.output, format, rec, t1, t2, render);
+            const WrittenSample written = WriteSampleFile(job.output, format, rec, t1, t2, render);
+            const auto& loop = written.Loop;
+            if (written.OneShot)
+                Say(std::string(Program) + ": " + job.output + ": " + OneShotNote + "\n");
             if (loop && !loop->Exact)
                 Say(std::string(Program) + ": warning: " + job.output + ": at " + std::to_string(format.Rate) +
                     " Hz whole periods do not fit a loop of 2 seconds; its length is rounded to " +

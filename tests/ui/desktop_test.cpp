@@ -204,7 +204,8 @@ TEST_F(Desktop, FileCommandsHaveShortcutsAndKeepTheirTexts)
         const char* keys;
     };
     for (const Case& c : {Case{u->OpenInstrumentAction, "&Open Instrument...", "Ctrl+O"},
-                          Case{u->SaveInstrumentAction, "&Save Instrument...", "Ctrl+S"},
+                          Case{u->SaveAction, "Sa&ve", "Ctrl+S"},
+                          Case{u->SaveInstrumentAction, "&Save Instrument...", ""},
                           Case{u->SaveSampleAction, "Save &As Sample...", "Ctrl+Shift+S"},
                           Case{u->Exit1, "E&xit Tessaphon", "Ctrl+Q"}}) {
         SCOPED_TRACE(c.text);
@@ -222,9 +223,10 @@ TEST_F(Desktop, RecentSubmenuStandsAfterOpenWithAMnemonicOfItsOwn)
     ASSERT_GE(open, 0);
     ASSERT_LT(open + 1, items.size());
     EXPECT_EQ(items[open + 1]->menu(), Recent());
-    ASSERT_LT(open + 3, items.size());
+    ASSERT_LT(open + 4, items.size());
     EXPECT_EQ(items[open + 2]->text(), QStringLiteral("Reopen &Last Session"));
-    EXPECT_EQ(items[open + 3], u->SaveInstrumentAction);
+    EXPECT_EQ(items[open + 3], u->SaveAction);
+    EXPECT_EQ(items[open + 4], u->SaveInstrumentAction);
     EXPECT_EQ(Recent()->title(), QStringLiteral("Open Rece&nt"));
     QList<QChar> mnemonics;
     for (QAction* a : items) {
@@ -300,6 +302,41 @@ TEST_F(Desktop, RecentEntryOpensLikeOpenAndClearListEmptiesItForGood)
     QApplication::processEvents();
     EXPECT_TRUE(RecentEntries().empty());
     EXPECT_TRUE(QSettings().value(QStringLiteral("RecentInstruments")).toStringList().isEmpty());
+}
+
+TEST_F(Desktop, ANameThatIsNoTextIsKeptByItsBytesAndOldEntriesStillRead)
+{
+    const std::string latin1 = Path("caf\xE9.tph"); // not UTF-8
+    fs::copy_file(kPresets + "bell.tph", latin1);
+    OpenFile(latin1);
+    ASSERT_TRUE(errors.empty());
+    ASSERT_FALSE(RecentFiles::Names().isEmpty());
+    EXPECT_EQ(RecentFiles::Names().front().toStdString(), latin1);
+
+    // As written to the settings file and read back by a later run.
+    QSettings().sync();
+    const QString copy = QString::fromStdString(Path("copy.conf"));
+    ASSERT_TRUE(QFile::copy(QSettings().fileName(), copy));
+    const QVariantList stored = QSettings(copy, QSettings::IniFormat).value(QStringLiteral("RecentInstruments")).toList();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].toByteArray().toStdString(), latin1);
+
+    const std::vector<QAction*> entries = RecentEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0]->isEnabled());
+    u->ResetSynth1->trigger();
+    form->InstrumentOpen.FileName.clear();
+    entries[0]->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(errors.empty());
+    EXPECT_EQ(form->InstrumentOpen.FileName, latin1);
+
+    // A list stored as text by an earlier version.
+    const QString old = QString::fromStdString(kPresets + "pad.tph");
+    QSettings().setValue(QStringLiteral("RecentInstruments"), QStringList{old});
+    EXPECT_EQ(RecentFiles::Files(), QStringList{old});
+    ASSERT_EQ(RecentEntries().size(), 1u);
+    EXPECT_TRUE(RecentEntries()[0]->isEnabled());
 }
 
 TEST_F(Desktop, FileFromOutsideOpensAsOpenWouldAndSavesBackTheSameBytes)

@@ -1,5 +1,6 @@
 // The "Sample Preview" player of the main window: Play and Stop pressed in the
 // real window, the sound checked where it comes out.
+#include "dsp/wave_kind.h"
 #include "windows/main_window.h"
 
 #include "dialogs/error_box.h"
@@ -25,7 +26,7 @@ using namespace soundtest;
 
 namespace {
 
-const std::string kBuiltEmptyWav = TPH_BINARY_DIR "/bin/EMPTY.WAV";
+const std::string kBuiltEmptyWav = TPH_EMPTY_WAV;
 
 class PreviewTest : public ::testing::Test {
 protected:
@@ -42,8 +43,8 @@ protected:
         prog.WorkDir = dir.path() + "/";
         fs::copy_file(kBuiltEmptyWav, dir / "EMPTY.WAV");
         // Both oscillators sound: a freshly started program renders silence.
-        form->Sine1Click();
-        form->Triangular2Click();
+        form->ChooseWave(1, tph::wkSine);
+        form->ChooseWave(2, tph::wkTriangular);
         boxes.clear();
     }
 
@@ -138,7 +139,7 @@ TEST_F(PreviewTest, PlayGivesTheRenderedSamplesExactly)
     ExpectPlayedExactly(ReadAll(out.file()), sound);
 
     // A second preview plays the settings as they are now.
-    form->Square1Click();
+    form->ChooseWave(1, tph::wkSquare);
     const std::vector<char> second = Rendered();
     ASSERT_NE(second, sound);
     const std::size_t before = ReadAll(out.file()).size();
@@ -169,9 +170,8 @@ TEST_F(PreviewTest, StopBeforeAnyPreviewIsTheDeviceErrorShownOnce)
     EXPECT_FALSE(fs::exists(dir / "~~TEMP.WAV"));
 }
 
-// A preview that failed leaves its file; the next stop parks the player and
-// removes it.
-TEST_F(PreviewTest, WithoutEmptyWavTheSoundPlaysThenTheDeviceErrorAndTheFileStays)
+// A preview that fails after the sound was written still removes its file.
+TEST_F(PreviewTest, WithoutEmptyWavTheSoundPlaysThenTheDeviceErrorAndNothingIsLeft)
 {
     DiskOutput out(dir);
     fs::remove(dir / "EMPTY.WAV");
@@ -181,16 +181,29 @@ TEST_F(PreviewTest, WithoutEmptyWavTheSoundPlaysThenTheDeviceErrorAndTheFileStay
     ASSERT_EQ(boxes.size(), 1u); // the player's own Play does not follow
     EXPECT_NE(boxes[0].find(dir / "EMPTY.WAV"), std::string::npos) << boxes[0];
     EXPECT_FALSE(player->IsOpen());
-    ASSERT_TRUE(fs::exists(dir / "~~TEMP.WAV"));
-    std::vector<char> temp = ReadAll(dir / "~~TEMP.WAV");
-    EXPECT_EQ(std::vector<char>(temp.begin() + 44, temp.end()), sound);
+    EXPECT_FALSE(fs::exists(dir / "~~TEMP.WAV"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     boxes.clear();
     fs::copy_file(kBuiltEmptyWav, dir / "EMPTY.WAV");
     Press(btStop); // nothing is open to stop
     EXPECT_EQ(boxes, std::vector<std::string>{"The wave-audio device is not open"});
-    EXPECT_TRUE(fs::exists(dir / "~~TEMP.WAV"));
+}
+
+// What a preview killed midway left is removed when the program ends; a
+// folder of that name is no preview's and stays.
+TEST_F(PreviewTest, ALeftoverTemporaryFileGoesWhenTheWindowDoes)
+{
+    WriteAll(dir / "~~TEMP.WAV", {'x'});
+    form.reset();
+    EXPECT_FALSE(fs::exists(dir / "~~TEMP.WAV"));
+
+    form = std::make_unique<MainWindow>(prog);
+    prog.Main = form.get();
+    prog.WorkDir = dir.path() + "/";
+    fs::create_directory(dir / "~~TEMP.WAV");
+    form.reset();
+    EXPECT_TRUE(fs::is_directory(dir / "~~TEMP.WAV"));
 }
 
 TEST_F(PreviewTest, AWorkingDirectoryWithoutSeparatorGluesTheNames)
@@ -216,7 +229,7 @@ TEST_F(PreviewTest, NoSoundServerIsADeviceErrorNotAHang)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("PulseAudio"), std::string::npos) << boxes[0];
     EXPECT_FALSE(player->IsOpen());
-    EXPECT_TRUE(fs::exists(dir / "~~TEMP.WAV")); // rendered before the device failed
+    EXPECT_FALSE(fs::exists(dir / "~~TEMP.WAV")); // rendered, then removed when the device failed
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -325,7 +338,7 @@ TEST_F(PreviewTest, WorksWithTheConfigurationTheProgramCreates)
     player = form->MediaPlayer1();
     ASSERT_EQ(boxes, std::vector<std::string>{});
     ASSERT_TRUE(fs::exists(prog.WorkDir + "EMPTY.WAV")) << prog.WorkDir;
-    form->Sine1Click();
+    form->ChooseWave(1, tph::wkSine);
     DiskOutput out(dir);
     const std::vector<char> sound = Rendered();
     Press(btPlay);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Ui {
 class MainWindow;
@@ -24,12 +25,21 @@ class QLabel;
 class ExportOptionsWindow;
 class QLineEdit;
 class QScrollBar;
+class CurrentFile;
+class ViewMenu;
 class RecentFiles;
 class WaveBox;
+
+// Removes the preview's temporary file from the working folder `workDir`, a
+// regular file only; what a preview that failed midway left.
+void RemoveTempFile(const std::string& workDir);
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // The instrument file the window holds, and whether it is saved.
+    const CurrentFile& Current() const { return *current_; }
+    ViewMenu* Views() const { return viewMenu_; }
     // Builds the window from its design and runs FormCreate.
     explicit MainWindow(Program& prog, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -69,65 +79,19 @@ public:
     // from the command line, the recent list or a drop.
     void OpenInstrumentFile(const std::string& name);
     void SaveInstrumentClick();
+    // Writes the open instrument file in place; asks for a name when there is none.
+    void SaveClick();
     void SaveSampleClick();
     void ExportOptions1Click();
     // The Export Options dialog, made when first needed.
     ExportOptionsWindow& ExportOptions();
 
-    void Osc1FreqSBChange();
-    void Osc2FreqSBChange();
-    void O1AmplSBChange();
-    void O2AmplSBChange();
-    void O1AttackSBChange();
-    void O1DecaySBChange();
-    void O2AttackSBChange();
-    void O2DecaySBChange();
-    void SmoPowerChange();
-    void PPPowSBChange();
-    void PinchThresholdSliderChange();
-    void SliRatioChange();
-    void OverDriveSBChange();
-    void AttenuateSBChange();
-    void O1EnvCBoxClick();
-    void O2EnvCBoxClick();
-    void SmoCBoxClick();
-    void PPCBoxClick();
-    void SlideEnabledBoxClick();
-    void SliModeClick();
-    void AAutoSyncClick();
-    void Osc1EBFreqChange();
-    void Osc2EBFreqChange();
-    void IntMulChange();
-    void DivFactChange();
-
     // Waveforms.
     void DrawWave1();
     void DrawWave2();
-    void Sine1Click();
-    void Square1Click();
-    void SawTooth1Click();
-    void Triangular1Click();
-    void ExponentialTooth1Click();
-    void LogarithmicTooth1Click();
-    void SquareDutyCycle1Click();
-    void Pulse1Click();
-    void ParabolicTooth1Click();
-    void Circular1Click();
-    void RampTooth1Click();
-    void None1Click();
+    // A waveform from the oscillator's menu.
+    void ChooseWave(int osc, std::uint8_t kind);
     void Osc1CustomClick();
-    void Sine2Click();
-    void Square2Click();
-    void SawTooth2Click();
-    void Triangular2Click();
-    void ExponentialTooth2Click();
-    void LogarithmicTooth2Click();
-    void SquareDutyCycle2Click();
-    void Pulse2Click();
-    void ParabolicTooth2Click();
-    void Circular2Click();
-    void RampTooth2Click();
-    void None2Click();
     void Osc2CustomClick();
     // "Save &WaveForm...": the oscillator's current table as .TWF or 16-bit RAW.
     void Osc1SaveWaveformClick();
@@ -158,16 +122,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SaveInstrumentTo(const std::string& name);
+    bool SaveBeforeClosing();
     // The save-sample dialog's filters, in the container table's order.
     static QStringList SampleFilters();
+    // A control of the record's, and what shows its value beside it.
+    struct Binding {
+        tph::ControlId id;
+        QScrollBar* bar;
+        QCheckBox* check;
+        QLineEdit* box; // typed into, and shows the slider's value
+        QLabel* label;
+    };
+
     void Connect();
+    // Connects every control of the record to the editor.
+    void Bind();
+    void SliderMoved(const Binding& b);
+    void FreqRule(const Binding& b);
+    void FactorRule(const Binding& b);
     void ApplyDesignFonts();
-    void ChooseWave(int osc, std::uint8_t kind);
     void ChooseCustom(int osc);
     void SaveWave(int osc);
     void CopyOscillator(int from, int to);
-    void FreqRule(int osc);
-    void FactorRule(QLineEdit* box, tph::ControlId field);
     void ShowCaptions();
     // The state replaced from elsewhere (undo, a kept session): the controls
     // and displays show it.
@@ -177,9 +154,7 @@ private:
     void RefreshSampleSettings();
 
     QScrollBar* FreqSB(int osc) const;
-    QLineEdit* FreqEB(int osc) const;
     QScrollBar* AmplSB(int osc) const;
-    QLabel* TextInfo(int osc) const;
 
     // The desktop's additions: the recent list, dropped files, the sample's
     // drag handle.
@@ -187,9 +162,12 @@ private:
 
     Program& prog_;
     InstrumentEditor& editor_;
+    std::vector<Binding> bindings_;
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<ExportOptionsWindow> exportOptions_;
     RecentFiles* recent_ = nullptr;
+    CurrentFile* current_ = nullptr;
+    ViewMenu* viewMenu_ = nullptr;
     EditMenu* editMenu_ = nullptr;
     // The instrument file opened or saved last, and the sample and waveform
     // files written last: saving onto them again asks nothing.
