@@ -25,6 +25,7 @@
 #include "render/renderer.h"
 #include "desktop/sample_drag.h"
 #include "formats/sample_writers.h"
+#include "windows/sample_preview.h"
 #include "windows/shape_editor.h"
 #include "files/twf_file.h"
 #include "edit/typed_box.h"
@@ -81,7 +82,8 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     connect(this, &MainWindow::Closed, session, &LastSession::Save);
     // Whatever changed the instrument, the sample settings show it.
     connect(&editor_, &InstrumentEditor::Changed, this, &MainWindow::RefreshSampleSettings);
-    new ViewMenu(*this);
+    new ViewMenu(prog_, ui_->MainMenu1, ui_->Oscillator1->menuAction(),
+                 [this]() -> ExportOptionsWindow& { return ExportOptions(); });
 }
 
 MainWindow::~MainWindow() { RemoveTempFile(prog_.WorkDir); }
@@ -191,9 +193,7 @@ void MainWindow::Connect()
     button(u.Osc1Options, &MainWindow::Osc1OptionsClick);
     button(u.Osc2Options, &MainWindow::Osc2OptionsClick);
 
-    connect(u.MediaPlayer1, &MediaPlayer::Click, this,
-            [this](TMPBtnType Button, bool& DoDefault) { Guarded([&] { MediaPlayer1Click(Button, DoDefault); }); },
-            Qt::DirectConnection);
+    preview_ = new SamplePreview(prog_, u.MediaPlayer1);
 }
 
 void MainWindow::ConnectDesktop()

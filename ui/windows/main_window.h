@@ -28,11 +28,9 @@ class QLineEdit;
 class QScrollBar;
 class CurrentFile;
 class RecentFiles;
+class SamplePreview;
 class WaveBox;
 
-// Removes the preview's temporary file from the working folder `workDir`, a
-// regular file only; what a preview that failed midway left.
-void RemoveTempFile(const std::string& workDir);
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -107,8 +105,8 @@ public:
     void AboutTessaphon1Click();
     void ContributorsClick();
 
-    // The preview player's buttons (defined with the preview).
-    void MediaPlayer1Click(TMPBtnType Button, bool& DoDefault);
+    // The preview player's buttons.
+    SamplePreview& Preview() const { return *preview_; }
 
 signals:
     // The main window has closed: the program ends.
@@ -150,6 +148,7 @@ private:
     Program& prog_;
     InstrumentEditor& editor_;
     ControlBinding* binding_ = nullptr;
+    SamplePreview* preview_ = nullptr;
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<ExportOptionsWindow> exportOptions_;
     RecentFiles* recent_ = nullptr;
