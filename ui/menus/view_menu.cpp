@@ -5,8 +5,16 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 
 #include <utility>
+
+namespace {
+
+// Whether the Sample View was open when the program last ended.
+const QString kOpenKey = QStringLiteral("SampleView/open");
+
+} // namespace
 
 ViewMenu::ViewMenu(Program& prog, QMenuBar* bar, QAction* before, std::function<ExportOptionsWindow&()> exportOptions)
     : QObject(bar), prog_(prog), window_(bar->window()), exportOptions_(std::move(exportOptions))
@@ -17,7 +25,16 @@ ViewMenu::ViewMenu(Program& prog, QMenuBar* bar, QAction* before, std::function<
     sampleView_->setObjectName(QStringLiteral("SampleView1"));
     sampleView_->setCheckable(true);
     bar->insertMenu(before, menu_);
-    connect(sampleView_, &QAction::toggled, this, [this](bool on) { ShowSampleView(on); });
+    connect(sampleView_, &QAction::toggled, this, [this](bool on) {
+        QSettings().setValue(kOpenKey, on);
+        ShowSampleView(on);
+    });
+}
+
+void ViewMenu::RestoreOpenState()
+{
+    if (QSettings().value(kOpenKey, false).toBool())
+        sampleView_->setChecked(true);
 }
 
 void ViewMenu::ShowSampleView(bool on)
