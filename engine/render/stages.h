@@ -13,8 +13,6 @@
 
 namespace tph::render {
 
-constexpr long double PeakAmplitude = 32760.0L;
-
 // Everything a rendering reads that stays fixed while it runs.
 struct Params {
     const std::int32_t* Table1;
