@@ -55,15 +55,15 @@ int main(int argc, char** argv)
 
     Program prog;
     MainWindow form1(prog);
-    prog.Form1 = &form1;
+    prog.Main = &form1;
     AboutWindow aboutTessaphon(&form1);
-    prog.AboutTessaphon = &aboutTessaphon;
+    prog.About = &aboutTessaphon;
     ShapeEditor settaggi1(prog, &form1);
-    prog.Settaggi1 = &settaggi1;
+    prog.Shape = &settaggi1;
     InstrumentSettingsWindow instrumentSettings(prog, &form1);
     prog.InstrumentSettings = &instrumentSettings;
     ContributorsWindow form2(&form1);
-    prog.Form2 = &form2;
+    prog.Contributors = &form2;
 
     QObject::connect(&form1, &MainWindow::Closed, app.get(), &QApplication::quit);
     form1.show();

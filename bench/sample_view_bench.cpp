@@ -10,7 +10,6 @@
 // display, e.g. under xvfb-run, for the real look) and ends.
 #include "dialogs/error_box.h"
 #include "dialogs/file_dialog.h"
-#include "edit/instrument_watch.h"
 #include "view/live_render.h"
 #include "edit/program.h"
 #include "dsp/real48.h"
@@ -95,7 +94,7 @@ void EditToPicture(const char* name, MainWindow& form, SampleView* v)
 
 void NeverSettling(Program& prog, double seconds)
 {
-    tph::TInstrumentRec& r = prog.Instrument;
+    tph::TInstrumentRec r = prog.Editor.Instrument();
     r.SampleLength = tph::ToReal48(seconds);
     r.SlideOn = true;
     r.SlideUpDown = true;
@@ -107,7 +106,8 @@ void NeverSettling(Program& prog, double seconds)
     r.Osc2Attack = 50;
     r.Osc2Decay = 12000;
     r.PinchOn = true;
-    prog.Form1->Watch()->Check();
+    prog.Editor.SetRecord(r);
+    prog.Editor.Flush();
 }
 
 // The view of the bell at full scale, zoomed to a few periods and to single
@@ -137,13 +137,13 @@ int Screenshots(const QString& dir, MainWindow& form, SampleView* v)
     v->grab().save(dir + "/playing.png");
     v->StopAll();
     // A failed rendering over the greyed picture.
-    form.prog().Instrument.DivFact = tph::ToReal48(0.0L);
-    form.Watch()->Check();
+    form.prog().Editor.Set(tph::ControlId::DivFact, 0.0L);
+    form.prog().Editor.Flush();
     Spin([&] { return !v->Renderer().Busy(); });
     settle(100);
     v->grab().save(dir + "/error.png");
-    form.prog().Instrument.DivFact = tph::ToReal48(1.1L);
-    form.Watch()->Check();
+    form.prog().Editor.Set(tph::ControlId::DivFact, 1.1L);
+    form.prog().Editor.Flush();
     Spin([&] { return PictureCurrent(v); });
     settle(200);
     if (QScreen* screen = form.screen())
@@ -173,7 +173,7 @@ int main(int argc, char** argv)
     QDir::setCurrent(run.path());
     Program prog;
     MainWindow form(prog);
-    prog.Form1 = &form;
+    prog.Main = &form;
     form.show();
     auto* menu = form.findChild<ViewMenu*>();
     menu->SampleViewItem()->trigger();

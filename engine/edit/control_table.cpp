@@ -5,33 +5,34 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace tph {
 
 namespace {
 
-#define TPH_FIELD(name) offsetof(TInstrumentRec, name), sizeof(TInstrumentRec::name)
+#define TPH_FIELD(name) ControlId::name, offsetof(TInstrumentRec, name), sizeof(TInstrumentRec::name)
 
-ControlEntry Slider(const char* control, const char* title, std::size_t offset, std::size_t size, int min, int max,
+ControlEntry Slider(const char* control, const char* title, ControlId id, std::size_t offset, std::size_t size, int min, int max,
                    int design, int origin, long double step, long double base, long double inverse, Scaling scale,
                    int usefulMin, int usefulMax)
 {
-    return {control, title, offset,  size,    FieldType::Real, min,   max,      design,
+    return {id, control, title, offset,  size,    FieldType::Real, min,   max,      design,
             origin,  step,  base,    inverse, scale,           usefulMin, usefulMax};
 }
 
-ControlEntry Time(const char* control, const char* title, std::size_t offset, std::size_t size, int max,
+ControlEntry Time(const char* control, const char* title, ControlId id, std::size_t offset, std::size_t size, int max,
                  long double secondsPerStep, long double stepsPerSecond, int usefulMax)
 {
-    ControlEntry c{control, title, offset, size, FieldType::Milliseconds, 0, max, 0, 0, secondsPerStep, 0,
+    ControlEntry c{id, control, title, offset, size, FieldType::Milliseconds, 0, max, 0, 0, secondsPerStep, 0,
                   stepsPerSecond};
     c.UsefulMaximum = usefulMax;
     return c;
 }
 
-ControlEntry Named(const char* control, const char* title, std::size_t offset, std::size_t size, FieldType type)
+ControlEntry Named(const char* control, const char* title, ControlId id, std::size_t offset, std::size_t size, FieldType type)
 {
-    return {control, title, offset, size, type};
+    return {id, control, title, offset, size, type};
 }
 
 // The useful ranges are what randomise draws from and mutate moves within:
@@ -98,6 +99,25 @@ const std::array<ControlEntry, 42> Table = {
 } // namespace
 
 std::span<const ControlEntry> ControlTable() { return Table; }
+
+const ControlEntry& Control(ControlId id) { return Table[static_cast<std::size_t>(id)]; }
+
+ControlId OfOscillator(ControlId osc1Field, int osc)
+{
+    using enum ControlId;
+    static constexpr std::pair<ControlId, ControlId> Pairs[] = {
+        {Osc1Freq, Osc2Freq},       {Osc1Ampl, Osc2Ampl},       {Osc1EnvOn, Osc2EnvOn},
+        {Osc1Attack, Osc2Attack},   {Osc1Decay, Osc2Decay},     {Osc1Kind, Osc2Kind},
+        {Osc1CustomFile, Osc2CustomFile}, {Osc1Param1, Osc2Param1}, {Osc1Param2, Osc2Param2},
+        {Osc1Upper, Osc2Upper},     {Osc1Lower, Osc2Lower},     {Osc1ParabolicMode, Osc2ParabolicMode},
+        {Osc1Reserved, Osc2Reserved},
+    };
+    if (osc == 2)
+        for (const auto& [one, two] : Pairs)
+            if (one == osc1Field)
+                return two;
+    return osc1Field;
+}
 
 const ControlEntry* FindControl(const char* control)
 {

@@ -21,7 +21,19 @@ enum class FieldType : std::uint8_t {
 // How randomise and mutate move through a slider's useful range.
 enum class Scaling : std::uint8_t { Linear, Logarithmic };
 
+// One per entry, in the table's order, named for the record's field.
+enum class ControlId : std::uint8_t {
+    Osc1Freq, Osc2Freq, Osc1Ampl, Osc2Ampl,
+    Osc1EnvOn, Osc1Attack, Osc1Decay, Osc2EnvOn, Osc2Attack, Osc2Decay,
+    SmoothOn, SmoothPower, PinchOn, PinchPower, PinchThreshold,
+    SlideOn, SlideRatio, SlideUpDown, OverDrive, Attenuate, AutoSync, IntMul, DivFact,
+    Osc1Kind, Osc1CustomFile, Osc1Param1, Osc1Param2, Osc1Upper, Osc1Lower, Osc1ParabolicMode, Osc1Reserved,
+    Osc2Kind, Osc2CustomFile, Osc2Param1, Osc2Param2, Osc2Upper, Osc2Lower, Osc2ParabolicMode, Osc2Reserved,
+    InstrName, SampleLength, Header,
+};
+
 struct ControlEntry {
+    ControlId Id;
     const char* Control; // the control's design name; "" for none
     const char* Title;   // "Oscillator 1 Frequency"
     std::size_t Offset;  // of the field in the record
@@ -39,6 +51,9 @@ struct ControlEntry {
 // Every named field: the main window's controls first, in the order
 // ApplyInstrument sets them, then the rest (the settings window's length).
 std::span<const ControlEntry> ControlTable();
+const ControlEntry& Control(ControlId id);
+// Oscillator `osc`'s own field of the kind `osc1Field` names for oscillator 1.
+ControlId OfOscillator(ControlId osc1Field, int osc);
 // The entry of the slider or check box with that design name; nullptr if none.
 const ControlEntry* FindControl(const char* control);
 // The first entry that covers the byte at `offset`; nullptr for a gap or a

@@ -27,41 +27,15 @@ std::optional<std::int64_t> Digits(std::string_view s)
 
 } // namespace
 
-namespace {
-
-struct ContainerNames {
-    SampleContainer Container;
-    const char* Name;
-    const char* Extension;
-};
-constexpr ContainerNames Containers[] = {
-    {SampleContainer::Wave, "wav", ".wav"},
-    {SampleContainer::Raw, "raw", ".raw"},
-    {SampleContainer::XI, "xi", ".xi"},
-};
-
-const ContainerNames& NamesOf(SampleContainer c)
+SampleFormat HeldBy(SampleContainer container, SampleFormat format)
 {
-    for (const ContainerNames& n : Containers)
-        if (n.Container == c)
-            return n;
-    return Containers[0];
+    format.Container = container;
+    if (!FactsOf(container).HoldsLoop)
+        format.Loop = {};
+    if (!FactsOf(container).HoldsTuning)
+        format.Tune = {};
+    return format;
 }
-
-} // namespace
-
-std::optional<SampleContainer> ContainerNamed(std::string_view name)
-{
-    const std::string n = Lower(name);
-    for (const ContainerNames& c : Containers)
-        if (n == c.Name)
-            return c.Container;
-    return std::nullopt;
-}
-
-const char* ContainerName(SampleContainer c) { return NamesOf(c).Name; }
-
-const char* ContainerExtension(SampleContainer c) { return NamesOf(c).Extension; }
 
 std::optional<LoopRequest> ParseLoop(std::string_view text)
 {
@@ -135,9 +109,9 @@ std::string FormatProblem(const SampleFormat& f, std::int64_t count)
         return "--rate " + std::to_string(f.Rate) + " is outside 8000 to 96000 Hz";
     if (f.Bits != 8 && f.Bits != 16)
         return "--bits " + std::to_string(f.Bits) + " is neither 8 nor 16";
-    if (f.Loop.Mode != LoopMode::Off && f.Container == SampleContainer::Raw)
+    if (f.Loop.Mode != LoopMode::Off && !FactsOf(f.Container).HoldsLoop)
         return "--loop: a headerless (raw) file has no place for a loop";
-    if (f.Tune.Mode != TuneMode::Fixed && f.Container == SampleContainer::Raw)
+    if (f.Tune.Mode != TuneMode::Fixed && !FactsOf(f.Container).HoldsTuning)
         return "--tune: a headerless (raw) file has no place for a tuning";
     if (f.Loop.Mode == LoopMode::Points) {
         if (f.Loop.Start < 0 || f.Loop.Start >= f.Loop.End)

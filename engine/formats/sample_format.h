@@ -3,6 +3,7 @@
 // the writers take it.
 #pragma once
 
+#include "formats/containers/container_table.h"
 #include "render/renderer.h"
 
 #include <cstdint>
@@ -11,13 +12,6 @@
 #include <string_view>
 
 namespace tph {
-
-enum class SampleContainer { Wave, Raw, XI };
-
-// "wav", "raw", "xi" in any case.
-std::optional<SampleContainer> ContainerNamed(std::string_view name);
-const char* ContainerName(SampleContainer c);      // "wav"
-const char* ContainerExtension(SampleContainer c); // ".wav"
 
 constexpr int MinExportRate = 8000;
 constexpr int MaxExportRate = 96000;
@@ -56,6 +50,9 @@ struct SampleFormat {
     }
     friend bool operator==(const SampleFormat&, const SampleFormat&) = default;
 };
+
+// The format with what its container cannot hold (a loop, a tuning) off.
+SampleFormat HeldBy(SampleContainer container, SampleFormat format);
 
 // The option values as text, shared by the command line and the window's
 // settings. Each parser gives nullopt for text it does not accept.

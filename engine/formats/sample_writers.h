@@ -1,32 +1,22 @@
-// The three sample file formats: WAVE, headerless 16-bit and the tracker
-// extended instrument (XI).
+// Writing a sample file: the instrument rendered into one of the
+// containers.
 #pragma once
 
 #include "core/instrument.h"
-#include "formats/loop_points.h"
-#include "render/renderer.h"
-#include "formats/sample_format.h"
 #include "core/wavetable.h"
+#include "formats/containers/container_table.h"
+#include "formats/containers/wave.h"
+#include "formats/containers/xi.h"
+#include "formats/loop_points.h"
+#include "formats/sample_format.h"
+#include "render/renderer.h"
 
-#include <array>
-#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tph {
 
 struct PreparedSample;
-
-using WaveHeader = std::array<std::uint8_t, 44>;
-using XIHeader = std::array<std::uint8_t, 338>;
-
-// Both take the data size from RenderedSampleCount (and raise its error);
-// a sample too long for the format's 32-bit sizes raises "Disk full".
-WaveHeader BuildWaveHeader(const TInstrumentRec& Instrument);
-XIHeader BuildXIHeader(const TInstrumentRec& Instrument);
-
-// The fixed point lists at offsets 162 and 210 of the XI header.
-void FillXIVolumeEnvelope(XIHeader& header);
-void FillXIPanningEnvelope(XIHeader& header);
 
 // Each renders the instrument (with Options.Jobs threads) and writes one
 // complete file under `path`
@@ -45,14 +35,13 @@ void WriteRawFile(const std::string& path, const TInstrumentRec& Instrument,
 void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
                  const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options);
 
-// The one switch over the containers: renders the instrument and writes it
-// as `format` asks. With every option off the file is the one the writers
-// above give, byte for byte; otherwise the rendering is prepared in memory
-// first, and an error of that step (RuntimeError) leaves no file. Gives
-// the loop written, if any.
-std::optional<LoopPoints> WriteSampleFile(const std::string& path, const SampleFormat& format, const TInstrumentRec& Instrument,
-                     const WaveTable& WaveTable1, const WaveTable& WaveTable2,
-                     const RenderOptions& Options = {});
+// Renders the instrument and writes it as `format` asks. With every option
+// off the file is the one the writers above give, byte for byte; otherwise
+// the rendering is prepared in memory first, and an error of that step
+// (RuntimeError) leaves no file. Gives the loop written, if any.
+std::optional<LoopPoints> WriteSampleFile(const std::string& path, const SampleFormat& format,
+                                          const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
+                                          const WaveTable& WaveTable2, const RenderOptions& Options = {});
 
 // A prepared sample in a container: WAVE (8-bit unsigned or 16-bit, with a
 // smpl chunk after the data when it has a loop or a tuning), XI (the loop in

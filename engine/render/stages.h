@@ -2,6 +2,7 @@
 // one kernel that mixes the two oscillators for every way of rendering.
 #pragma once
 
+#include "core/delta_code.h"
 #include "core/wavetable.h"
 #include "dsp/envelope.h"
 #include "dsp/filters.h"
@@ -206,9 +207,10 @@ inline std::uint16_t Output(const Params& p, long double clamped, unsigned& faul
 
 inline std::uint16_t Code(const Params& p, std::uint16_t value, std::uint16_t& last)
 {
-    const std::uint16_t out = p.DeltaCoded ? static_cast<std::uint16_t>(value - last) : value;
+    if (p.DeltaCoded)
+        return NextDelta(value, last);
     last = value;
-    return out;
+    return value;
 }
 
 // One block of samples, operation by operation in the rendering's own

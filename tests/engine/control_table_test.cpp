@@ -99,4 +99,26 @@ TEST(ControlTable, EveryByteButTheGapsIsNamedAndNamesAreUnique)
     EXPECT_STREQ(ControlAt(offsetof(TInstrumentRec, Osc2Freq) + 3)->Title, "Oscillator 2 Frequency");
 }
 
+TEST(ControlTable, EachIdFindsItsOwnEntryAndItsOscillatorsTwin)
+{
+    for (const ControlEntry& c : ControlTable())
+        EXPECT_EQ(&Control(c.Id), &c) << c.Title;
+    struct Case {
+        ControlId one;
+        std::size_t twoOffset;
+    };
+    const Case cases[] = {
+        {ControlId::Osc1Freq, offsetof(TInstrumentRec, Osc2Freq)},
+        {ControlId::Osc1Decay, offsetof(TInstrumentRec, Osc2Decay)},
+        {ControlId::Osc1Param1, offsetof(TInstrumentRec, Osc2Param1)},
+        {ControlId::Osc1CustomFile, offsetof(TInstrumentRec, Osc2CustomFile)},
+        {ControlId::Osc1Reserved, offsetof(TInstrumentRec, Osc2Reserved)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OfOscillator(c.one, 1), c.one);
+        EXPECT_EQ(Control(OfOscillator(c.one, 2)).Offset, c.twoOffset) << Control(c.one).Title;
+    }
+    EXPECT_EQ(OfOscillator(ControlId::SmoothPower, 2), ControlId::SmoothPower) << "a field of neither";
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "preview/mix_limiter.h"
 #include "preview/note_voices.h"
 #include "preview/piano_notes.h"
 
@@ -162,4 +163,151 @@ TEST(NoteVoices, AtMostEightNotesSoundAndTheyAddUp)
     EXPECT_EQ(Clamp16(80000), 32767);
     EXPECT_EQ(Clamp16(-80000), -32768);
     EXPECT_EQ(Clamp16(-5), -5);
+}
+
+namespace {
+
+// The pitch of a tone from its first and last upward zero crossings, with
+// the crossings placed between values: precise to a fraction of a cent.
+double PrecisePitch(const std::vector<std::int32_t>& v, std::size_t from, std::size_t to)
+{
+    double first = -1, last = -1;
+    int periods = -1;
+    for (std::size_t i = from + 1; i < to; ++i)
+        if (v[i - 1] < 0 && v[i] >= 0) {
+            const double at = static_cast<double>(i - 1) + double(-v[i - 1]) / double(v[i] - v[i - 1]);
+            if (first < 0)
+                first = at;
+            last = at;
+            ++periods;
+        }
+    return periods > 0 ? periods * 44100.0 / (last - first) : 0;
+}
+
+std::vector<std::int32_t> Mix(NoteVoices& voices, std::size_t frames)
+{
+    std::vector<std::int32_t> out(frames, 0);
+    for (std::size_t at = 0; at < frames; at += 300) // blocks that do not fit the voices' own steps
+        voices.MixInto(out.data() + at, std::min<std::size_t>(300, frames - at));
+    return out;
+}
+
+} // namespace
+
+TEST(NoteVoices, GainBendSustainAndCut)
+{
+    const auto tone = Tone(44100 * 4, 441);
+    {
+        NoteVoices voices;
+        voices.Start(NoteVoices::MakeVoice(tone, 1.0, 1, 0.25f));
+        const auto out = Mix(voices, 20000);
+        EXPECT_NEAR(*std::max_element(out.begin(), out.end()), 2500, 40);
+    }
+    {
+        // +2 semitones on a sounding note: 200 cents once it has glided there,
+        // and never a step on the way.
+        NoteVoices voices;
+        voices.Start(NoteVoices::MakeVoice(tone, 1.0, 1));
+        const auto before = Mix(voices, 20000);
+        voices.SetBend(2);
+        const auto after = Mix(voices, 30000);
+        const double cents = 1200 * std::log2(PrecisePitch(after, 5000, 30000) / PrecisePitch(before, 0, 20000));
+        EXPECT_NEAR(cents, 200, 2);
+        EXPECT_NEAR(PrecisePitch(before, 0, 20000), 441, 0.1);
+        const int toneStep = static_cast<int>(std::ceil(10000 * 2 * M_PI * 441 * 1.13 / 44100)) + 2;
+        int jump = std::abs(after.front() - before.back());
+        for (std::size_t i = 1; i < 5000; ++i)
+            jump = std::max(jump, std::abs(after[i] - after[i - 1]));
+        EXPECT_LE(jump, toneStep);
+        // A note started under the bend sounds bent from its start; back to 0 is the pitch again.
+        voices.Start(NoteVoices::MakeVoice(tone, 1.0, 1));
+        EXPECT_NEAR(PrecisePitch(Mix(voices, 20000), 2000, 20000), 441 * std::exp2(2 / 12.0), 0.2);
+        voices.SetBend(0);
+        EXPECT_NEAR(PrecisePitch(Mix(voices, 30000), 5000, 30000), 441, 0.1);
+    }
+    {
+        // The pedal holds a released note until it comes up.
+        NoteVoices voices;
+        voices.SetSustain(true);
+        voices.Start(NoteVoices::MakeVoice(tone, 1.0, 5));
+        Mix(voices, 1000);
+        voices.Release(5);
+        int keys[4];
+        ASSERT_EQ(voices.HeldKeys(keys, 4), 1u);
+        EXPECT_EQ(keys[0], 5);
+        EXPECT_GT(LastLoud(Mix(voices, 20000)), 19000u);
+        voices.SetSustain(false);
+        Mix(voices, NoteVoices::kFadeFrames + 10);
+        EXPECT_EQ(voices.Sounding(), 0u);
+    }
+    {
+        // Cut ends everything within its few values, held or fading.
+        NoteVoices voices;
+        voices.Start(NoteVoices::MakeVoice(tone, 1.0, 1));
+        voices.Start(NoteVoices::MakeVoice(tone, 1.5, 2));
+        Mix(voices, 1000);
+        voices.Release(2);
+        Mix(voices, 10);
+        voices.Cut();
+        const auto tail = Mix(voices, NoteVoices::kCutFrames);
+        EXPECT_EQ(voices.Sounding(), 0u);
+        EXPECT_LE(std::abs(tail.back()), 400);
+    }
+}
+
+TEST(NoteVoices, FinishedVoicesGoToTheRetireHookNotFreedByTheMixer)
+{
+    struct Bin {
+        std::vector<NoteVoices::VoicePtr> voices;
+    } bin;
+    const auto tone = Tone(2000, 441);
+    NoteVoices voices;
+    voices.SetRetire([](void* user, NoteVoices::Voice* v) { static_cast<Bin*>(user)->voices.emplace_back(v); }, &bin);
+    for (int key = 0; key < 10; ++key)
+        voices.Start(NoteVoices::MakeVoice(tone, 1.0, key));
+    EXPECT_EQ(bin.voices.size(), 2u); // the two oldest made room
+    MixAll(voices);
+    EXPECT_EQ(bin.voices.size(), 10u);
+    voices.Start(NoteVoices::MakeVoice(tone, 1.0, 1));
+    voices.Clear();
+    EXPECT_EQ(bin.voices.size(), 11u);
+}
+
+// Three loud notes once put 39% of the values at full scale.
+TEST(MixLimiter, ChordsNeverClipAndOneNoteIsOnlyScaled)
+{
+    auto loud = std::make_shared<SampleValues>(44100);
+    for (std::size_t i = 0; i < loud->size(); ++i)
+        (*loud)[i] = static_cast<std::int16_t>(std::lround(32000 * std::sin(2 * M_PI * 220 * i / 44100)));
+    for (int notes : {1, 2, 3, 8}) {
+        NoteVoices voices;
+        for (int k = 0; k < notes; ++k)
+            voices.Start(NoteVoices::MakeVoice(loud, NoteRate(57 + 4 * k, 220.0), 57 + 4 * k));
+        std::vector<std::int32_t> raw = Mix(voices, 30000), out = raw;
+        MixLimiter limiter;
+        for (std::size_t at = 0; at < out.size(); at += 256)
+            limiter.Process(out.data() + at, std::min<std::size_t>(256, out.size() - at));
+        // Under the ceiling, and no flat tops: a limiter, not a clipper.
+        std::size_t run = 0, longest = 0;
+        for (std::int32_t v : out) {
+            ASSERT_LE(std::abs(v), MixLimiter::kCeiling) << notes;
+            run = std::abs(v) >= MixLimiter::kCeiling - 1 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        EXPECT_LE(longest, 2u) << notes;
+        if (notes == 1)
+            for (std::size_t i = MixLimiter::kLookahead; i < out.size(); ++i)
+                ASSERT_EQ(out[i], std::lround(raw[i - MixLimiter::kLookahead] * 0.5f)) << i;
+        else
+            EXPECT_GT(*std::max_element(out.begin(), out.end()), MixLimiter::kCeiling * 0.9) << notes;
+    }
+    // After a burst the gain comes back, within a few release times.
+    MixLimiter limiter;
+    std::vector<std::int32_t> burst(100, 200000), quiet(44100 / 2, 1000);
+    limiter.Process(burst.data(), burst.size());
+    EXPECT_LT(limiter.Gain(), 0.5f);
+    limiter.Process(quiet.data(), quiet.size());
+    EXPECT_GT(limiter.Gain(), 0.99f);
+    EXPECT_NEAR(quiet.back(), 500, 1);
+    EXPECT_EQ(burst.front(), 0); // the lookahead's delay
 }

@@ -182,8 +182,8 @@ protected:
 
     Bytes Record() const
     {
-        Bytes b(sizeof prog.Instrument);
-        std::memcpy(b.data(), &prog.Instrument, sizeof prog.Instrument);
+        Bytes b(sizeof prog.Editor.Instrument());
+        std::memcpy(b.data(), &prog.Editor.Instrument(), sizeof prog.Editor.Instrument());
         return b;
     }
 
@@ -364,8 +364,8 @@ TEST_F(Desktop, DraggedSampleIsTheSavedWaveFileInAFolderOfItsOwn)
     const QString root = QString::fromStdString(own.path);
     const QString file = RenderDragSample(prog, own);
     EXPECT_TRUE(file.startsWith(root + QStringLiteral("/sample-")));
-    EXPECT_EQ(QFileInfo(file).fileName(), SampleDragFileName(prog.Instrument));
-    WriteWaveFile(Path("saved.wav"), prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    EXPECT_EQ(QFileInfo(file).fileName(), SampleDragFileName(prog.Editor.Instrument()));
+    WriteWaveFile(Path("saved.wav"), prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2));
     EXPECT_EQ(ReadBytes(QFile::encodeName(file).toStdString()), ReadBytes(Path("saved.wav")));
 
     // A second drag gets a folder of its own; cleaning up takes the old ones
@@ -384,7 +384,7 @@ TEST_F(Desktop, DraggedSampleIsTheSavedWaveFileInAFolderOfItsOwn)
     test::WriteBytes(Path("plain"), Bytes(1, 0));
     EXPECT_THROW(RenderDragSample(prog, OpenOwnFolder(Path("plain"), "drag")), InOutError);
     // A rendering that fails leaves no folder.
-    prog.Instrument.SampleLength = ToReal48(1e9L);
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = ToReal48(1e9L); });
     EXPECT_THROW(RenderDragSample(prog, own), RuntimeError);
     EXPECT_TRUE(QDir(root).entryList({QStringLiteral("sample-*")}, QDir::Dirs).isEmpty());
 }
@@ -475,7 +475,7 @@ TEST_F(Desktop, PullingTheHandleDragsTheRenderedSampleFile)
     EXPECT_TRUE(file.startsWith(SampleDragFolder() + QStringLiteral("/sample-")));
     // Still there for a receiver that copies it after the drop.
     EXPECT_TRUE(QFile::exists(file));
-    WriteWaveFile(Path("saved.wav"), prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    WriteWaveFile(Path("saved.wav"), prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2));
     EXPECT_EQ(draggedBytes, ReadBytes(Path("saved.wav")));
 }
 

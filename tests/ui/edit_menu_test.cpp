@@ -7,7 +7,7 @@
 #include "menus/edit_menu.h"
 #include "windows/instrument_settings_window.h"
 #include "files/instrument_file.h"
-#include "edit/instrument_watch.h"
+#include "model/instrument_editor.h"
 #include "desktop/last_session.h"
 #include "edit/randomise.h"
 #include "desktop/recent_files.h"
@@ -55,7 +55,7 @@ protected:
         if (HasFatalFailure())
             return;
         settaggi1 = std::make_unique<ShapeEditor>(prog, form.get());
-        prog.Settaggi1 = settaggi1.get();
+        prog.Shape = settaggi1.get();
         settings = std::make_unique<InstrumentSettingsWindow>(prog, form.get());
         prog.InstrumentSettings = settings.get();
         edit = form->Edit();
@@ -67,7 +67,7 @@ protected:
     {
         settings.reset();
         settaggi1.reset();
-        prog.Settaggi1 = nullptr;
+        prog.Shape = nullptr;
         prog.InstrumentSettings = nullptr;
         MainWindowFixture::TearDown();
         QFile::remove(LastSession::FilePath());
@@ -150,15 +150,11 @@ TEST_F(EditMenuTest, EachActionIsOneStepThatUndoesToTheExactBytesAndRedoes)
     session.WaveTable2.fill(-7);
     {
         Program other;
-        other.Instrument = session.Instrument;
-        other.WaveTable1 = session.WaveTable1;
-        other.WaveTable2 = session.WaveTable2;
+        other.Editor.Replace(session, "");
         // What the program keeps at its end is what Reopen brings back.
         MainWindow w(other);
-        other.Form1 = &w;
-        other.Instrument = session.Instrument;
-        other.WaveTable1 = session.WaveTable1;
-        other.WaveTable2 = session.WaveTable2;
+        other.Main = &w;
+        other.Editor.Replace(session, "");
         w.close();
     }
 
@@ -236,7 +232,7 @@ TEST_F(EditMenuTest, EachActionIsOneStepThatUndoesToTheExactBytesAndRedoes)
 
         edit->UndoAction()->trigger();
         EXPECT_TRUE(SameState(CaptureState(prog), before));
-        EXPECT_TRUE(SameState(form->Watch()->Last(), before)) << "the watch has seen it";
+        EXPECT_TRUE(SameState(prog.Editor.Told(), before)) << "the watch has seen it";
         EXPECT_EQ(RedoText(), std::string("&Redo ") + c.name);
         ExpectControlsShow(before.Instrument, "after undo");
 
@@ -261,18 +257,18 @@ TEST_F(EditMenuTest, TheSettingsWindowFollowsUndo)
     edit->UndoAction()->trigger();
     EXPECT_EQ(settings->form()->Label5->text().toStdString(), shown);
     EXPECT_EQ(settings->form()->ISLenSB->value(), 15);
-    EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(0.742970522L));
+    EXPECT_EQ(prog.Editor.Instrument().SampleLength, ToReal48(0.742970522L));
 }
 
 TEST_F(EditMenuTest, TypingInABoxIsOneStepWhenCommitted)
 {
-    const Real48 start = prog.Instrument.DivFact;
+    const Real48 start = prog.Editor.Instrument().DivFact;
     u->DivFact->setFocus();
     u->DivFact->selectAll();
     QTest::keyClicks(u->DivFact, "12.75");
     EXPECT_EQ(Steps(), 1u) << "one step for five keys";
     QTest::keyClick(u->DivFact, Qt::Key_Return);
-    const Real48 first = prog.Instrument.DivFact;
+    const Real48 first = prog.Editor.Instrument().DivFact;
     u->DivFact->selectAll();
     QTest::keyClicks(u->DivFact, "4");
     QTest::keyClick(u->DivFact, Qt::Key_Enter);
@@ -281,16 +277,16 @@ TEST_F(EditMenuTest, TypingInABoxIsOneStepWhenCommitted)
     EXPECT_EQ(Steps(), 3u);
     edit->UndoAction()->trigger();
     edit->UndoAction()->trigger();
-    EXPECT_EQ(prog.Instrument.DivFact, first);
+    EXPECT_EQ(prog.Editor.Instrument().DivFact, first);
     EXPECT_EQ(first, ToReal48(RoundReal48(12.75L)));
     // Ctrl+Z in the box undoes the instrument, not the box's own text.
     ASSERT_TRUE(test::ActivateAndWait(form.get(), 20));
     u->DivFact->setFocus();
     QTest::keyClick(u->DivFact, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(prog.Instrument.DivFact, start);
+    EXPECT_EQ(prog.Editor.Instrument().DivFact, start);
     EXPECT_FALSE(edit->UndoAction()->isEnabled());
     QTest::keyClick(u->DivFact, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(prog.Instrument.DivFact, first);
+    EXPECT_EQ(prog.Editor.Instrument().DivFact, first);
 }
 
 TEST_F(EditMenuTest, AnEntryEndsAtEnterOrWhenTheBoxLosesFocus)
@@ -385,7 +381,7 @@ TEST_F(EditMenuTest, RandomInstrumentsReloadThroughOpenUnchanged)
 TEST_F(EditMenuTest, TheShapeEditorIsOneStepFromOpeningToOK)
 {
     int heard = 0;
-    QObject::connect(form->Watch(), &InstrumentWatch::Changed, [&heard] { ++heard; });
+    QObject::connect(&prog.Editor, &InstrumentEditor::Changed, [&heard] { ++heard; });
     u->Pulse1->trigger();
     const InstrumentState before = CaptureState(prog);
     const std::size_t steps = Steps();

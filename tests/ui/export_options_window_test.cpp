@@ -36,9 +36,9 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
         QSettings().clear();
         StartMainWindow();
-        prog.Instrument.SlideOn = 0; // a sound that settles, so it loops
-        FillSine(prog.WaveTable1);
-        FillSine(prog.WaveTable2);
+        test::WithRecord(prog, [&](TInstrumentRec& r) { r.SlideOn = 0; }); // a sound that settles, so it loops
+        test::WithTable(prog, 1, [](WaveTable& t) { FillSine(t); });
+        test::WithTable(prog, 2, [](WaveTable& t) { FillSine(t); });
     }
 
     Ui::ExportOptionsWindow& Dialog()
@@ -89,7 +89,7 @@ TEST_F(ExportOptionsWindowTest, SaveAsSampleWritesWhatTheDialogSays)
     f.Bits = 8;
     f.Loop.Mode = LoopMode::Auto;
     f.Tune.Mode = TuneMode::Auto;
-    WriteSampleFile(Path("engine.wav"), f, prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    WriteSampleFile(Path("engine.wav"), f, prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2));
     const Bytes wav = tph::test::ReadBytes(Path("loop.WAV"));
     EXPECT_EQ(wav, tph::test::ReadBytes(Path("engine.wav")));
     EXPECT_EQ(Le32(wav, 24), 22050u);
@@ -102,7 +102,7 @@ TEST_F(ExportOptionsWindowTest, SaveAsSampleWritesWhatTheDialogSays)
     f.Container = SampleContainer::Raw;
     f.Loop = {};
     f.Tune = {};
-    WriteSampleFile(Path("engine.raw"), f, prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    WriteSampleFile(Path("engine.raw"), f, prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2));
     EXPECT_EQ(tph::test::ReadBytes(Path("plain.RAW")), tph::test::ReadBytes(Path("engine.raw")));
 }
 
@@ -175,7 +175,7 @@ TEST_F(ExportOptionsWindowTest, BadChoicesAreSaidAndNotTaken)
     Ok(d);
     failsToSave("far", "past the end");
     // An auto loop of a sound that never settles.
-    prog.Instrument.SlideOn = 1;
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SlideOn = 1; });
     d.LoopBox->setCurrentIndex(1);
     Ok(d);
     failsToSave("slide", "does not settle");

@@ -166,12 +166,12 @@ TEST_F(FileCommands, AnUnreadableCustomWaveIsReportedAndChangesNothing)
     if (::geteuid() != 0)
         cases.push_back({"locked.raw", "File access denied", "Permission denied"});
     u->Square1->trigger();
-    const WaveTable square = prog.WaveTable1;
+    const WaveTable square = prog.Editor.Table(1);
     for (const Case& c : cases) {
         for (QAction* item : {u->Osc1CustomAction, u->Osc2CustomAction}) {
             SCOPED_TRACE(std::string(c.file) + " " + item->objectName().toStdString());
-            const TInstrumentRec before = prog.Instrument;
-            const WaveTable t1 = prog.WaveTable1, t2 = prog.WaveTable2;
+            const TInstrumentRec before = prog.Editor.Instrument();
+            const WaveTable t1 = prog.Editor.Table(1), t2 = prog.Editor.Table(2);
             errors.clear();
             informative.clear();
             Answer(Path(c.file));
@@ -179,12 +179,12 @@ TEST_F(FileCommands, AnUnreadableCustomWaveIsReportedAndChangesNothing)
             EXPECT_EQ(errors, std::vector<std::string>{c.text});
             EXPECT_EQ(informative,
                       std::vector<std::string>{std::string("File: ") + c.file + "\nFolder: " + Dir() + "\nReason: " + c.reason});
-            EXPECT_EQ(prog.Instrument, before);
-            EXPECT_EQ(prog.WaveTable1, t1);
-            EXPECT_EQ(prog.WaveTable2, t2);
+            EXPECT_EQ(prog.Editor.Instrument(), before);
+            EXPECT_EQ(prog.Editor.Table(1), t1);
+            EXPECT_EQ(prog.Editor.Table(2), t2);
         }
     }
-    EXPECT_EQ(prog.WaveTable1, square);
+    EXPECT_EQ(prog.Editor.Table(1), square);
     EXPECT_EQ(u->Osc1TextInfo->text().toStdString(), "Square");
     EXPECT_EQ(u->Osc2TextInfo->text().toStdString(), "None");
 }

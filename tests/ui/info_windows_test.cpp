@@ -103,14 +103,14 @@ TEST(InfoWindows, ContributorsBoxTexts)
 TEST(InfoWindows, EachOkHidesOnlyItsOwnBox)
 {
     Program prog;
-    prog.Instrument = FreshInstrument();
+    prog.Editor.SetRecord(FreshInstrument());
     QWidget main;
     main.show();
     AboutWindow about;
     ShapeEditor editor(prog);
     InstrumentSettingsWindow settings(prog);
     ContributorsWindow form2;
-    const TInstrumentRec rec = prog.Instrument;
+    const TInstrumentRec rec = prog.Editor.Instrument();
 
     about.show();
     editor.OpenFor(1);
@@ -135,7 +135,7 @@ TEST(InfoWindows, EachOkHidesOnlyItsOwnBox)
     EXPECT_FALSE(form2.isVisible());
     EXPECT_TRUE(editor.isVisible());
     EXPECT_TRUE(settings.isVisible());
-    EXPECT_EQ(prog.Instrument, rec) << "the boxes read and change no setting";
+    EXPECT_EQ(prog.Editor.Instrument(), rec) << "the boxes read and change no setting";
 }
 
 TEST(InfoWindows, TheTitleBarHidesThemAsOkDoes)

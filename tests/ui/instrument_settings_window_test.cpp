@@ -5,6 +5,7 @@
 #include "core/instrument.h"
 #include "files/instrument_file.h"
 #include "edit/program.h"
+#include "window_fixture.h"
 #include "render/renderer.h"
 #include "formats/sample_writers.h"
 
@@ -35,7 +36,7 @@ struct SampleSettings : ::testing::Test {
     void SetUp() override
     {
         oldHook = SetErrorBoxHook([this](const std::string& text) { errors.push_back(text); });
-        prog.Instrument = FreshInstrument();
+        prog.Editor.SetRecord(FreshInstrument());
     }
 
     void Create()
@@ -71,7 +72,7 @@ TEST_F(SampleSettings, CreationLoadsTheControlsFromTheRecord)
     EXPECT_EQ(Name()->text(), "Default Sample Name" + QString(20, ' '));
     EXPECT_EQ(Bar()->value(), 10);
     EXPECT_EQ(Label(), "Length: 0.50000 sec");
-    EXPECT_EQ(prog.Instrument, FreshInstrument());
+    EXPECT_EQ(prog.Editor.Instrument(), FreshInstrument());
     EXPECT_FALSE(win->isVisible());
     EXPECT_EQ(win->windowTitle(), "Instrument/Sample settings");
     EXPECT_EQ(win->size(), QSize(309, 212));
@@ -97,18 +98,18 @@ TEST_F(SampleSettings, CreationMovesTheBarToTheRoundedLength)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<double>(c.length));
-        prog.Instrument.SampleLength = ToReal48(c.length);
+        test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = ToReal48(c.length); });
         Create();
         EXPECT_EQ(Bar()->value(), c.position);
-        EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(c.stored));
+        EXPECT_EQ(prog.Editor.Instrument().SampleLength, ToReal48(c.stored));
         EXPECT_EQ(Label(), c.label);
     }
 }
 
 TEST_F(SampleSettings, ALengthBeyondThe32BitPositionsShowsTheErrorBox)
 {
-    prog.Instrument.SampleLength = ToReal48(1.0e12L);
-    const TInstrumentRec rec = prog.Instrument;
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = ToReal48(1.0e12L); });
+    const TInstrumentRec rec = prog.Editor.Instrument();
     Create();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Invalid floating point operation");
@@ -116,9 +117,9 @@ TEST_F(SampleSettings, ALengthBeyondThe32BitPositionsShowsTheErrorBox)
     // The handler stopped there: the bar and label keep their design.
     EXPECT_EQ(Bar()->value(), 10);
     EXPECT_EQ(Label(), "Length: 0.50000 sec");
-    EXPECT_EQ(prog.Instrument, rec);
+    EXPECT_EQ(prog.Editor.Instrument(), rec);
     Click("B100");
-    EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(1.0L));
+    EXPECT_EQ(prog.Editor.Instrument().SampleLength, ToReal48(1.0L));
 }
 
 TEST_F(SampleSettings, TheBarSetsTheLengthInSteps)
@@ -139,14 +140,14 @@ TEST_F(SampleSettings, TheBarSetsTheLengthInSteps)
         Bar()->setValue(c.position);
         const int held = std::clamp(c.position, 1, 10000);
         EXPECT_EQ(Bar()->value(), held);
-        EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(held * 0.05L));
+        EXPECT_EQ(prog.Editor.Instrument().SampleLength, ToReal48(held * 0.05L));
         EXPECT_EQ(Label(), c.label);
     }
-    EXPECT_EQ(ToExtended(prog.Instrument.SampleLength), ToExtended(ToReal48(333 * 0.05L)));
+    EXPECT_EQ(ToExtended(prog.Editor.Instrument().SampleLength), ToExtended(ToReal48(333 * 0.05L)));
     Bar()->setValue(10000);
-    EXPECT_EQ(ToExtended(prog.Instrument.SampleLength), 500.0L);
+    EXPECT_EQ(ToExtended(prog.Editor.Instrument().SampleLength), 500.0L);
     Bar()->setValue(1);
-    EXPECT_NEAR(static_cast<double>(ToExtended(prog.Instrument.SampleLength)), 0.05, 1e-12);
+    EXPECT_NEAR(static_cast<double>(ToExtended(prog.Editor.Instrument().SampleLength)), 0.05, 1e-12);
 }
 
 TEST_F(SampleSettings, ANameLongerThanFortyCharactersIsDroppedWhole)
@@ -155,26 +156,26 @@ TEST_F(SampleSettings, ANameLongerThanFortyCharactersIsDroppedWhole)
     QLineEdit* edit = Name();
     edit->setFocus();
     edit->clear();
-    EXPECT_EQ(prog.Instrument.InstrName.str(), "");
+    EXPECT_EQ(prog.Editor.Instrument().InstrName.str(), "");
     const QString forty = "ABCDEFGHIJ" "KLMNOPQRST" "abcdefghij" "klmnopqrs!";
     QTest::keyClicks(edit, forty);
     EXPECT_EQ(edit->text(), forty);
-    EXPECT_EQ(prog.Instrument.InstrName.str(), forty.toStdString());
+    EXPECT_EQ(prog.Editor.Instrument().InstrName.str(), forty.toStdString());
 
     QTest::keyClick(edit, Qt::Key_X); // the 41st
     EXPECT_EQ(edit->text(), forty);
-    EXPECT_EQ(prog.Instrument.InstrName.str(), forty.toStdString());
+    EXPECT_EQ(prog.Editor.Instrument().InstrName.str(), forty.toStdString());
 
     // A shorter name, then a paste far over the limit.
     edit->setText("Bell");
     edit->setText(QString(50, 'Z'));
     EXPECT_EQ(edit->text(), "Bell");
-    EXPECT_EQ(prog.Instrument.InstrName.size(), 4u);
-    EXPECT_EQ(prog.Instrument.InstrName.str(), "Bell");
+    EXPECT_EQ(prog.Editor.Instrument().InstrName.size(), 4u);
+    EXPECT_EQ(prog.Editor.Instrument().InstrName.str(), "Bell");
 
     // One byte per character in the record.
     edit->setText(QString::fromUtf8("Caf\u00e9"));
-    EXPECT_EQ(prog.Instrument.InstrName.str(), std::string("Caf\xe9"));
+    EXPECT_EQ(prog.Editor.Instrument().InstrName.str(), std::string("Caf\xe9"));
 }
 
 TEST_F(SampleSettings, PresetsSetTheirExactLength)
@@ -202,7 +203,7 @@ TEST_F(SampleSettings, PresetsSetTheirExactLength)
             SCOPED_TRACE(std::string(c.button) + " from " + std::to_string(from));
             Bar()->setValue(from < 0 ? c.position : from);
             Click(c.button);
-            EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(c.length));
+            EXPECT_EQ(prog.Editor.Instrument().SampleLength, ToReal48(c.length));
             EXPECT_EQ(Bar()->value(), c.position);
             EXPECT_EQ(Label(), c.label);
         }
@@ -216,13 +217,13 @@ TEST_F(SampleSettings, Bgus2KeepsItsLengthWhereverTheBarWas)
     ASSERT_EQ(Bar()->value(), 30);
     Click("BGUS2");
     EXPECT_EQ(Bar()->value(), 30);
-    EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(1.485941044L));
+    EXPECT_EQ(prog.Editor.Instrument().SampleLength, ToReal48(1.485941044L));
 
     Bar()->setValue(77);
     Click("BGUS2");
     EXPECT_EQ(Bar()->value(), 30);
-    EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(1.485941044L));
-    EXPECT_NE(prog.Instrument.SampleLength, ToReal48(1.5L));
+    EXPECT_EQ(prog.Editor.Instrument().SampleLength, ToReal48(1.485941044L));
+    EXPECT_NE(prog.Editor.Instrument().SampleLength, ToReal48(1.5L));
 }
 
 TEST_F(SampleSettings, AStepAfterAPresetGoesBackToTheBarsLength)
@@ -231,14 +232,14 @@ TEST_F(SampleSettings, AStepAfterAPresetGoesBackToTheBarsLength)
     Click("BGUS1");
     Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(Bar()->value(), 16);
-    EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(16 * 0.05L));
-    EXPECT_NEAR(static_cast<double>(ToExtended(prog.Instrument.SampleLength)), 0.8, 1e-11);
+    EXPECT_EQ(prog.Editor.Instrument().SampleLength, ToReal48(16 * 0.05L));
+    EXPECT_NEAR(static_cast<double>(ToExtended(prog.Editor.Instrument().SampleLength)), 0.8, 1e-11);
     EXPECT_EQ(Label(), "Length: 0.80000 sec");
 
     Click("BGUS3");
     Bar()->triggerAction(QAbstractSlider::SliderPageStepSub);
     EXPECT_EQ(Bar()->value(), 49);
-    EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(49 * 0.05L));
+    EXPECT_EQ(prog.Editor.Instrument().SampleLength, ToReal48(49 * 0.05L));
 }
 
 TEST_F(SampleSettings, OpeningAnInstrumentDoesNotReloadTheWindow)
@@ -252,21 +253,21 @@ TEST_F(SampleSettings, OpeningAnInstrumentDoesNotReloadTheWindow)
     saved.InstrName.assign("Loaded");
     SaveInstrument(path, saved);
 
-    LoadInstrument(path, prog.Instrument);
+    test::WithRecord(prog, [&](TInstrumentRec& r) { LoadInstrument(path, r); });
     win->show();
     QApplication::processEvents();
     win->hide();
     EXPECT_EQ(Label(), "Length: 0.50000 sec");
     EXPECT_EQ(Bar()->value(), 10);
     EXPECT_EQ(Name()->text(), "Default Sample Name" + QString(20, ' '));
-    EXPECT_EQ(prog.Instrument, saved);
+    EXPECT_EQ(prog.Editor.Instrument(), saved);
 
     // Any change made in the window writes the window's value.
     Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(11 * 0.05L));
+    EXPECT_EQ(prog.Editor.Instrument().SampleLength, ToReal48(11 * 0.05L));
     QTest::keyClick(Name(), Qt::Key_End);
     QTest::keyClick(Name(), Qt::Key_Backspace);
-    EXPECT_EQ(prog.Instrument.InstrName.str(), "Default Sample Name" + std::string(19, ' '));
+    EXPECT_EQ(prog.Editor.Instrument().InstrName.str(), "Default Sample Name" + std::string(19, ' '));
 }
 
 TEST_F(SampleSettings, ASampleAfterAPresetHasThePresetsLength)
@@ -282,9 +283,9 @@ TEST_F(SampleSettings, ASampleAfterAPresetHasThePresetsLength)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         Click(c.button);
-        EXPECT_EQ(RenderedSampleCount(prog.Instrument), c.values);
+        EXPECT_EQ(RenderedSampleCount(prog.Editor.Instrument()), c.values);
         const std::string path = dir.filePath(QString(c.button) + ".RAW").toStdString();
-        WriteRawFile(path, prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+        WriteRawFile(path, prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2));
         EXPECT_EQ(std::filesystem::file_size(path), 2u * static_cast<std::uintmax_t>(c.values));
     }
 }
@@ -296,10 +297,10 @@ TEST_F(SampleSettings, DoneHidesAndShowingAgainKeepsTheControls)
     Click("B300");
     Click("Done");
     EXPECT_FALSE(win->isVisible());
-    prog.Instrument.SampleLength = ToReal48(7.0L);
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = ToReal48(7.0L); });
     win->show();
     EXPECT_EQ(Label(), "Length: 3.00000 sec");
-    EXPECT_EQ(ToExtended(prog.Instrument.SampleLength), ToExtended(ToReal48(7.0L)));
+    EXPECT_EQ(ToExtended(prog.Editor.Instrument().SampleLength), ToExtended(ToReal48(7.0L)));
     EXPECT_TRUE(win->close()) << "the title bar hides it too";
     EXPECT_FALSE(win->isVisible());
 }

@@ -101,7 +101,7 @@ TEST_F(Keyboard, FocusedScrollBarsTakeArrowsAndPageKeys)
     // The handlers run as for the mouse.
     u->Osc1FreqSB->setFocus();
     QTest::keyClick(u->Osc1FreqSB, Qt::Key_Right);
-    EXPECT_EQ(prog.Instrument.Osc1Freq, ToReal48(u->Osc1FreqSB->value()));
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Freq, ToReal48(u->Osc1FreqSB->value()));
     EXPECT_EQ(u->Osc1EBFreq->text().toStdString(), std::to_string(u->Osc1FreqSB->value()) + ".0");
 }
 
@@ -155,7 +155,7 @@ TEST_F(Keyboard, ButtonsRunTheirCommandsFromTheKeyboard)
         SCOPED_TRACE(c.button->objectName().toStdString());
         c.button->setFocus();
         QTest::keyClick(c.button, c.key);
-        EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(c.length));
+        EXPECT_EQ(prog.Editor.Instrument().SampleLength, ToReal48(c.length));
     }
     settings.form()->Done->setFocus();
     QTest::keyClick(settings.form()->Done, Qt::Key_Return);
@@ -164,12 +164,12 @@ TEST_F(Keyboard, ButtonsRunTheirCommandsFromTheKeyboard)
     u->Osc1FreqSB->setValue(440);
     u->Copy1to2->setFocus();
     QTest::keyClick(u->Copy1to2, Qt::Key_Return);
-    EXPECT_EQ(prog.Instrument.Osc2Freq, ToReal48(440));
+    EXPECT_EQ(prog.Editor.Instrument().Osc2Freq, ToReal48(440));
     u->Osc2FreqSB->setValue(50);
     u->SwapOscil->setFocus();
     QTest::keyClick(u->SwapOscil, Qt::Key_Space);
-    EXPECT_EQ(prog.Instrument.Osc1Freq, ToReal48(50));
-    EXPECT_EQ(prog.Instrument.Osc2Freq, ToReal48(440));
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Freq, ToReal48(50));
+    EXPECT_EQ(prog.Editor.Instrument().Osc2Freq, ToReal48(440));
     prog.InstrumentSettings = nullptr;
     EXPECT_TRUE(errors.empty()) << errors.front();
 }

@@ -107,11 +107,11 @@ protected:
 TEST_F(MainWindowTest, StartsWithDefaultsSilentTablesAndDesignLabels)
 {
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(Image(prog.Instrument), Image(FreshInstrument()));
-    EXPECT_EQ(prog.Instrument.Osc1Kind, wkSine);
-    EXPECT_EQ(prog.Instrument.Osc2Kind, wkSine);
-    EXPECT_EQ(prog.WaveTable1, WaveTable{});
-    EXPECT_EQ(prog.WaveTable2, WaveTable{});
+    EXPECT_EQ(Image(prog.Editor.Instrument()), Image(FreshInstrument()));
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Kind, wkSine);
+    EXPECT_EQ(prog.Editor.Instrument().Osc2Kind, wkSine);
+    EXPECT_EQ(prog.Editor.Table(1), WaveTable{});
+    EXPECT_EQ(prog.Editor.Table(2), WaveTable{});
     EXPECT_EQ(Text(u->Osc1TextInfo), "None");
     EXPECT_EQ(Text(u->Osc2TextInfo), "None");
 
@@ -248,7 +248,7 @@ TEST_F(UnreadableConfiguration, ShowsTheErrorAndStartsWithAnEmptyWorkingDirector
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_FALSE(errors[0].empty());
     EXPECT_EQ(prog.WorkDir, "");
-    EXPECT_EQ(Image(prog.Instrument), Image(FreshInstrument()));
+    EXPECT_EQ(Image(prog.Editor.Instrument()), Image(FreshInstrument()));
     EXPECT_EQ(Text(u->SText), "0.00699");
 }
 
@@ -291,16 +291,16 @@ TEST_F(MainWindowTest, SlidersWriteTheirFieldsAndLabels)
         auto* bar = form->findChild<QScrollBar*>(c.bar);
         ASSERT_NE(bar, nullptr);
         bar->setValue(c.position);
-        EXPECT_TRUE(c.field(prog.Instrument));
+        EXPECT_TRUE(c.field(prog.Editor.Instrument()));
         if (c.label) {
             QObject* o = form->findChild<QObject*>(c.label);
             ASSERT_NE(o, nullptr);
             EXPECT_EQ(o->property("text").toString().toStdString(), c.shown);
         }
     }
-    EXPECT_EQ(Raw(prog.Instrument.SlideRatio), R48(10000 * 0.00003L));
+    EXPECT_EQ(Raw(prog.Editor.Instrument().SlideRatio), R48(10000 * 0.00003L));
     u->SliRatio->setValue(233);
-    EXPECT_EQ(Raw(prog.Instrument.SlideRatio), (Bytes{0x79, 0x14, 0xB3, 0x5E, 0x0C, 0x65}));
+    EXPECT_EQ(Raw(prog.Editor.Instrument().SlideRatio), (Bytes{0x79, 0x14, 0xB3, 0x5E, 0x0C, 0x65}));
     EXPECT_EQ(Text(u->SText), "0.00699");
     EXPECT_TRUE(errors.empty());
 }
@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, SliderPositionsAreClampedToTheirRanges)
 {
     u->Osc1FreqSB->setValue(40000);
     EXPECT_EQ(u->Osc1FreqSB->value(), 32000);
-    EXPECT_EQ(ToExtended(prog.Instrument.Osc1Freq), 32000);
+    EXPECT_EQ(ToExtended(prog.Editor.Instrument().Osc1Freq), 32000);
     u->O1AmplSB->setValue(-5);
     EXPECT_EQ(u->O1AmplSB->value(), 0);
     EXPECT_EQ(Text(u->O1AmpText), "Amp: 0.00x");
@@ -332,11 +332,11 @@ TEST_F(MainWindowTest, CheckBoxesWriteTheirFlags)
                          Box{u->AAutoSync, &TInstrumentRec::AutoSync}}) {
         SCOPED_TRACE(b.box->objectName().toStdString());
         const bool was = b.box->isChecked();
-        EXPECT_EQ(prog.Instrument.*b.field, was ? 1 : 0);
+        EXPECT_EQ(prog.Editor.Instrument().*b.field, was ? 1 : 0);
         b.box->click();
-        EXPECT_EQ(prog.Instrument.*b.field, was ? 0 : 1);
+        EXPECT_EQ(prog.Editor.Instrument().*b.field, was ? 0 : 1);
         b.box->setChecked(was);
-        EXPECT_EQ(prog.Instrument.*b.field, was ? 1 : 0);
+        EXPECT_EQ(prog.Editor.Instrument().*b.field, was ? 1 : 0);
     }
 }
 
@@ -373,7 +373,7 @@ TEST_F(MainWindowTest, FrequencyRuleForPastedTexts)
             SCOPED_TRACE(std::string("\"") + c.text + "\" into oscillator " + std::to_string(osc));
             QScrollBar* bar = osc == 1 ? u->Osc1FreqSB : u->Osc2FreqSB;
             QLineEdit* box = osc == 1 ? u->Osc1EBFreq : u->Osc2EBFreq;
-            const Real48& field = osc == 1 ? prog.Instrument.Osc1Freq : prog.Instrument.Osc2Freq;
+            const Real48& field = osc == 1 ? prog.Editor.Instrument().Osc1Freq : prog.Editor.Instrument().Osc2Freq;
             bar->setValue(c.sliderBefore);
             box->setText(c.text);
             EXPECT_EQ(bar->value(), c.slider);
@@ -426,7 +426,7 @@ TEST_F(MainWindowTest, FrequencyRuleKeyByKey)
         }
         EXPECT_EQ(Text(u->Osc1EBFreq), s.shown);
         EXPECT_EQ(u->Osc1FreqSB->value(), s.slider);
-        EXPECT_EQ(prog.Instrument.Osc1Freq, ToReal48(s.field));
+        EXPECT_EQ(prog.Editor.Instrument().Osc1Freq, ToReal48(s.field));
     }
     EXPECT_TRUE(errors.empty());
 }
@@ -438,7 +438,7 @@ TEST_F(MainWindowTest, FrequencyTooLargeForARealShowsOverflowAndKeepsTheField)
     ASSERT_EQ(errors, std::vector<std::string>{"Floating point overflow"});
     EXPECT_EQ(Text(u->Osc1EBFreq), "1e40");
     EXPECT_EQ(u->Osc1FreqSB->value(), 500);
-    EXPECT_EQ(prog.Instrument.Osc1Freq, ToReal48(500));
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Freq, ToReal48(500));
 }
 
 // ------------------------------------------------------------- factor rule
@@ -459,7 +459,7 @@ TEST_F(MainWindowTest, FactorRule)
     };
     for (bool intMul : {true, false}) {
         QLineEdit* box = intMul ? u->IntMul : u->DivFact;
-        const Real48& field = intMul ? prog.Instrument.IntMul : prog.Instrument.DivFact;
+        const Real48& field = intMul ? prog.Editor.Instrument().IntMul : prog.Editor.Instrument().DivFact;
         for (const Case& c : cases) {
             SCOPED_TRACE(box->objectName().toStdString() + " \"" + c.text + "\"");
             const Real48 before = field;
@@ -475,7 +475,7 @@ TEST_F(MainWindowTest, FactorRule)
     u->DivFact->setText("2");
     u->DivFact->setText("-1e39");
     EXPECT_EQ(errors, std::vector<std::string>{"Floating point overflow"});
-    EXPECT_EQ(prog.Instrument.DivFact, ToReal48(2));
+    EXPECT_EQ(prog.Editor.Instrument().DivFact, ToReal48(2));
     EXPECT_EQ(Text(u->DivFact), "-1e39");
 }
 
@@ -517,9 +517,9 @@ TEST_F(MainWindowTest, FactorRuleKeyByKey)
                 QTest::keyClicks(u->DivFact, QString(QChar(*k)));
         }
         EXPECT_EQ(Text(u->DivFact), s.shown);
-        EXPECT_EQ(prog.Instrument.DivFact, ToReal48(s.field));
+        EXPECT_EQ(prog.Editor.Instrument().DivFact, ToReal48(s.field));
     }
-    EXPECT_EQ(prog.Instrument.IntMul, ToReal48(2.2L));
+    EXPECT_EQ(prog.Editor.Instrument().IntMul, ToReal48(2.2L));
     EXPECT_TRUE(errors.empty());
 }
 
@@ -534,11 +534,11 @@ TEST_F(MainWindowTest, ResetSynthRestoresTheDefaultsButNotTablesOrNameLabels)
     u->Osc1EBFreq->setText("123.25");
     u->IntMul->setText("9");
     u->O2EnvCBox->setChecked(true);
-    const WaveTable square = prog.WaveTable1;
+    const WaveTable square = prog.Editor.Table(1);
 
     u->ResetSynth1->trigger();
-    EXPECT_EQ(Image(prog.Instrument), Image(FreshInstrument()));
-    EXPECT_EQ(prog.WaveTable1, square);
+    EXPECT_EQ(Image(prog.Editor.Instrument()), Image(FreshInstrument()));
+    EXPECT_EQ(prog.Editor.Table(1), square);
     EXPECT_EQ(Text(u->Osc1TextInfo), "Square");
     EXPECT_EQ(Text(u->Osc1EBFreq), "220.0");
     EXPECT_EQ(Text(u->OText), "1.00");
@@ -546,10 +546,10 @@ TEST_F(MainWindowTest, ResetSynthRestoresTheDefaultsButNotTablesOrNameLabels)
 
     // With the ratio slider already at 233 the reset keeps 0.007.
     u->ResetSynth1->trigger();
-    EXPECT_EQ(prog.Instrument.SlideRatio, ToReal48(0.007L));
+    EXPECT_EQ(prog.Editor.Instrument().SlideRatio, ToReal48(0.007L));
     TInstrumentRec expected = FreshInstrument();
     expected.SlideRatio = ToReal48(0.007L);
-    EXPECT_EQ(Image(prog.Instrument), Image(expected));
+    EXPECT_EQ(Image(prog.Editor.Instrument()), Image(expected));
     EXPECT_TRUE(errors.empty());
 }
 
@@ -577,13 +577,13 @@ TEST_F(MainWindowTest, LoadingAppliesTheRecordThroughTheControls)
 
     Load(r);
     ASSERT_TRUE(errors.empty()) << errors.front();
-    const TInstrumentRec& i = prog.Instrument;
+    const TInstrumentRec& i = prog.Editor.Instrument();
     EXPECT_EQ(Text(u->Osc1TextInfo), "Square");
     EXPECT_EQ(Text(u->Osc2TextInfo), "None");
     WaveTable square{};
     FillSquare(square);
-    EXPECT_EQ(prog.WaveTable1, square);
-    EXPECT_EQ(prog.WaveTable2, WaveTable{});
+    EXPECT_EQ(prog.Editor.Table(1), square);
+    EXPECT_EQ(prog.Editor.Table(2), WaveTable{});
     EXPECT_EQ(i.Osc1Freq, ToReal48(220.4L));
     EXPECT_EQ(Text(u->Osc1EBFreq), "220.0");
     EXPECT_EQ(i.Osc2Freq, ToReal48(301));
@@ -618,14 +618,14 @@ TEST_F(MainWindowTest, LoadingAppliesTheRecordThroughTheControls)
     // The factor box already shows "2.3": loading 2.25 again changes nothing.
     r.IntMul = ToReal48(2.25L);
     Load(r, "again.tph");
-    EXPECT_EQ(prog.Instrument.IntMul, ToReal48(2.25L));
+    EXPECT_EQ(prog.Editor.Instrument().IntMul, ToReal48(2.25L));
 }
 
 TEST_F(MainWindowTest, LoadingKindsWithoutCaptionOrGenerator)
 {
     u->Triangular1->trigger();
     u->Pulse2->trigger();
-    const WaveTable pulse = prog.WaveTable2;
+    const WaveTable pulse = prog.Editor.Table(2);
     TInstrumentRec r = FreshInstrument();
     r.Osc1Kind = wkSineSign; // built, label kept
     r.Osc2Kind = 13;         // nothing built, label kept
@@ -633,23 +633,23 @@ TEST_F(MainWindowTest, LoadingKindsWithoutCaptionOrGenerator)
     EXPECT_TRUE(errors.empty());
     WaveTable sineSign{};
     FillSineSign(sineSign);
-    EXPECT_EQ(prog.WaveTable1, sineSign);
+    EXPECT_EQ(prog.Editor.Table(1), sineSign);
     EXPECT_EQ(Text(u->Osc1TextInfo), "Triangular");
-    EXPECT_EQ(prog.WaveTable2, pulse);
+    EXPECT_EQ(prog.Editor.Table(2), pulse);
     EXPECT_EQ(Text(u->Osc2TextInfo), "Pulse");
-    EXPECT_EQ(prog.Instrument.Osc2Kind, 13);
+    EXPECT_EQ(prog.Editor.Instrument().Osc2Kind, 13);
 }
 
 TEST_F(MainWindowTest, LoadErrorsStopWhereTheyArise)
 {
-    const Bytes before = Image(prog.Instrument);
+    const Bytes before = Image(prog.Editor.Instrument());
 
     // A short file: nothing is read.
     test::WriteBytes(Path("short.tph"), Bytes(100, 0x11));
     Answer(Path("short.tph"));
     u->OpenInstrumentAction->trigger();
     EXPECT_EQ(errors, std::vector<std::string>{"Read beyond end of file"});
-    EXPECT_EQ(Image(prog.Instrument), before);
+    EXPECT_EQ(Image(prog.Editor.Instrument()), before);
 
     Answer(Path("missing.tph"));
     u->OpenInstrumentAction->trigger();
@@ -665,7 +665,7 @@ TEST_F(MainWindowTest, LoadErrorsStopWhereTheyArise)
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[2], "Invalid floating point operation");
     EXPECT_EQ(u->Osc1FreqSB->value(), 220);
-    EXPECT_EQ(prog.WaveTable1, WaveTable{});
+    EXPECT_EQ(prog.Editor.Table(1), WaveTable{});
 
     // A frequency beyond a slider position: the tables are built, the first
     // slider fails and nothing after it is set.
@@ -679,7 +679,7 @@ TEST_F(MainWindowTest, LoadErrorsStopWhereTheyArise)
     EXPECT_EQ(Text(u->Osc1TextInfo), "Square");
     EXPECT_EQ(u->Osc1FreqSB->value(), 220);
     EXPECT_EQ(u->Osc2FreqSB->value(), 110);
-    EXPECT_EQ(prog.Instrument.Osc2Freq, ToReal48(999));
+    EXPECT_EQ(prog.Editor.Instrument().Osc2Freq, ToReal48(999));
 }
 
 // ApplyInstrument sets the controls in a fixed order and stops at the first
@@ -767,7 +767,7 @@ TEST_F(MainWindowTest, LoadingASavedFileGivesBackItsBytes)
 {
     u->Osc1EBFreq->setText("123.5");
     u->SawTooth2->trigger();
-    const Bytes image = Image(prog.Instrument);
+    const Bytes image = Image(prog.Editor.Instrument());
     Answer(Path("round"));
     u->SaveInstrumentAction->trigger();
     TInstrumentRec read{};
@@ -776,7 +776,7 @@ TEST_F(MainWindowTest, LoadingASavedFileGivesBackItsBytes)
     Answer(Path("round.TPH"));
     u->OpenInstrumentAction->trigger();
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(prog.Instrument.Osc1Freq, ToReal48(123.5L)); // its slider stood at 124 already
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Freq, ToReal48(123.5L)); // its slider stood at 124 already
     EXPECT_EQ(Text(u->Osc2TextInfo), "Saw Tooth");
 }
 
@@ -825,7 +825,7 @@ TEST_F(MainWindowTest, SaveFailureIsReportedAndTheProgramGoesOn)
     EXPECT_FALSE(fs::exists(Path("no")));
     EXPECT_EQ(test::ReadBytes(Path("afile")), Bytes{7});
     u->Osc1FreqSB->setValue(300);
-    EXPECT_EQ(ToExtended(prog.Instrument.Osc1Freq), 300);
+    EXPECT_EQ(ToExtended(prog.Editor.Instrument().Osc1Freq), 300);
 }
 
 // The real dialog, driven while it is open: both spellings of the extension
@@ -884,7 +884,7 @@ TEST(FileDialogTest, ListsBothCasesAndReturnsTheChoice)
 
 TEST_F(MainWindowTest, SaveAsSampleFormatFollowsTheFilter)
 {
-    const std::int32_t count = RenderedSampleCount(prog.Instrument);
+    const std::int32_t count = RenderedSampleCount(prog.Editor.Instrument());
     const std::size_t data = 2u * static_cast<std::size_t>(count);
     fs::create_directories(Path("snd.old"));
 
@@ -924,7 +924,7 @@ TEST_F(MainWindowTest, SaveAsSampleFormatFollowsTheFilter)
 TEST_F(MainWindowTest, FailedSampleSaveRestoresTheCursorAndKeepsTheOldFile)
 {
     test::WriteBytes(Path("keep.WAV"), Bytes{1, 2, 3});
-    prog.Instrument.SampleLength = ToReal48(1e10L); // too many samples to count
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = ToReal48(1e10L); }); // too many samples to count
     Answer(Path("keep.WAV"), 3);
     u->SaveSampleAction->trigger();
     ASSERT_EQ(errors.size(), 1u);
@@ -932,7 +932,7 @@ TEST_F(MainWindowTest, FailedSampleSaveRestoresTheCursorAndKeepsTheOldFile)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(test::ReadBytes(Path("keep.WAV")), (Bytes{1, 2, 3}));
 
-    prog.Instrument.SampleLength = ToReal48(0.05L);
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = ToReal48(0.05L); });
     Answer(Path("none/x.wav"), 3);
     u->SaveSampleAction->trigger();
     EXPECT_EQ(errors.size(), 2u);
@@ -945,7 +945,7 @@ TEST_F(MainWindowTest, SavingOntoAPipeThatNothingReadsFailsAtOnce)
 {
     const std::string fifo = Path("pipe.WAV");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    prog.Instrument.SampleLength = ToReal48(0.05L);
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = ToReal48(0.05L); });
     const auto start = std::chrono::steady_clock::now();
     Answer(fifo, 3);
     u->SaveSampleAction->trigger();
@@ -1019,17 +1019,18 @@ TEST_F(MainWindowTest, WaveformItemsBuildStoreDrawAndLabel)
         {u->None1, u->None2, wkNone},
     };
     // Oscillator 2's Pulse reads oscillator 2's fields only.
-    prog.Instrument.Osc2Param1 = ToReal48(10);
-    prog.Instrument.Osc2Lower = 1;
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc2Param1 = ToReal48(10); });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc2Lower = 1; });
     QImage previous[2];
     for (const Item& it : items) {
         for (int osc : {1, 2}) {
             SCOPED_TRACE(std::string(LabelCaption(it.kind)) + " osc " + std::to_string(osc));
             (osc == 1 ? it.a1 : it.a2)->trigger();
             WaveTable expected{};
-            ASSERT_EQ(BuildWaveTable(prog.Instrument, osc, it.kind, expected), BuildResult::Built);
-            EXPECT_EQ(prog.Table(osc), expected);
-            EXPECT_EQ(Osc(prog.Instrument, osc).Kind, it.kind);
+            ASSERT_EQ(BuildWaveTable(prog.Editor.Instrument(), osc, it.kind, expected), BuildResult::Built);
+            EXPECT_EQ(prog.Editor.Table(osc), expected);
+            TInstrumentRec r = prog.Editor.Instrument();
+            EXPECT_EQ(Osc(r, osc).Kind, it.kind);
             EXPECT_EQ(Text(osc == 1 ? u->Osc1TextInfo : u->Osc2TextInfo), LabelCaption(it.kind));
             const QImage& pic = (osc == 1 ? u->PaintBox1 : u->PaintBox2)->picture();
             ASSERT_FALSE(pic.isNull());
@@ -1040,21 +1041,21 @@ TEST_F(MainWindowTest, WaveformItemsBuildStoreDrawAndLabel)
     WaveTable pulse{};
     FillPulse(pulse, true, true, ToReal48(10));
     u->Pulse2->trigger();
-    EXPECT_EQ(prog.WaveTable2, pulse);
+    EXPECT_EQ(prog.Editor.Table(2), pulse);
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MainWindowTest, CircularBelowOneShowsTheErrorAndChangesNothing)
 {
     u->Square1->trigger();
-    const WaveTable square = prog.WaveTable1;
+    const WaveTable square = prog.Editor.Table(1);
     const QImage picture = u->PaintBox1->picture();
-    prog.Instrument.Osc1Param1 = ToReal48(0.5L);
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Param1 = ToReal48(0.5L); });
     u->Circular1->trigger();
     EXPECT_EQ(errors, std::vector<std::string>{"Invalid floating point operation"});
-    EXPECT_EQ(prog.Instrument.Osc1Kind, wkSquare);
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Kind, wkSquare);
     EXPECT_EQ(Text(u->Osc1TextInfo), "Square");
-    EXPECT_EQ(prog.WaveTable1, square);
+    EXPECT_EQ(prog.Editor.Table(1), square);
     EXPECT_EQ(u->PaintBox1->picture(), picture);
     // The program goes on.
     u->Sine1->trigger();
@@ -1079,26 +1080,26 @@ TEST_F(MainWindowTest, CustomWaveformFiles)
 
     Answer(Path("wave.raw"));
     u->Osc1CustomAction->trigger();
-    EXPECT_EQ(prog.Instrument.Osc1Kind, wkCustom);
-    EXPECT_EQ(prog.Instrument.Osc1CustomFile.str(), Path("wave.raw"));
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Kind, wkCustom);
+    EXPECT_EQ(prog.Editor.Instrument().Osc1CustomFile.str(), Path("wave.raw"));
     EXPECT_EQ(Text(u->Osc1TextInfo), "Custom Wave Form");
-    EXPECT_EQ(prog.WaveTable1[0], -32768);
-    EXPECT_EQ(prog.WaveTable1[1], 32767);
-    EXPECT_EQ(prog.WaveTable1[99], hundred[99]);
-    EXPECT_EQ(prog.WaveTable1[4409], hundred[99]);
-    EXPECT_EQ(prog.WaveTable2, WaveTable{});
+    EXPECT_EQ(prog.Editor.Table(1)[0], -32768);
+    EXPECT_EQ(prog.Editor.Table(1)[1], 32767);
+    EXPECT_EQ(prog.Editor.Table(1)[99], hundred[99]);
+    EXPECT_EQ(prog.Editor.Table(1)[4409], hundred[99]);
+    EXPECT_EQ(prog.Editor.Table(2), WaveTable{});
     EXPECT_EQ(requests.back().filters,
               (QStringList{"16 Bit Signed RAW Data (*.RAW)", "Tessaphon RAW Waveform (*.TWF)"}));
 
     // Cancel changes nothing, although a file was chosen before.
-    const WaveTable before = prog.WaveTable1;
-    prog.WaveTable2[0] = 32760; // both displays are redrawn even so
+    const WaveTable before = prog.Editor.Table(1);
+    test::WithTable(prog, 2, [&](WaveTable& t) { t[0] = 32760; }); // both displays are redrawn even so
     Cancel();
     u->Osc2CustomAction->trigger();
-    EXPECT_EQ(prog.Instrument.Osc2Kind, wkSine);
+    EXPECT_EQ(prog.Editor.Instrument().Osc2Kind, wkSine);
     EXPECT_EQ(Text(u->Osc2TextInfo), "None");
-    EXPECT_EQ(prog.WaveTable1, before);
-    EXPECT_EQ(prog.Instrument.Osc1CustomFile.str(), Path("wave.raw"));
+    EXPECT_EQ(prog.Editor.Table(1), before);
+    EXPECT_EQ(prog.Editor.Instrument().Osc1CustomFile.str(), Path("wave.raw"));
     EXPECT_EQ(requests.back().fileName, Path("wave.raw")); // the one dialog serves both
     EXPECT_EQ(u->PaintBox2->picture().pixelColor(0, 2), QColor(Qt::black));
 
@@ -1106,10 +1107,10 @@ TEST_F(MainWindowTest, CustomWaveformFiles)
     Answer(Path("gone.raw"));
     u->Osc2CustomAction->trigger();
     EXPECT_EQ(errors, std::vector<std::string>{"File not found"});
-    EXPECT_EQ(prog.Instrument.Osc2Kind, wkSine);
-    EXPECT_EQ(prog.Instrument.Osc2CustomFile.str(), "");
+    EXPECT_EQ(prog.Editor.Instrument().Osc2Kind, wkSine);
+    EXPECT_EQ(prog.Editor.Instrument().Osc2CustomFile.str(), "");
     EXPECT_EQ(Text(u->Osc2TextInfo), "None");
-    EXPECT_EQ(prog.WaveTable2[0], 32760);
+    EXPECT_EQ(prog.Editor.Table(2)[0], 32760);
     errors.clear();
 
     // Only ".TWF" in upper case names a waveform file of the program's own.
@@ -1119,8 +1120,8 @@ TEST_F(MainWindowTest, CustomWaveformFiles)
     test::WriteBytes(Path("loop.twf"), Samples(five));
     Answer(Path("loop.twf"));
     u->Osc1CustomAction->trigger();
-    EXPECT_EQ(prog.WaveTable1[0], 1234);
-    EXPECT_EQ(prog.WaveTable1[4409], -7);
+    EXPECT_EQ(prog.Editor.Table(1)[0], 1234);
+    EXPECT_EQ(prog.Editor.Table(1)[4409], -7);
     EXPECT_EQ(Text(u->Osc1TextInfo), "Custom Wave Form");
     EXPECT_TRUE(errors.empty());
 }
@@ -1136,9 +1137,9 @@ TEST_F(MainWindowTest, LongCustomFileNamesAreCutTo128Characters)
     test::WriteBytes(file, Samples({4321}));
     Answer(file + ".raw");
     u->Osc1CustomAction->trigger();
-    EXPECT_EQ(prog.Instrument.Osc1CustomFile.str(), file);
-    EXPECT_EQ(prog.WaveTable1[0], 4321);
-    EXPECT_EQ(prog.WaveTable1[4409], 4321);
+    EXPECT_EQ(prog.Editor.Instrument().Osc1CustomFile.str(), file);
+    EXPECT_EQ(prog.Editor.Table(1)[0], 4321);
+    EXPECT_EQ(prog.Editor.Table(1)[4409], 4321);
 }
 
 // ------------------------------------------------------------- copy and swap
@@ -1146,19 +1147,19 @@ TEST_F(MainWindowTest, LongCustomFileNamesAreCutTo128Characters)
 TEST_F(MainWindowTest, CopyCarriesFrequencyAmplitudeAndWaveformButNotTheEnvelope)
 {
     u->Square1->trigger();
-    prog.WaveTable1[17] = 12345; // as the shape editor may leave it
+    test::WithTable(prog, 1, [&](WaveTable& t) { t[17] = 12345; }); // as the shape editor may leave it
     u->Osc1EBFreq->setText("220.5"); // slider stays at 220
     u->O1AmplSB->setValue(250);
-    prog.Instrument.Osc1Param1 = ToReal48(3.5L);
-    prog.Instrument.Osc1Reserved = 9;
-    prog.Instrument.Osc1CustomFile.assign("/x/custom.raw");
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Param1 = ToReal48(3.5L); });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Reserved = 9; });
+    test::WithRecord(prog, [](TInstrumentRec& r) { r.Osc1CustomFile.assign("/x/custom.raw"); });
     u->O2EnvCBox->setChecked(true);
     u->O2AttackSB->setValue(77);
     u->Osc2FreqSB->setValue(500);
 
     u->Copy1to2->click();
-    const TInstrumentRec& r = prog.Instrument;
-    EXPECT_EQ(prog.WaveTable2, prog.WaveTable1);
+    const TInstrumentRec& r = prog.Editor.Instrument();
+    EXPECT_EQ(prog.Editor.Table(2), prog.Editor.Table(1));
     EXPECT_EQ(r.Osc2Freq, ToReal48(220)); // the slider moved and took over
     EXPECT_EQ(Text(u->Osc2EBFreq), "220.0");
     EXPECT_EQ(r.Osc2Ampl, ToReal48(2.5L));
@@ -1181,7 +1182,7 @@ TEST_F(MainWindowTest, CopyCarriesFrequencyAmplitudeAndWaveformButNotTheEnvelope
 
     u->Sine2->trigger();
     u->Copy2to1->click();
-    EXPECT_EQ(prog.WaveTable1, prog.WaveTable2);
+    EXPECT_EQ(prog.Editor.Table(1), prog.Editor.Table(2));
     EXPECT_EQ(Text(u->Osc1TextInfo), "Sine");
     EXPECT_EQ(r.Osc1Kind, wkSine);
     EXPECT_EQ(r.Osc1EnvOn, 0);
@@ -1190,35 +1191,35 @@ TEST_F(MainWindowTest, CopyCarriesFrequencyAmplitudeAndWaveformButNotTheEnvelope
 TEST_F(MainWindowTest, SwapTwiceGivesBackTheStart)
 {
     u->Triangular1->trigger();
-    prog.WaveTable1[5] = -1;
+    test::WithTable(prog, 1, [&](WaveTable& t) { t[5] = -1; });
     u->Osc2CustomAction->trigger(); // cancelled: no answer queued
     u->RampTooth2->trigger();
     u->Osc1FreqSB->setValue(330);
     u->O2AmplSB->setValue(420);
-    prog.Instrument.Osc2CustomFile.assign("/some/file.raw");
-    prog.Instrument.Osc1Upper = 0;
+    test::WithRecord(prog, [](TInstrumentRec& r) { r.Osc2CustomFile.assign("/some/file.raw"); });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Upper = 0; });
     u->O1DecaySB->setValue(10);
 
-    const Bytes start = Settings(prog.Instrument);
-    const WaveTable t1 = prog.WaveTable1;
-    const WaveTable t2 = prog.WaveTable2;
+    const Bytes start = Settings(prog.Editor.Instrument());
+    const WaveTable t1 = prog.Editor.Table(1);
+    const WaveTable t2 = prog.Editor.Table(2);
 
     u->SwapOscil->click();
-    EXPECT_EQ(prog.WaveTable1, t2);
-    EXPECT_EQ(prog.WaveTable2, t1);
+    EXPECT_EQ(prog.Editor.Table(1), t2);
+    EXPECT_EQ(prog.Editor.Table(2), t1);
     EXPECT_EQ(Text(u->Osc1TextInfo), "Ramp Tooth");
     EXPECT_EQ(Text(u->Osc2TextInfo), "Triangular");
-    EXPECT_EQ(prog.Instrument.Osc1Freq, ToReal48(110));
-    EXPECT_EQ(prog.Instrument.Osc2Freq, ToReal48(330));
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Freq, ToReal48(110));
+    EXPECT_EQ(prog.Editor.Instrument().Osc2Freq, ToReal48(330));
     EXPECT_EQ(u->O1AmplSB->value(), 420);
-    EXPECT_EQ(prog.Instrument.Osc1CustomFile.str(), "/some/file.raw");
-    EXPECT_EQ(prog.Instrument.Osc2Upper, 0);
-    EXPECT_EQ(prog.Instrument.Osc1Decay, 80); // the envelope stays
+    EXPECT_EQ(prog.Editor.Instrument().Osc1CustomFile.str(), "/some/file.raw");
+    EXPECT_EQ(prog.Editor.Instrument().Osc2Upper, 0);
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Decay, 80); // the envelope stays
 
     u->SwapOscil->click();
-    EXPECT_EQ(Settings(prog.Instrument), start);
-    EXPECT_EQ(prog.WaveTable1, t1);
-    EXPECT_EQ(prog.WaveTable2, t2);
+    EXPECT_EQ(Settings(prog.Editor.Instrument()), start);
+    EXPECT_EQ(prog.Editor.Table(1), t1);
+    EXPECT_EQ(prog.Editor.Table(2), t2);
     EXPECT_EQ(Text(u->Osc1TextInfo), "Triangular");
     EXPECT_EQ(Text(u->Osc2TextInfo), "Ramp Tooth");
     EXPECT_TRUE(errors.empty());
@@ -1263,10 +1264,10 @@ TEST_F(MainWindowTest, DisplaysDrawTheRowsOfTheRule)
     EXPECT_TRUE(Near(BlackRows(sq, 40), 2));
     EXPECT_TRUE(Near(BlackRows(sq, 170), 104));
     // Entries after 4389 are never shown.
-    WaveTable t = prog.WaveTable1;
+    WaveTable t = prog.Editor.Table(1);
     for (int i = 4390; i < 4410; ++i)
         t[i] = 0;
-    prog.WaveTable1 = t;
+    prog.Editor.SetTable(1, t);
     form->DrawWave1();
     EXPECT_EQ(u->PaintBox1->picture(), sq);
 }
@@ -1303,8 +1304,8 @@ TEST_F(MainWindowTest, DisplaysShowEveryTwentiethEntryFromTheFirstTwoPoints)
     const QImage flat = u->PaintBox1->picture();
     for (const Spike& s : spikes) {
         SCOPED_TRACE("entry " + std::to_string(s.entry));
-        prog.WaveTable1.fill(0);
-        prog.WaveTable1[static_cast<std::size_t>(s.entry)] = 32760;
+        test::WithTable(prog, 1, [](WaveTable& t) { t.fill(0); });
+        test::WithTable(prog, 1, [&](WaveTable& t) { t[static_cast<std::size_t>(s.entry)] = 32760; });
         form->DrawWave1();
         const QImage pic = u->PaintBox1->picture();
         if (s.first < 0) {
@@ -1354,14 +1355,14 @@ TEST_F(MainWindowTest, CommandsRedrawTheDisplaysTheyName)
         SCOPED_TRACE(c.name);
         // Both boxes show a table that no command makes; then the tables
         // change behind them.
-        prog.WaveTable1.fill(16000);
-        prog.WaveTable2.fill(16000);
+        test::WithTable(prog, 1, [](WaveTable& t) { t.fill(16000); });
+        test::WithTable(prog, 2, [](WaveTable& t) { t.fill(16000); });
         form->TessaphonOnActivate();
-        prog.WaveTable1.fill(32760);
-        prog.WaveTable2.fill(-32760);
+        test::WithTable(prog, 1, [](WaveTable& t) { t.fill(32760); });
+        test::WithTable(prog, 2, [](WaveTable& t) { t.fill(-32760); });
         c.run();
-        EXPECT_EQ(ShowsItsTable(u->PaintBox1, prog.WaveTable1), c.redraws1);
-        EXPECT_EQ(ShowsItsTable(u->PaintBox2, prog.WaveTable2), c.redraws2);
+        EXPECT_EQ(ShowsItsTable(u->PaintBox1, prog.Editor.Table(1)), c.redraws1);
+        EXPECT_EQ(ShowsItsTable(u->PaintBox2, prog.Editor.Table(2)), c.redraws2);
     }
     EXPECT_TRUE(errors.empty());
 }
@@ -1371,8 +1372,8 @@ TEST_F(MainWindowTest, ClickOnTheSurfaceRedrawsClickOnAControlDoesNot)
     form->show();
     form->TessaphonOnActivate();
     const QImage before = u->PaintBox1->picture();
-    prog.WaveTable1.fill(32760);
-    prog.WaveTable2.fill(-32760);
+    test::WithTable(prog, 1, [](WaveTable& t) { t.fill(32760); });
+    test::WithTable(prog, 2, [](WaveTable& t) { t.fill(-32760); });
 
     QTest::mouseClick(u->Label1, Qt::LeftButton);
     QTest::mouseClick(u->EnveBox, Qt::LeftButton, {}, QPoint(290, 80));

@@ -37,7 +37,7 @@ protected:
         fs::current_path(dir.path());
         oldHook = SetErrorBoxHook([this](const std::string& t) { boxes.push_back(t); });
         form = std::make_unique<MainWindow>(prog);
-        prog.Form1 = form.get();
+        prog.Main = form.get();
         player = form->MediaPlayer1();
         prog.WorkDir = dir.path() + "/";
         fs::copy_file(kBuiltEmptyWav, dir / "EMPTY.WAV");
@@ -59,7 +59,7 @@ protected:
     std::vector<char> Rendered()
     {
         const std::string ref = dir / "reference.wav";
-        tph::WriteWaveFile(ref, prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+        tph::WriteWaveFile(ref, prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2));
         std::vector<char> wav = ReadAll(ref);
         fs::remove(ref);
         return std::vector<char>(wav.begin() + 44, wav.end());
@@ -319,7 +319,8 @@ TEST_F(PreviewTest, WorksWithTheConfigurationTheProgramCreates)
 {
     form.reset();
     fs::remove(dir / "TPHINIT.CFG");
-    prog = Program{};
+    prog.WorkDir.clear();
+    prog.Editor.Replace({}, "");
     form = std::make_unique<MainWindow>(prog);
     player = form->MediaPlayer1();
     ASSERT_EQ(boxes, std::vector<std::string>{});

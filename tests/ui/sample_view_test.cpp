@@ -6,7 +6,7 @@
 #include "windows/export_options_window.h"
 #include "formats/prepared_sample.h"
 #include "formats/tuning.h"
-#include "edit/instrument_watch.h"
+#include "model/instrument_editor.h"
 #include "view/keyboard_piano.h"
 #include "view/live_render.h"
 #include "dsp/real48.h"
@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -79,7 +80,7 @@ protected:
     std::vector<char> Rendered()
     {
         const std::string ref = Path("reference.wav");
-        WriteWaveFile(ref, prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+        WriteWaveFile(ref, prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2));
         std::vector<char> wav = ReadAll(ref);
         std::filesystem::remove(ref);
         return std::vector<char>(wav.begin() + 44, wav.end());
@@ -109,6 +110,17 @@ protected:
 
     // One action of the user's, which the watch reports at its end.
     static void Edit(const std::function<void()>& change) { Guarded(change); }
+
+    // Pixels in the ink of clipped values.
+    static int ClipInkPixels(SampleCanvas* c)
+    {
+        const QImage image = c->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == QColor(220, 20, 20);
+        return n;
+    }
 
     ViewMenu* menu = nullptr;
     QTemporaryDir settingsDir;
@@ -194,7 +206,7 @@ TEST_F(SampleViewTest, SizeAndPlaceAndPlayOnChangeAreRemembered)
     form.reset();
 
     form = std::make_unique<MainWindow>(prog);
-    prog.Form1 = form.get();
+    prog.Main = form.get();
     u = form->form();
     menu = form->findChild<ViewMenu*>();
     v = Open();
@@ -210,9 +222,16 @@ TEST_F(SampleViewTest, ShowsTheRenderedSampleWithItsFigures)
     ASSERT_TRUE(s && s->Ok());
     EXPECT_EQ(Bytes(*s), Rendered());
     EXPECT_EQ(v->form()->LengthLabel->text(), "Length: 22051 values, 0.500 s");
-    const SampleFacts f = MeasureSample(s->Overview.Values(), ClampLevelsFor(prog.Instrument));
+    const SampleFacts f = MeasureSample(s->Overview.Values(), ClampLevelsFor(prog.Editor.Instrument()));
     EXPECT_EQ(v->form()->PeakLabel->text(), QString("Peak: %1 dBFS").arg(PeakDbfs(f.Peak), 0, 'f', 2));
     EXPECT_EQ(v->form()->ClipLabel->text(), QString("Clipped: %1").arg(f.Clipped));
+
+    // Quietly: nothing is clipped and nothing is drawn as clipped.
+    Edit([&] { u->O1AmplSB->setValue(40); }); // 0.4 each: at most 0.8 of full scale
+    Edit([&] { u->O2AmplSB->setValue(40); });
+    ASSERT_TRUE(WaitForPicture(v));
+    ASSERT_EQ(v->Canvas()->Sample()->Facts.Clipped, 0u);
+    EXPECT_EQ(ClipInkPixels(v->Canvas()), 0);
 
     // Driven hard: the clamp's level, counted and shown in red.
     Edit([&] { u->OverDriveSB->setValue(u->OverDriveSB->maximum()); });
@@ -223,6 +242,14 @@ TEST_F(SampleViewTest, ShowsTheRenderedSampleWithItsFigures)
     EXPECT_EQ(v->form()->ClipLabel->text(), QString("Clipped: %1").arg(clipped));
     EXPECT_EQ(v->form()->ClipLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(v->form()->PeakLabel->text(), QString("Peak: %1 dBFS").arg(PeakDbfs(32766), 0, 'f', 2));
+    // ... and marked in the picture, fitted and zoomed in to single values.
+    EXPECT_GT(ClipInkPixels(v->Canvas()), 0);
+    for (int i = 0; i < 40; ++i)
+        Key(v, Qt::Key_Plus);
+    const std::size_t at = static_cast<std::size_t>(
+        std::find_if(values.begin(), values.end(), [](std::int16_t x) { return std::abs(x) == 32766; }) - values.begin());
+    v->Canvas()->ScrollTo(static_cast<double>(at) - 2);
+    EXPECT_GT(ClipInkPixels(v->Canvas()), 0);
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
@@ -263,11 +290,11 @@ TEST_F(SampleViewTest, EveryKindOfChangeIsRedrawn)
 TEST_F(SampleViewTest, ABurstOfEditsEndsWithThePictureOfTheLast)
 {
     // Long enough that renderings are still under way when the next edit comes.
-    prog.Instrument.SampleLength = ToReal48(10.0L);
-    prog.Instrument.SlideOn = true;
-    prog.Instrument.SlideUpDown = true;
-    prog.Instrument.SlideRatio = ToReal48(0.000003L);
-    form->Watch()->Check();
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = ToReal48(10.0L); });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SlideOn = true; });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SlideUpDown = true; });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SlideRatio = ToReal48(0.000003L); });
+    prog.Editor.Flush();
     SampleView* v = Open();
     QSignalSpy shown(&v->Renderer(), &LiveRender::Rendered);
     for (int i = 0; i < 50; ++i)
@@ -283,8 +310,8 @@ TEST_F(SampleViewTest, ARenderingErrorIsTextInTheViewOverTheGreyedPicture)
 {
     SampleView* v = Open();
     const auto before = v->Canvas()->Sample();
-    prog.Instrument.DivFact = ToReal48(0.0L); // only a file brings this
-    form->Watch()->Check();
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.DivFact = ToReal48(0.0L); }); // only a file brings this
+    prog.Editor.Flush();
     ASSERT_TRUE(WaitForPicture(v));
     std::string saved;
     try {
@@ -320,7 +347,7 @@ TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
         StoreExportFormat(settings, format);
     }
     form = std::make_unique<MainWindow>(prog);
-    prog.Form1 = form.get();
+    prog.Main = form.get();
     u = form->form();
     menu = form->findChild<ViewMenu*>();
     Guarded([this] { form->Sine1Click(); });
@@ -329,7 +356,7 @@ TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
     Guarded([this] { u->SmoCBox->setChecked(false); });
     Guarded([this] { u->SlideEnabledBox->setChecked(false); });
     v = Open();
-    const Rendering r = RenderInMemory(prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    const Rendering r = RenderInMemory(prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2));
     const auto plan = PlanAutoLoop(r.Settled);
     ASSERT_TRUE(plan.has_value()) << "the instrument settles";
     ASSERT_TRUE(v->Canvas()->Sample()->Loop.has_value());
@@ -348,7 +375,7 @@ TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !v->Canvas()->Sample()->Loop.has_value(); }, 10000));
     ASSERT_TRUE(WaitForPicture(v));
     const double measured = static_cast<double>(
-        FrequencyOfPitch(PitchFor({TuneMode::Auto, 60}, r.Values, r.Settled, prog.Instrument, 44100)));
+        FrequencyOfPitch(PitchFor({TuneMode::Auto, 60}, r.Values, r.Settled, prog.Editor.Instrument(), 44100)));
     EXPECT_NEAR(v->Canvas()->Sample()->RootHz, measured, 1e-9);
     EXPECT_NEAR(measured, 44100.0 / 401, 0.01); // oscillator 2's period
 }
@@ -392,6 +419,36 @@ TEST_F(SampleViewTest, ZoomScrollAndFit)
     EXPECT_TRUE(c->Fitted());
     // Drawing any of these does not fail.
     EXPECT_FALSE(c->grab().isNull());
+}
+
+TEST_F(SampleViewTest, ZoomedInAPositionBarShowsAndMovesThePlace)
+{
+    SampleView* v = Open();
+    SampleCanvas* c = v->Canvas();
+    QScrollBar* bar = v->form()->PositionBar;
+    EXPECT_FALSE(bar->isVisible()); // the whole sample is shown
+
+    for (int i = 0; i < 4; ++i)
+        Key(v, Qt::Key_Plus);
+    ASSERT_FALSE(c->Fitted());
+    EXPECT_TRUE(bar->isVisible());
+    const int visible = static_cast<int>(std::ceil(c->VisibleValues()));
+    EXPECT_EQ(bar->pageStep(), visible);
+    EXPECT_EQ(bar->maximum(), static_cast<int>(c->Length()) - visible);
+    EXPECT_EQ(bar->value(), std::lround(c->FirstValue()));
+
+    bar->setValue(bar->maximum()); // the bar moves the picture to the end...
+    EXPECT_NEAR(c->FirstValue() + c->VisibleValues(), static_cast<double>(c->Length()), 1.0);
+    bar->setValue(1000);
+    EXPECT_EQ(c->FirstValue(), 1000);
+    QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, QPoint(200, 80));
+    QTest::mouseMove(c, QPoint(100, 80)); // ... and follows it
+    QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, QPoint(100, 80));
+    EXPECT_GT(c->FirstValue(), 1000);
+    EXPECT_EQ(bar->value(), std::lround(c->FirstValue()));
+
+    Key(v, Qt::Key_Home);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(SampleViewTest, OctaveKeysChangeTheShownOctaveWithinRange)
@@ -445,8 +502,8 @@ TEST_F(SampleViewTest, SpaceAgainOrEscapeStops)
 {
     ScratchDir scratch;
     DiskOutput out(scratch);
-    prog.Instrument.SampleLength = ToReal48(20.0L);
-    form->Watch()->Check();
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = ToReal48(20.0L); });
+    prog.Editor.Flush();
     SampleView* v = Open();
     for (int stopKey : {Qt::Key_Space, Qt::Key_Escape}) {
         Key(v, Qt::Key_Space);
@@ -504,6 +561,29 @@ TEST_F(SampleViewTest, PianoKeysPlayNotesOverTheOutput)
         octaveUp.push_back(sound[i]);
     const Match m = BestAlignment(played, octaveUp, 44100);
     EXPECT_GE(m.correlation, 0.95);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+// Three notes of a loud sample once put 39% of the values at full scale.
+TEST_F(SampleViewTest, AChordOfPianoKeysNeverClips)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch);
+    SampleView* v = Open();
+    const std::vector<std::int16_t> sound = Samples16(Rendered());
+    ASSERT_GT(PeakAbs(sound, 0, sound.size()), 20000); // loud enough for three to clip
+    for (int key : {Qt::Key_Z, Qt::Key_C, Qt::Key_B})
+        QTest::keyPress(v, static_cast<Qt::Key>(key));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->Player().SoundingNotes().size() == 3; }, 10000));
+    EXPECT_EQ(v->Player().SoundingNotes(), (std::vector<int>{60, 64, 67}));
+    QTest::qWait(500);
+    for (int key : {Qt::Key_Z, Qt::Key_C, Qt::Key_B})
+        QTest::keyRelease(v, static_cast<Qt::Key>(key));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->Player().SoundingNotes().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadAll(out.file()).size() > 2 * 44100; }, 10000));
+    const std::vector<std::int16_t> played = Samples16(ReadAll(out.file()));
+    ASSERT_GT(PeakAbs(played, 0, played.size()), 20000); // the chord was heard
+    EXPECT_EQ(std::count_if(played.begin(), played.end(), [](std::int16_t x) { return std::abs(x) >= 32767; }), 0);
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 

@@ -96,15 +96,15 @@ TEST_F(Program5, AReshapedWaveformIsShownAndRendered)
 {
     Trigger("SquareDutyCycle1");
     Trigger("Sine2"); // oscillator 2 carries the sound; 1 shapes it
-    const WaveTable built = prog.WaveTable1;
-    const TInstrumentRec before = prog.Instrument;
+    const WaveTable built = prog.Editor.Table(1);
+    const TInstrumentRec before = prog.Editor.Instrument();
 
     Get<QPushButton>(form.get(), "Osc1Options")->click();
     ASSERT_TRUE(Activated(settaggi1));
     ASSERT_NE(settaggi1->WorkTable(), nullptr);
     EXPECT_EQ(*settaggi1->WorkTable(), built);
     Get<QScrollBar>(settaggi1, "R1SB")->setValue(1000);
-    EXPECT_EQ(prog.Instrument.Osc1Param1, ToReal48(1000 * static_cast<long double>(0.01998f)));
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Param1, ToReal48(1000 * static_cast<long double>(0.01998f)));
     Get<QPushButton>(settaggi1, "MirrorButton")->click();
     Get<QPushButton>(settaggi1, "DoneButton")->click();
     EXPECT_FALSE(settaggi1->isVisible());
@@ -112,7 +112,7 @@ TEST_F(Program5, AReshapedWaveformIsShownAndRendered)
     WaveTable negated = built;
     for (auto& v : negated)
         v = -v;
-    EXPECT_EQ(prog.WaveTable1, negated);
+    EXPECT_EQ(prog.Editor.Table(1), negated);
     // OK itself redraws nothing; the main window shows the new shape at its
     // next redraw, for instance a click on its surface.
     QWidget* surface = form->centralWidget();
@@ -130,9 +130,9 @@ TEST_F(Program5, AReshapedWaveformIsShownAndRendered)
     answers.push_back(FileDialogChoice{Path("shaped.raw"), 1});
     Trigger("SaveSampleAction");
     TInstrumentRec rec = before;
-    rec.Osc1Param1 = prog.Instrument.Osc1Param1;
-    WriteRawFile(Path("expected.raw"), rec, negated, prog.WaveTable2);
-    WriteRawFile(Path("unshaped.raw"), rec, built, prog.WaveTable2);
+    rec.Osc1Param1 = prog.Editor.Instrument().Osc1Param1;
+    WriteRawFile(Path("expected.raw"), rec, negated, prog.Editor.Table(2));
+    WriteRawFile(Path("unshaped.raw"), rec, built, prog.Editor.Table(2));
     const auto shaped = test::ReadBytes(Path("shaped.raw"));
     EXPECT_EQ(shaped.size(), 2u * static_cast<std::size_t>(RenderedSampleCount(rec)));
     EXPECT_EQ(shaped, test::ReadBytes(Path("expected.raw")));
@@ -140,8 +140,8 @@ TEST_F(Program5, AReshapedWaveformIsShownAndRendered)
 
     // Choosing the waveform again builds the new duty cycle, the mirror gone.
     Trigger("SquareDutyCycle1");
-    EXPECT_NE(prog.WaveTable1, built);
-    EXPECT_NE(prog.WaveTable1, negated);
+    EXPECT_NE(prog.Editor.Table(1), built);
+    EXPECT_NE(prog.Editor.Table(1), negated);
 }
 
 TEST_F(Program5, TheSampleSettingsWindowFollowsAnOpenedInstrument)
@@ -149,14 +149,14 @@ TEST_F(Program5, TheSampleSettingsWindowFollowsAnOpenedInstrument)
     Trigger("InstrumentSampleSettings1");
     EXPECT_TRUE(settings->isVisible());
     Get<QPushButton>(settings, "BGUS1")->click();
-    EXPECT_EQ(RenderedSampleCount(prog.Instrument), 32766);
+    EXPECT_EQ(RenderedSampleCount(prog.Editor.Instrument()), 32766);
 
-    TInstrumentRec other = prog.Instrument;
+    TInstrumentRec other = prog.Editor.Instrument();
     other.SampleLength = ToReal48(2.0L);
     SaveInstrument(Path("two.tph"), other);
     answers.push_back(FileDialogChoice{Path("two.tph"), 1});
     Trigger("OpenInstrumentAction");
-    EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(2.0L));
+    EXPECT_EQ(prog.Editor.Instrument().SampleLength, ToReal48(2.0L));
     EXPECT_EQ(Get<QScrollBar>(settings, "ISLenSB")->value(), 40);
 
     answers.push_back(FileDialogChoice{Path("two.raw"), 1});
@@ -202,24 +202,24 @@ TEST_F(Program5, TheSampleSettingsWindowIsRefreshedAndWritesBackOnlyEdits)
         Get<QPushButton>(settings, "B300")->click(); // the window's old values differ
         name->setText("Old name");
         c.change();
-        const TInstrumentRec after = prog.Instrument;
+        const TInstrumentRec after = prog.Editor.Instrument();
         EXPECT_EQ(name->text().toStdString(), c.name);
         EXPECT_EQ(bar->value(), c.bar);
         if (!c.label.empty()) {
             EXPECT_EQ(label->text().toStdString(), c.label);
         }
         Get<QPushButton>(settings, "Done")->click();
-        EXPECT_EQ(prog.Instrument, after);
+        EXPECT_EQ(prog.Editor.Instrument(), after);
     }
-    EXPECT_EQ(prog.Instrument.SampleLength, huge.SampleLength);
+    EXPECT_EQ(prog.Editor.Instrument().SampleLength, huge.SampleLength);
 
     // Open the bell again and edit the length only: the name stays the bell's.
     answers.push_back(FileDialogChoice{Path("bell.tph"), 1});
     Trigger("OpenInstrumentAction");
-    EXPECT_EQ(prog.Instrument.SampleLength, loaded.SampleLength);
+    EXPECT_EQ(prog.Editor.Instrument().SampleLength, loaded.SampleLength);
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(prog.Instrument.SampleLength, ToReal48(16 * 0.05L));
-    EXPECT_EQ(prog.Instrument.InstrName.str(), "Loaded bell");
+    EXPECT_EQ(prog.Editor.Instrument().SampleLength, ToReal48(16 * 0.05L));
+    EXPECT_EQ(prog.Editor.Instrument().InstrName.str(), "Loaded bell");
 }
 
 TEST_F(Program5, TheAboutMenuShowsBothBoxes)
@@ -248,9 +248,9 @@ TEST_F(Program5, ComingBackToTheShapeEditorRefillsItsCopy)
     // Over to the main window, which picks another waveform, and back.
     ASSERT_TRUE(Activated(form.get()));
     Trigger("Square1");
-    ASSERT_NE(*settaggi1->WorkTable(), prog.WaveTable1);
+    ASSERT_NE(*settaggi1->WorkTable(), prog.Editor.Table(1));
     ASSERT_TRUE(Activated(settaggi1));
-    EXPECT_EQ(*settaggi1->WorkTable(), prog.WaveTable1);
+    EXPECT_EQ(*settaggi1->WorkTable(), prog.Editor.Table(1));
 }
 
 } // namespace

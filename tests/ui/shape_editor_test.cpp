@@ -94,14 +94,14 @@ struct ShapeEditorTest : ::testing::Test {
     void SetUp() override
     {
         oldHook = SetErrorBoxHook([this](const std::string& text) { errors.push_back(text); });
-        prog.Instrument = FreshInstrument();
-        prog.WaveTable1 = Ramp(1);
-        prog.WaveTable2 = Ramp(-3);
+        prog.Editor.SetRecord(FreshInstrument());
+        prog.Editor.SetTable(1, Ramp(1));
+        prog.Editor.SetTable(2, Ramp(-3));
         main.resize(200, 100);
         main.show();
         ASSERT_TRUE(Active(&main));
         dlg = std::make_unique<ShapeEditor>(prog);
-        prog.Settaggi1 = dlg.get();
+        prog.Shape = dlg.get();
         controls = std::make_unique<Controls>(dlg.get());
     }
 
@@ -139,7 +139,7 @@ TEST_F(ShapeEditorTest, OpeningShowsACopyOfTheOscillatorsTableWithTheFixedCaptio
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->EditOsc(), 2);
     EXPECT_EQ(dlg->EditKind(), wkSine);
-    EXPECT_EQ(Work(), prog.WaveTable2);
+    EXPECT_EQ(Work(), prog.Editor.Table(2));
     EXPECT_EQ(dlg->windowTitle(), "Oscillator 1 - More Settings...");
     EXPECT_EQ(dlg->size(), QSize(427, 323));
     EXPECT_EQ(dlg->SettingPBox()->picture().size(), QSize(409, 85));
@@ -154,19 +154,19 @@ TEST_F(ShapeEditorTest, OpeningShowsACopyOfTheOscillatorsTableWithTheFixedCaptio
 
 TEST_F(ShapeEditorTest, PulseOpeningChecksUpperOnlyWhenTheBoxWasUnchecked)
 {
-    prog.Instrument.Osc1Kind = wkPulse;
-    prog.Instrument.Osc1Upper = 0;
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Kind = wkPulse; });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Upper = 0; });
     OpenFromMain(1);
     EXPECT_TRUE(ui().Bool1CB->isChecked());
-    EXPECT_EQ(prog.Instrument.Osc1Upper, 1) << "checking the box runs its click handling";
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Upper, 1) << "checking the box runs its click handling";
     ui().CancelButton->click();
-    EXPECT_EQ(prog.Instrument.Osc1Upper, 0) << "Cancel puts back the value saved before the show";
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Upper, 0) << "Cancel puts back the value saved before the show";
 
     // The box stays checked from the last use: the flag keeps its value,
     // even False.
     OpenFromMain(1);
     EXPECT_TRUE(ui().Bool1CB->isChecked());
-    EXPECT_EQ(prog.Instrument.Osc1Upper, 0);
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Upper, 0);
 }
 
 TEST_F(ShapeEditorTest, ControlsAreSetUpByTheKind)
@@ -188,7 +188,7 @@ TEST_F(ShapeEditorTest, ControlsAreSetUpByTheKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
         float before = dlg->Param1Scale();
-        prog.Instrument.Osc1Kind = c.kind;
+        test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Kind = c.kind; });
         OpenFromMain(1);
         EXPECT_EQ(ui().R1SB->isEnabled(), c.r1);
         EXPECT_FALSE(ui().R2SB->isEnabled());
@@ -202,29 +202,29 @@ TEST_F(ShapeEditorTest, ControlsAreSetUpByTheKind)
 TEST_F(ShapeEditorTest, CustomNoneAndUnknownCodesKeepWhatTheLastOpeningSetUp)
 {
     // The very first opening: the designed states, all enabled.
-    prog.Instrument.Osc1Kind = wkCustom;
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Kind = wkCustom; });
     OpenFromMain(1);
     EXPECT_TRUE(ui().R1SB->isEnabled());
     EXPECT_TRUE(ui().R2SB->isEnabled());
     EXPECT_TRUE(ui().Bool1CB->isEnabled());
     EXPECT_TRUE(ui().Bool2CB->isEnabled());
     // R1SB changes nothing in the record; the boxes still set the flags.
-    const Real48 param1 = prog.Instrument.Osc1Param1;
+    const Real48 param1 = prog.Editor.Instrument().Osc1Param1;
     ui().R1SB->setValue(777);
-    EXPECT_EQ(prog.Instrument.Osc1Param1, param1);
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Param1, param1);
     ui().Bool2CB->setChecked(!ui().Bool2CB->isChecked());
-    EXPECT_EQ(prog.Instrument.Osc1Lower, ui().Bool2CB->isChecked() ? 1 : 0);
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Lower, ui().Bool2CB->isChecked() ? 1 : 0);
     ui().DoneButton->click();
 
     const std::uint8_t keepers[] = {wkNone, wkCustom, 13, 200};
     for (std::uint8_t previous : {wkSine, wkPulse}) {
         for (std::uint8_t kind : keepers) {
             SCOPED_TRACE(std::to_string(previous) + " then " + std::to_string(kind));
-            prog.Instrument.Osc1Kind = previous;
+            test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Kind = previous; });
             OpenFromMain(1);
             ui().DoneButton->click();
             const float scale = dlg->Param1Scale();
-            prog.Instrument.Osc1Kind = kind;
+            test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Kind = kind; });
             OpenFromMain(1);
             EXPECT_EQ(ui().R1SB->isEnabled(), previous == wkPulse);
             EXPECT_FALSE(ui().R2SB->isEnabled());
@@ -252,37 +252,37 @@ TEST_F(ShapeEditorTest, Parameter1FollowsTheBarForFourKindsButNotThePicture)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
-        prog.Instrument.Osc2Kind = c.kind;
+        test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc2Kind = c.kind; });
         OpenFromMain(2);
         for (int p : {2, 5000, 2500}) { // each a change from the last
             ui().R1SB->setValue(p);
             // The factor is single precision: p x 0.02f is not p x 0.02.
-            EXPECT_EQ(prog.Instrument.Osc2Param1, ToReal48(p * static_cast<long double>(c.scale) + c.offset)) << p;
-            EXPECT_EQ(Work(), prog.WaveTable2) << "the table is not rebuilt here";
+            EXPECT_EQ(prog.Editor.Instrument().Osc2Param1, ToReal48(p * static_cast<long double>(c.scale) + c.offset)) << p;
+            EXPECT_EQ(Work(), prog.Editor.Table(2)) << "the table is not rebuilt here";
         }
         ui().R1SB->setValue(5000);
-        EXPECT_NEAR(static_cast<double>(ToExtended(prog.Instrument.Osc2Param1)), static_cast<double>(c.atTop), 1e-4);
+        EXPECT_NEAR(static_cast<double>(ToExtended(prog.Editor.Instrument().Osc2Param1)), static_cast<double>(c.atTop), 1e-4);
         ui().DoneButton->click();
     }
     EXPECT_NE(ToReal48(5000 * static_cast<long double>(0.02f)), ToReal48(100.0L));
 
     // Other kinds: the bar, even moved by the program, leaves the record.
-    prog.Instrument.Osc2Kind = wkSawTooth;
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc2Kind = wkSawTooth; });
     OpenFromMain(2);
-    const TInstrumentRec rec = prog.Instrument;
+    const TInstrumentRec rec = prog.Editor.Instrument();
     ui().R1SB->setValue(123);
     ui().R2SB->setValue(4000); // no handler at all
-    EXPECT_EQ(prog.Instrument, rec);
+    EXPECT_EQ(prog.Editor.Instrument(), rec);
 }
 
 TEST_F(ShapeEditorTest, CancelPutsBackTheThreeSettingsOfTheLastClick)
 {
-    prog.Instrument.Osc2Kind = wkPulse;
-    prog.Instrument.Osc2Param1 = ToReal48(3.25L);
-    prog.Instrument.Osc2Upper = 0;
-    prog.Instrument.Osc2Lower = 1;
-    const TInstrumentRec start = prog.Instrument;
-    const WaveTable table = prog.WaveTable2;
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc2Kind = wkPulse; });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc2Param1 = ToReal48(3.25L); });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc2Upper = 0; });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc2Lower = 1; });
+    const TInstrumentRec start = prog.Editor.Instrument();
+    const WaveTable table = prog.Editor.Table(2);
 
     OpenFromMain(2);
     ui().R1SB->setValue(4321);
@@ -291,53 +291,53 @@ TEST_F(ShapeEditorTest, CancelPutsBackTheThreeSettingsOfTheLastClick)
     ui().Bool2CB->setChecked(true);
     ui().Bool2CB->setChecked(false);
     ui().MirrorButton->click();
-    EXPECT_EQ(prog.Instrument.Osc2Lower, 0);
-    EXPECT_NE(prog.Instrument, start);
+    EXPECT_EQ(prog.Editor.Instrument().Osc2Lower, 0);
+    EXPECT_NE(prog.Editor.Instrument(), start);
     ui().CancelButton->click();
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->WorkTable(), nullptr);
-    EXPECT_EQ(prog.Instrument, start);
-    EXPECT_EQ(prog.WaveTable2, table);
+    EXPECT_EQ(prog.Editor.Instrument(), start);
+    EXPECT_EQ(prog.Editor.Table(2), table);
 
     // A second click while shown takes a new copy of the settings.
     OpenFromMain(2);
     ui().R1SB->setValue(100);
-    const Real48 atClick = prog.Instrument.Osc2Param1;
+    const Real48 atClick = prog.Editor.Instrument().Osc2Param1;
     OpenFromMain(2);
     ui().R1SB->setValue(200);
     ui().CancelButton->click();
-    EXPECT_EQ(prog.Instrument.Osc2Param1, atClick);
+    EXPECT_EQ(prog.Editor.Instrument().Osc2Param1, atClick);
 }
 
 TEST_F(ShapeEditorTest, OkWritesTheWorkingCopyAndTheNextRenderingCarriesIt)
 {
-    prog.Instrument.Osc1Kind = wkCircular;
-    prog.Instrument.SampleLength = ToReal48(0.05L);
-    BuildWaveTable(prog.Instrument, 1, wkSine, prog.WaveTable1);
-    BuildWaveTable(prog.Instrument, 2, wkSine, prog.WaveTable2);
-    const WaveTable original = prog.WaveTable1;
-    const auto before = Render(prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Kind = wkCircular; });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = ToReal48(0.05L); });
+    test::WithTable(prog, 1, [&](WaveTable& t) { BuildWaveTable(prog.Editor.Instrument(), 1, wkSine, t); });
+    test::WithTable(prog, 2, [&](WaveTable& t) { BuildWaveTable(prog.Editor.Instrument(), 2, wkSine, t); });
+    const WaveTable original = prog.Editor.Table(1);
+    const auto before = Render(prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2));
 
     OpenFromMain(1);
     ui().R1SB->setValue(10);
-    const Real48 param1 = prog.Instrument.Osc1Param1;
+    const Real48 param1 = prog.Editor.Instrument().Osc1Param1;
     ui().MirrorButton->click();
-    EXPECT_EQ(prog.WaveTable1, original) << "the modifiers act on the copy only";
+    EXPECT_EQ(prog.Editor.Table(1), original) << "the modifiers act on the copy only";
     ui().DoneButton->click();
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->WorkTable(), nullptr);
-    EXPECT_EQ(prog.WaveTable1, Negated(original));
-    EXPECT_EQ(prog.Instrument.Osc1Param1, param1) << "the record keeps the change";
+    EXPECT_EQ(prog.Editor.Table(1), Negated(original));
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Param1, param1) << "the record keeps the change";
 
-    const auto after = Render(prog.Instrument, prog.WaveTable1, prog.WaveTable2);
+    const auto after = Render(prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2));
     ASSERT_EQ(after.size(), before.size());
     EXPECT_NE(after, before);
-    EXPECT_EQ(after, Render(prog.Instrument, Negated(original), prog.WaveTable2));
+    EXPECT_EQ(after, Render(prog.Editor.Instrument(), Negated(original), prog.Editor.Table(2)));
 }
 
 TEST_F(ShapeEditorTest, StretchesStartAgainFromTheOscillatorsTable)
 {
-    const WaveTable& t = prog.WaveTable1; // entry i holds i
+    const WaveTable& t = prog.Editor.Table(1); // entry i holds i
     OpenFromMain(1);
 
     ui().PropStretchSB->setValue(100);
@@ -374,33 +374,33 @@ TEST_F(ShapeEditorTest, StretchesStartAgainFromTheOscillatorsTable)
 
 TEST_F(ShapeEditorTest, ResetShapeLowersBothBarsAndRefills)
 {
-    prog.Instrument.Osc1Kind = wkLogarithmicTooth;
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Kind = wkLogarithmicTooth; });
     OpenFromMain(1);
     ui().R1SB->setValue(300);
-    const TInstrumentRec rec = prog.Instrument;
+    const TInstrumentRec rec = prog.Editor.Instrument();
     ui().CustStretchSB->setValue(40);
     ui().PropStretchSB->setValue(700);
     ui().BellButton->click();
     ui().ResetB->click();
     EXPECT_EQ(ui().CustStretchSB->value(), 0);
     EXPECT_EQ(ui().PropStretchSB->value(), 1);
-    EXPECT_EQ(Work(), prog.WaveTable1);
-    EXPECT_EQ(prog.Instrument, rec);
+    EXPECT_EQ(Work(), prog.Editor.Table(1));
+    EXPECT_EQ(prog.Editor.Instrument(), rec);
 }
 
 TEST_F(ShapeEditorTest, TheCopyIsRefilledWheneverTheDialogIsActivatedAgain)
 {
     OpenFromMain(1);
     ui().MirrorButton->click();
-    EXPECT_EQ(Work(), Negated(prog.WaveTable1));
+    EXPECT_EQ(Work(), Negated(prog.Editor.Table(1)));
 
     // Over to the main window, which picks a new waveform meanwhile.
     ASSERT_TRUE(Active(&main));
-    EXPECT_EQ(Work(), Negated(prog.WaveTable1)) << "leaving the dialog refills nothing";
-    prog.WaveTable1.fill(0);
-    prog.WaveTable1[0] = PeakAmplitude;
+    EXPECT_EQ(Work(), Negated(prog.Editor.Table(1))) << "leaving the dialog refills nothing";
+    test::WithTable(prog, 1, [](WaveTable& t) { t.fill(0); });
+    test::WithTable(prog, 1, [&](WaveTable& t) { t[0] = PeakAmplitude; });
     ASSERT_TRUE(Active(dlg.get()));
-    EXPECT_EQ(Work(), prog.WaveTable1);
+    EXPECT_EQ(Work(), prog.Editor.Table(1));
     // ... and drawn: the flat line at the centre row 42.
     const QImage& pic = dlg->SettingPBox()->picture();
     EXPECT_EQ(pic.pixel(200, 42), qRgb(0, 0, 0));
@@ -411,14 +411,14 @@ TEST_F(ShapeEditorTest, TheCopyIsRefilledWheneverTheDialogIsActivatedAgain)
     ui().MirrorButton->click();
     ASSERT_TRUE(Active(&main));
     ASSERT_TRUE(Active(dlg.get()));
-    EXPECT_EQ(Work(), prog.WaveTable1);
-    EXPECT_EQ(prog.WaveTable1[0], PeakAmplitude);
+    EXPECT_EQ(Work(), prog.Editor.Table(1));
+    EXPECT_EQ(prog.Editor.Table(1)[0], PeakAmplitude);
 }
 
 TEST_F(ShapeEditorTest, TheDrawingShowsTheWorkingCopy)
 {
-    prog.WaveTable1.fill(0);
-    prog.WaveTable1[1] = PeakAmplitude;
+    test::WithTable(prog, 1, [](WaveTable& t) { t.fill(0); });
+    test::WithTable(prog, 1, [&](WaveTable& t) { t[1] = PeakAmplitude; });
     OpenFromMain(1);
     const QImage& pic = dlg->SettingPBox()->picture();
     EXPECT_EQ(pic.pixel(200, 42), qRgb(0, 0, 0));
@@ -441,13 +441,13 @@ TEST_F(ShapeEditorTest, TheBoxReadsAboutEveryEleventhEntryAndNoneAfter4398)
     const Case cases[] = {{0, true},     {11, true},    {22, true},    {32, true},    {4387, true},
                           {4398, true},  {1, false},    {10, false},   {12, false},   {33, false},
                           {4388, false}, {4399, false}, {4405, false}, {4409, false}};
-    prog.WaveTable1.fill(0);
+    test::WithTable(prog, 1, [](WaveTable& t) { t.fill(0); });
     OpenFromMain(1);
     const QImage flat = dlg->SettingPBox()->picture();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        prog.WaveTable1.fill(0);
-        prog.WaveTable1[c.entry] = PeakAmplitude;
+        test::WithTable(prog, 1, [](WaveTable& t) { t.fill(0); });
+        test::WithTable(prog, 1, [&](WaveTable& t) { t[c.entry] = PeakAmplitude; });
         ui().ResetB->click(); // refill and draw
         const QImage& pic = dlg->SettingPBox()->picture();
         int topColumns = 0;
@@ -460,18 +460,18 @@ TEST_F(ShapeEditorTest, TheBoxReadsAboutEveryEleventhEntryAndNoneAfter4398)
 
 TEST_F(ShapeEditorTest, SwitchingOscillatorsWhileShownSkipsTheSetUp)
 {
-    prog.Instrument.Osc1Kind = wkPulse;
-    prog.Instrument.Osc2Kind = wkSine;
-    prog.Instrument.Osc2Upper = 0;
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Kind = wkPulse; });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc2Kind = wkSine; });
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc2Upper = 0; });
     // From the main window, and (no activation in between) from the dialog
     // itself being active: either way the copy comes from the new table.
     for (bool fromMain : {true, false}) {
         SCOPED_TRACE(fromMain);
-        prog.Instrument.Osc2Param1 = ToReal48(7.0L);
+        test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc2Param1 = ToReal48(7.0L); });
         OpenFromMain(1);
         ui().Bool1CB->setChecked(false); // FormShow would check it again
         ui().MirrorButton->click();
-        const TInstrumentRec osc1Done = prog.Instrument;
+        const TInstrumentRec osc1Done = prog.Editor.Instrument();
         if (fromMain) {
             OpenFromMain(2);
         } else {
@@ -480,7 +480,7 @@ TEST_F(ShapeEditorTest, SwitchingOscillatorsWhileShownSkipsTheSetUp)
         }
         EXPECT_EQ(dlg->EditOsc(), 2);
         EXPECT_EQ(dlg->EditKind(), wkSine);
-        EXPECT_EQ(Work(), prog.WaveTable2);
+        EXPECT_EQ(Work(), prog.Editor.Table(2));
         EXPECT_FALSE(ui().Bool1CB->isChecked());
         EXPECT_TRUE(ui().R1SB->isEnabled()) << "the set-up stays that of oscillator 1's kind";
         EXPECT_TRUE(ui().Bool1CB->isEnabled());
@@ -488,13 +488,13 @@ TEST_F(ShapeEditorTest, SwitchingOscillatorsWhileShownSkipsTheSetUp)
         EXPECT_EQ(dlg->windowTitle(), "Oscillator 1 - More Settings...");
 
         ui().R1SB->setValue(ui().R1SB->value() + 1);
-        EXPECT_EQ(prog.Instrument.Osc2Param1, ToReal48(7.0L)) << "EditKind is sine";
+        EXPECT_EQ(prog.Editor.Instrument().Osc2Param1, ToReal48(7.0L)) << "EditKind is sine";
         ui().Bool1CB->setChecked(true);
-        EXPECT_EQ(prog.Instrument.Osc2Upper, 1);
-        EXPECT_EQ(prog.Instrument.Osc1Upper, osc1Done.Osc1Upper);
+        EXPECT_EQ(prog.Editor.Instrument().Osc2Upper, 1);
+        EXPECT_EQ(prog.Editor.Instrument().Osc1Upper, osc1Done.Osc1Upper);
         ui().CancelButton->click();
-        EXPECT_EQ(prog.Instrument, osc1Done);
-        EXPECT_EQ(prog.WaveTable1, Ramp(1)) << "the mirror went with the first copy";
+        EXPECT_EQ(prog.Editor.Instrument(), osc1Done);
+        EXPECT_EQ(prog.Editor.Table(1), Ramp(1)) << "the mirror went with the first copy";
     }
 }
 
@@ -508,30 +508,30 @@ TEST_F(ShapeEditorTest, ReopeningForTheOtherOscillatorRefillsBeforeAnyActivation
     ASSERT_TRUE(Active(&main));
     dlg->OpenFor(2); // no events delivered from here on
     EXPECT_EQ(dlg->EditOsc(), 2);
-    EXPECT_EQ(Work(), prog.WaveTable2);
+    EXPECT_EQ(Work(), prog.Editor.Table(2));
     ui().DoneButton->click();
-    EXPECT_EQ(prog.WaveTable2, Ramp(-3));
-    EXPECT_EQ(prog.WaveTable1, Ramp(1));
+    EXPECT_EQ(prog.Editor.Table(2), Ramp(-3));
+    EXPECT_EQ(prog.Editor.Table(1), Ramp(1));
 }
 
 TEST_F(ShapeEditorTest, TheTitleBarCloseHidesWithNeitherButtonsEffect)
 {
-    prog.Instrument.Osc1Kind = wkPulse;
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Kind = wkPulse; });
     OpenFromMain(1);
     ui().R1SB->setValue(2000);
     ui().MirrorButton->click();
-    const TInstrumentRec rec = prog.Instrument;
+    const TInstrumentRec rec = prog.Editor.Instrument();
     EXPECT_TRUE(dlg->close());
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->WorkTable(), nullptr);
-    EXPECT_EQ(prog.Instrument, rec);
-    EXPECT_EQ(prog.WaveTable1, Ramp(1));
+    EXPECT_EQ(prog.Editor.Instrument(), rec);
+    EXPECT_EQ(prog.Editor.Table(1), Ramp(1));
 
     // The next opening is a new show, with a new copy and a new set-up.
     ui().Bool1CB->setChecked(false);
     OpenFromMain(1);
     EXPECT_TRUE(ui().Bool1CB->isChecked());
-    EXPECT_EQ(Work(), prog.WaveTable1);
+    EXPECT_EQ(Work(), prog.Editor.Table(1));
 }
 
 } // namespace

@@ -210,11 +210,11 @@ protected:
                       windows_->form2.get()};
 
         // The good files, and what the bad ones are made from.
-        SaveInstrument((files_ / "good.TPH").string(), prog.Instrument);
+        SaveInstrument((files_ / "good.TPH").string(), prog.Editor.Instrument());
         auto table = std::make_unique<WaveTable>();
-        BuildWaveTable(prog.Instrument, 1, wkSawTooth, *table);
+        BuildWaveTable(prog.Editor.Instrument(), 1, wkSawTooth, *table);
         SaveTWFWave((files_ / "good.TWF").string(), *table, "Saw");
-        BuildWaveTable(prog.Instrument, 1, wkPulse, *table);
+        BuildWaveTable(prog.Editor.Instrument(), 1, wkPulse, *table);
         SaveRawWave((files_ / "good.RAW").string(), *table);
 
         SetFileDialogRunner([this](QWidget*, const FileDialogRequest& r) { return Answer(r); });
@@ -636,7 +636,7 @@ protected:
         case SaveKind::Instrument: {
             TInstrumentRec back{};
             LoadInstrument(path.string(), back);
-            EXPECT_TRUE(back == prog.Instrument) << where;
+            EXPECT_TRUE(back == prog.Editor.Instrument()) << where;
             break;
         }
         case SaveKind::Sample: {
@@ -644,13 +644,13 @@ protected:
                 VerifyExport(where, save, b);
                 break;
             }
-            const std::uint64_t values = 2 * static_cast<std::uint64_t>(RenderedSampleCount(prog.Instrument));
+            const std::uint64_t values = 2 * static_cast<std::uint64_t>(RenderedSampleCount(prog.Editor.Instrument()));
             test::Bytes header;
             if (save.filterIndex == 2) {
-                const XIHeader h = BuildXIHeader(prog.Instrument);
+                const XIHeader h = BuildXIHeader(prog.Editor.Instrument());
                 header.assign(h.begin(), h.end());
             } else if (save.filterIndex == 3) {
-                const WaveHeader h = BuildWaveHeader(prog.Instrument);
+                const WaveHeader h = BuildWaveHeader(prog.Editor.Instrument());
                 header.assign(h.begin(), h.end());
             }
             ASSERT_EQ(b.size(), header.size() + values) << where;
@@ -664,7 +664,7 @@ protected:
                 std::string caption;
                 auto table = std::make_unique<WaveTable>();
                 LoadTWFWave(path.string(), caption, *table);
-                EXPECT_TRUE(*table == prog.WaveTable1 || *table == prog.WaveTable2) << where;
+                EXPECT_TRUE(*table == prog.Editor.Table(1) || *table == prog.Editor.Table(2)) << where;
             }
             break;
         case SaveKind::Other:
@@ -678,7 +678,7 @@ protected:
     void VerifyExport(const std::string& saved, const Save& save, const test::Bytes& b)
     {
         const SampleFormat& f = form->ExportOptions().Format();
-        const std::int32_t count = RenderedSampleCount(prog.Instrument);
+        const std::int32_t count = RenderedSampleCount(prog.Editor.Instrument());
         // A length below zero, or a value or two that another rate makes none.
         const bool empty = static_cast<std::int64_t>(count) * f.Rate < 2 * RenderRate;
         const std::string where = saved + "; " + std::to_string(count) + " values at " + std::to_string(f.Rate) +
@@ -709,7 +709,7 @@ protected:
 
     void KeepSamplesShort()
     {
-        if (!(ToExtended(prog.Instrument.SampleLength) <= kMaxSeconds)) {
+        if (!(ToExtended(prog.Editor.Instrument().SampleLength) <= kMaxSeconds)) {
             QScrollBar* bar = windows_->settings->form()->ISLenSB;
             bar->setValue(bar->value() == 1 ? 2 : 1); // a change, so the length is stored
             bar->setValue(Uniform(1, 5));

@@ -63,7 +63,7 @@ protected:
         if (HasFatalFailure())
             return;
         settaggi = std::make_unique<ShapeEditor>(prog, form.get());
-        prog.Settaggi1 = settaggi.get();
+        prog.Shape = settaggi.get();
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -98,8 +98,9 @@ protected:
     };
     OscState State(int osc)
     {
-        OscFields o = Osc(prog.Instrument, osc);
-        return {prog.Table(osc), o.Kind, o.CustomFile.str(), Text(osc == 1 ? u->Osc1TextInfo : u->Osc2TextInfo)};
+        TInstrumentRec r = prog.Editor.Instrument();
+        OscFields o = Osc(r, osc);
+        return {prog.Editor.Table(osc), o.Kind, o.CustomFile.str(), Text(osc == 1 ? u->Osc1TextInfo : u->Osc2TextInfo)};
     }
 
     std::unique_ptr<ShapeEditor> settaggi;
@@ -110,12 +111,12 @@ protected:
 TEST_F(WaveFiles, AReshapedTableComesBackWholeThroughCustom)
 {
     u->Pulse1->trigger();
-    WaveTable shaped = prog.WaveTable1;
+    WaveTable shaped = prog.Editor.Table(1);
     MirrorWave(shaped);
     BellWave(shaped);
     MirrorAndBell(1);
-    ASSERT_EQ(prog.WaveTable1, shaped);
-    u->Osc1TextInfo->setText("Bell Pulse"); // the caption that goes with it
+    ASSERT_EQ(prog.Editor.Table(1), shaped);
+    prog.Editor.SetCaption(1, QStringLiteral("Bell Pulse")); // the caption that goes with it
 
     Answer(Path("bell"));
     u->Osc1SaveWaveformAction->trigger();
@@ -134,25 +135,25 @@ TEST_F(WaveFiles, AReshapedTableComesBackWholeThroughCustom)
         WaveTable t{};
         std::string caption;
         LoadTWFWave(Path("circle.TWF"), caption, t);
-        EXPECT_EQ(t, prog.WaveTable2);
+        EXPECT_EQ(t, prog.Editor.Table(2));
         EXPECT_EQ(caption, "Circular");
     }
 
     u->ResetSynth1->trigger();
     u->Sine1->trigger();
-    ASSERT_NE(prog.WaveTable1, shaped);
+    ASSERT_NE(prog.Editor.Table(1), shaped);
 
     Answer(Path("bell.TWF"));
     u->Osc1CustomAction->trigger();
-    EXPECT_EQ(prog.WaveTable1, shaped);
+    EXPECT_EQ(prog.Editor.Table(1), shaped);
     EXPECT_EQ(Text(u->Osc1TextInfo), "Bell Pulse");
-    EXPECT_EQ(prog.Instrument.Osc1Kind, wkCustom);
-    EXPECT_EQ(prog.Instrument.Osc1CustomFile.str(), Path("bell.TWF"));
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Kind, wkCustom);
+    EXPECT_EQ(prog.Editor.Instrument().Osc1CustomFile.str(), Path("bell.TWF"));
 
     // And into the other oscillator as well.
     Answer(Path("bell.TWF"));
     u->Osc2CustomAction->trigger();
-    EXPECT_EQ(prog.WaveTable2, shaped);
+    EXPECT_EQ(prog.Editor.Table(2), shaped);
     EXPECT_EQ(Text(u->Osc2TextInfo), "Bell Pulse");
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
@@ -161,23 +162,23 @@ TEST_F(WaveFiles, AnInstrumentUsingATWFWaveformGetsItsShapeBack)
 {
     u->SawTooth2->trigger();
     MirrorAndBell(2);
-    const WaveTable shaped = prog.WaveTable2;
+    const WaveTable shaped = prog.Editor.Table(2);
     Answer(Path("saw.TWF"));
     u->Osc2SaveWaveformAction->trigger();
     Answer(Path("saw.TWF"));
     u->Osc2CustomAction->trigger();
-    ASSERT_EQ(prog.WaveTable2, shaped);
+    ASSERT_EQ(prog.Editor.Table(2), shaped);
 
     Answer(Path("inst.TPH"));
     u->SaveInstrumentAction->trigger();
     u->ResetSynth1->trigger();
     u->Triangular2->trigger();
-    ASSERT_NE(prog.WaveTable2, shaped);
+    ASSERT_NE(prog.Editor.Table(2), shaped);
 
     Answer(Path("inst.TPH"));
     u->OpenInstrumentAction->trigger();
-    EXPECT_EQ(prog.Instrument.Osc2Kind, wkCustom);
-    EXPECT_EQ(prog.WaveTable2, shaped);
+    EXPECT_EQ(prog.Editor.Instrument().Osc2Kind, wkCustom);
+    EXPECT_EQ(prog.Editor.Table(2), shaped);
     EXPECT_EQ(Text(u->Osc2TextInfo), "Custom Wave Form"); // the kind's caption, as for any custom file
 
     // The same file name stored as a plain 16-bit file is read as one.
@@ -186,15 +187,15 @@ TEST_F(WaveFiles, AnInstrumentUsingATWFWaveformGetsItsShapeBack)
     SaveRawWave(Path("saw.TWF"), plain);
     Answer(Path("inst.TPH"));
     u->OpenInstrumentAction->trigger();
-    EXPECT_EQ(prog.WaveTable2, plain);
+    EXPECT_EQ(prog.Editor.Table(2), plain);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(WaveFiles, RawExportClampsAndLoadsBackThroughCustom)
 {
-    prog.Instrument.Osc2Param1 = ToReal48(2.0L);
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc2Param1 = ToReal48(2.0L); });
     u->Circular2->trigger();
-    const WaveTable circle = prog.WaveTable2;
+    const WaveTable circle = prog.Editor.Table(2);
     ASSERT_EQ(*std::max_element(circle.begin(), circle.end()), 46330);
 
     Answer(Path("circle"), 2);
@@ -204,9 +205,9 @@ TEST_F(WaveFiles, RawExportClampsAndLoadsBackThroughCustom)
 
     Answer(Path("circle.RAW"));
     u->Osc1CustomAction->trigger();
-    EXPECT_EQ(prog.WaveTable1, Clamped16(circle));
+    EXPECT_EQ(prog.Editor.Table(1), Clamped16(circle));
     EXPECT_EQ(Text(u->Osc1TextInfo), "Custom Wave Form");
-    EXPECT_EQ(prog.Instrument.Osc1CustomFile.str(), Path("circle.RAW"));
+    EXPECT_EQ(prog.Editor.Instrument().Osc1CustomFile.str(), Path("circle.RAW"));
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -218,7 +219,7 @@ TEST_F(WaveFiles, RefusedFilesChangeNothingAndSayWhy)
     u->Osc1SaveWaveformAction->trigger();
     Answer(Path("good.TWF"));
     u->Osc1CustomAction->trigger();
-    u->Osc1TextInfo->setText("Before");
+    prog.Editor.SetCaption(1, QStringLiteral("Before"));
     const OscState before = State(1);
     ASSERT_TRUE(errors.empty()) << errors.front();
 

@@ -92,7 +92,7 @@ TEST_F(Typing, TheSliderFollowsEachKeystrokeAndMovingItAfterwardsRewritesTheBox)
     EXPECT_EQ(u->Osc1EBFreq->text().toStdString(), "300.0");
     QTest::keyClick(u->Osc1EBFreq, Qt::Key_Tab);
     EXPECT_EQ(u->Osc1EBFreq->text().toStdString(), "300.0");
-    EXPECT_EQ(prog.Instrument.Osc1Freq, ToReal48(300));
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Freq, ToReal48(300));
 }
 
 TEST_F(Typing, EnterShowsTheRulesTextAndKeepsTheFocus)
@@ -109,7 +109,7 @@ TEST_F(Typing, AMenuCommandAfterTypingFindsTheBoxAsTheRuleLeftIt)
     TypeInto(u->Osc1EBFreq, "7");
     u->ResetSynth1->trigger();
     EXPECT_EQ(u->Osc1EBFreq->text().toStdString(), "220.0");
-    EXPECT_EQ(prog.Instrument.Osc1Freq, ToReal48(220));
+    EXPECT_EQ(prog.Editor.Instrument().Osc1Freq, ToReal48(220));
 }
 
 TEST_F(Typing, AFortyFirstCharacterInTheSampleNameIsRefusedWhereTheCaretIs)
@@ -130,7 +130,7 @@ TEST_F(Typing, AFortyFirstCharacterInTheSampleNameIsRefusedWhereTheCaretIs)
     QTest::keyClick(name, Qt::Key_X);
     EXPECT_EQ(name->text().toStdString(), "Defaulx Sample Name" + std::string(21, '.'));
     EXPECT_EQ(name->cursorPosition(), 7);
-    EXPECT_EQ(prog.Instrument.InstrName.str(), name->text().toStdString());
+    EXPECT_EQ(prog.Editor.Instrument().InstrName.str(), name->text().toStdString());
     prog.InstrumentSettings = nullptr;
 }
 

@@ -46,6 +46,24 @@ T* Get(QWidget* w, const char* name)
     return c;
 }
 
+// Changes the record or a table the way a file or another part of the
+// program does, through the editor, without a step being told yet.
+template <class F>
+void WithRecord(Program& prog, F change)
+{
+    TInstrumentRec r = prog.Editor.Instrument();
+    change(r);
+    prog.Editor.SetRecord(r);
+}
+
+template <class F>
+void WithTable(Program& prog, int osc, F change)
+{
+    WaveTable t = prog.Editor.Table(osc);
+    change(t);
+    prog.Editor.SetTable(osc, t);
+}
+
 // Activates the window and waits until the application has taken it, then
 // `settleMs` more for what the platform still has queued: offscreen, a
 // dialog with a parent reports itself active before its activation events
@@ -66,13 +84,13 @@ struct SecondaryWindows {
     SecondaryWindows(Program& prog, MainWindow* main)
     {
         about = std::make_unique<AboutWindow>(main);
-        prog.AboutTessaphon = about.get();
+        prog.About = about.get();
         settaggi1 = std::make_unique<ShapeEditor>(prog, main);
-        prog.Settaggi1 = settaggi1.get();
+        prog.Shape = settaggi1.get();
         settings = std::make_unique<InstrumentSettingsWindow>(prog, main);
         prog.InstrumentSettings = settings.get();
         form2 = std::make_unique<ContributorsWindow>(main);
-        prog.Form2 = form2.get();
+        prog.Contributors = form2.get();
     }
     ~SecondaryWindows()
     {
@@ -124,7 +142,7 @@ protected:
             return a;
         });
         form = std::make_unique<MainWindow>(prog);
-        prog.Form1 = form.get();
+        prog.Main = form.get();
         u = form->form();
     }
 

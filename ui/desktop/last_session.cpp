@@ -4,7 +4,6 @@
 
 #include "menus/edit_menu.h"
 #include "dialogs/error_box.h"
-#include "edit/instrument_watch.h"
 #include "files/session_file.h"
 #include "windows/main_window.h"
 

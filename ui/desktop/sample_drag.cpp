@@ -113,10 +113,10 @@ QString RenderDragSample(const Program& prog, const tph::OwnFolder& root)
 {
     const tph::OwnFolder dir = tph::MakeUniqueFolder(root, kFolderPrefix);
     const std::string name = dir.path.substr(dir.path.rfind('/') + 1);
-    const QString file = SampleDragFileName(prog.Instrument);
+    const QString file = SampleDragFileName(prog.Editor.Instrument());
     try {
-        tph::WriteWaveFile(dir.Reach(QFile::encodeName(file).toStdString()), prog.Instrument, prog.WaveTable1,
-                           prog.WaveTable2);
+        tph::WriteWaveFile(dir.Reach(QFile::encodeName(file).toStdString()), prog.Editor.Instrument(),
+                           prog.Editor.Table(1), prog.Editor.Table(2));
     } catch (...) {
         tph::RemoveFolderAt(root.fd.get(), name);
         throw;

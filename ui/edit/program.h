@@ -1,10 +1,9 @@
 // The state the program's windows share for the whole run.
 #pragma once
 
-#include "core/instrument.h"
+#include "model/instrument_editor.h"
 #include "render/renderer.h"
 #include "render/task_pool.h"
-#include "core/wavetable.h"
 
 #include <string>
 
@@ -15,19 +14,18 @@ class InstrumentSettingsWindow;
 class ContributorsWindow;
 
 struct Program {
-    tph::TInstrumentRec Instrument{};
-    tph::WaveTable WaveTable1{};
-    tph::WaveTable WaveTable2{};
+    // The instrument every window edits.
+    InstrumentEditor Editor;
     std::string WorkDir;
     // Saving a sample and the preview render on every processor.
     tph::RenderOptions Rendering{tph::OnlineCores()};
 
     // Created in this order at start-up, the main window first.
-    MainWindow* Form1 = nullptr;
-    AboutWindow* AboutTessaphon = nullptr;
-    ShapeEditor* Settaggi1 = nullptr;
+    MainWindow* Main = nullptr;
+    AboutWindow* About = nullptr;
+    ShapeEditor* Shape = nullptr;
     InstrumentSettingsWindow* InstrumentSettings = nullptr;
-    ContributorsWindow* Form2 = nullptr;
-
-    tph::WaveTable& Table(int osc) { return osc == 1 ? WaveTable1 : WaveTable2; }
+    ContributorsWindow* Contributors = nullptr;
 };
+
+inline const tph::InstrumentState& CaptureState(const Program& prog) { return prog.Editor.State(); }

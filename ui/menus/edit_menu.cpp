@@ -3,10 +3,7 @@
 #include "ui_main_window.h"
 
 #include "dialogs/error_box.h"
-#include "desktop/file_drop.h"
-#include "edit/instrument_watch.h"
 #include "edit/randomise.h"
-#include "desktop/recent_files.h"
 #include "windows/shape_editor.h"
 #include "windows/main_window.h"
 #include "dsp/wave_kind.h"
@@ -19,6 +16,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <array>
 #include <random>
 
 using namespace tph;
@@ -27,7 +25,8 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
 
-EditMenu::EditMenu(MainWindow& form) : QObject(&form), form_(form), prog_(form.prog()), baseTitle_(form.windowTitle())
+EditMenu::EditMenu(MainWindow& form)
+    : QObject(&form), form_(form), prog_(form.prog()), editor_(prog_.Editor), baseTitle_(form.windowTitle())
 {
     Ui::MainWindow& u = *form.form();
     menu_ = new QMenu(QStringLiteral("&Edit"), &form);
@@ -59,28 +58,7 @@ EditMenu::EditMenu(MainWindow& form) : QObject(&form), form_(form), prog_(form.p
     });
     connect(menu_, &QMenu::aboutToShow, this, &EditMenu::Refresh);
 
-    // Their handlers ran first and the notice has come: name what they did.
-    auto named = [this](const char* name) {
-        return [this, name] {
-            if (!justRecorded_ || !CanUndo(history_) || history_.Done != history_.Steps.size())
-                return;
-            history_.Steps.back().Name = name;
-            justRecorded_ = false;
-            Close();
-            Refresh();
-        };
-    };
-    connect(u.ResetSynth1, &QAction::triggered, this, named("Reset Synth"));
-    connect(u.OpenInstrumentAction, &QAction::triggered, this, named("Open Instrument"));
-    connect(u.Copy1to2, &QPushButton::clicked, this, named("Copy Oscillator 1 to 2"));
-    connect(u.Copy2to1, &QPushButton::clicked, this, named("Copy Oscillator 2 to 1"));
-    connect(u.SwapOscil, &QPushButton::clicked, this, named("Swap Oscillators"));
-    if (auto* recent = form.findChild<RecentFiles*>())
-        connect(recent, &RecentFiles::Chosen, this, named("Open Instrument"));
-    if (auto* drop = form.findChild<FileDrop*>())
-        connect(drop, &FileDrop::OpenRequested, this, named("Open Instrument"));
-
-    connect(form.Watch(), &InstrumentWatch::Changed, this, &EditMenu::OnChanged);
+    connect(&editor_, &InstrumentEditor::Changed, this, &EditMenu::OnChanged);
     qApp->installEventFilter(this);
     note_ = Note();
     Refresh();
@@ -90,7 +68,7 @@ EditMenu::~EditMenu() { qApp->removeEventFilter(this); }
 
 bool EditMenu::Blocked() const
 {
-    const ShapeEditor* editor = prog_.Settaggi1;
+    const ShapeEditor* editor = prog_.Shape;
     return editor && editor->isVisible();
 }
 
@@ -114,39 +92,32 @@ QAbstractSlider* EditMenu::DraggedSlider()
 
 std::string EditMenu::Note() const
 {
-    const Ui::MainWindow& u = *form_.form();
-    return (u.Osc1TextInfo->text() + QChar('\n') + u.Osc2TextInfo->text() + QChar('\n') + titleNote_).toStdString();
+    return (editor_.Caption(1) + QChar('\n') + editor_.Caption(2) + QChar('\n') + titleNote_).toStdString();
 }
 
-void EditMenu::ShowNote(const std::string& note)
+void EditMenu::ShowTitle()
 {
-    const QStringList parts = Q(note).split(QChar('\n'));
-    Ui::MainWindow& u = *form_.form();
-    if (parts.size() >= 3) {
-        u.Osc1TextInfo->setText(parts[0]);
-        u.Osc2TextInfo->setText(parts[1]);
-        titleNote_ = parts[2];
-    }
     form_.setWindowTitle(titleNote_.isEmpty() ? baseTitle_ : baseTitle_ + QStringLiteral(" - ") + titleNote_);
 }
 
-void EditMenu::OnChanged(const InstrumentState& before, const InstrumentState& after)
+void EditMenu::OnChanged(const InstrumentState& before, const InstrumentState& after, const std::string& name)
 {
     if (restoring_)
         return;
     if (!titleNote_.isEmpty()) {
         // The seed no longer names what the window holds.
         titleNote_.clear();
-        ShowNote(Note());
+        ShowTitle();
     }
     const std::string note = Note();
-    const std::string name = ChangeName(before, after);
+    // A command's step ends with it.
+    const bool command = name != ChangeName(before, after);
 
     Gesture g = Gesture::None;
     QObject* widget = nullptr;
     if (Blocked() || shapeClosing_) {
         g = Gesture::ShapeEditor;
-        widget = prog_.Settaggi1;
+        widget = prog_.Shape;
     } else if (QAbstractSlider* s = DraggedSlider()) {
         g = Gesture::Drag;
         widget = s;
@@ -165,7 +136,7 @@ void EditMenu::OnChanged(const InstrumentState& before, const InstrumentState& a
     } else {
         std::string stepName = name;
         if (g == Gesture::ShapeEditor)
-            stepName = prog_.Settaggi1->EditOsc() == 2
+            stepName = prog_.Shape->EditOsc() == 2
                            ? "Oscillator 2 Shape"
                            : "Oscillator 1 Shape";
         RecordStep(history_, before, after, stepName, note_, note);
@@ -174,7 +145,7 @@ void EditMenu::OnChanged(const InstrumentState& before, const InstrumentState& a
     }
     if (committing_)
         EndTyping();
-    if (shapeClosing_)
+    if (shapeClosing_ || (command && !merge))
         Close();
     shapeClosing_ = false;
     note_ = note;
@@ -284,30 +255,22 @@ void EditMenu::Refresh()
     mutate_->setEnabled(!blocked);
 }
 
-void EditMenu::Restore(const InstrumentState& s, const std::string& note)
+void EditMenu::Restore(const InstrumentState& s, const std::string& note, const std::string& name)
 {
-    Program& prog = prog_;
-    restoring_ = true;
-    Close();
-    prog.Instrument = s.Instrument;
-    // The controls show the state; their handlers write the nearest steps,
-    // which the exact state then replaces.
-    try {
-        form_.ApplyControls();
-    } catch (const std::exception&) {
-        // A loaded value no control can show: the state still comes back.
+    const QStringList parts = Q(note).split(QChar('\n'));
+    std::array<QString, 2> captions = {editor_.Caption(1), editor_.Caption(2)};
+    if (parts.size() >= 3) {
+        captions = {parts[0], parts[1]};
+        titleNote_ = parts[2];
     }
-    prog.Instrument = s.Instrument;
-    prog.WaveTable1 = s.WaveTable1;
-    prog.WaveTable2 = s.WaveTable2;
-    ShowNote(note);
-    note_ = Note();
-    form_.DrawWave1();
-    form_.DrawWave2();
+    Close();
     // Every window that follows the instrument hears of it (the settings
-    // window, the sample view); the history does not record it.
-    form_.Watch()->Check();
+    // window, the sample view); the history does not record it from there.
+    restoring_ = true;
+    editor_.Replace(s, name, &captions);
     restoring_ = false;
+    ShowTitle();
+    note_ = Note();
     Refresh();
 }
 
@@ -316,33 +279,32 @@ void EditMenu::RedoClick() { Travel(true); }
 
 void EditMenu::Travel(bool forward)
 {
-    form_.Watch()->Check();
+    editor_.Flush();
     if (Blocked() || !(forward ? CanRedo(history_) : CanUndo(history_)))
         return;
-    InstrumentState s = form_.Watch()->Last();
+    InstrumentState s = editor_.Told();
     const std::string note = forward ? RedoStep(history_).AfterNote : UndoStep(history_).BeforeNote;
     if (forward)
         Redo(history_, s);
     else
         Undo(history_, s);
-    Restore(s, note);
+    Restore(s, note, {});
 }
 
 void EditMenu::Replace(const InstrumentState& s, const std::string& name, const QString& titleNote)
 {
     if (Blocked())
         return;
-    form_.Watch()->Check(); // what was not yet seen is a step of its own
-    const InstrumentState before = form_.Watch()->Last();
-    const std::string beforeNote = note_;
-    Ui::MainWindow& u = *form_.form();
-    auto caption = [&s](int osc, QLabel* label) {
+    editor_.Flush(); // what was not yet seen is a step of its own
+    auto caption = [this, &s](int osc) {
         const char* c = LabelCaption(osc == 1 ? s.Instrument.Osc1Kind : s.Instrument.Osc2Kind);
-        return c ? QString::fromLatin1(c) : label->text();
+        return c ? QString::fromLatin1(c) : editor_.Caption(osc);
     };
     const std::string note =
-        (caption(1, u.Osc1TextInfo) + QChar('\n') + caption(2, u.Osc2TextInfo) + QChar('\n') + titleNote).toStdString();
-    Restore(s, note);
+        (caption(1) + QChar('\n') + caption(2) + QChar('\n') + titleNote).toStdString();
+    const InstrumentState before = editor_.Told();
+    const std::string beforeNote = note_;
+    Restore(s, note, name);
     RecordStep(history_, before, s, name, beforeNote, note);
     Close();
     Refresh();
@@ -363,5 +325,5 @@ void EditMenu::Mutate(std::uint64_t seed)
     QString note = titleNote_;
     if (!note.isEmpty() && !note.endsWith(QStringLiteral("(mutated)")))
         note += QStringLiteral(" (mutated)");
-    Replace(tph::Mutate(form_.Watch()->Last(), seed), "Mutate", note);
+    Replace(tph::Mutate(editor_.Told(), seed), "Mutate", note);
 }

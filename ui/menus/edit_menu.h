@@ -47,11 +47,11 @@ protected:
 private:
     enum class Gesture { None, Drag, Typing, ShapeEditor };
 
-    void OnChanged(const tph::InstrumentState& before, const tph::InstrumentState& after);
+    void OnChanged(const tph::InstrumentState& before, const tph::InstrumentState& after, const std::string& name);
     void Travel(bool forward); // one step back or on
-    void Restore(const tph::InstrumentState& s, const std::string& note);
+    void Restore(const tph::InstrumentState& s, const std::string& note, const std::string& name);
     std::string Note() const;
-    void ShowNote(const std::string& note);
+    void ShowTitle();
     void Refresh();
     bool Blocked() const; // the shape editor works on a copy meanwhile
     QAbstractSlider* DraggedSlider();
@@ -63,6 +63,7 @@ private:
 
     MainWindow& form_;
     Program& prog_;
+    InstrumentEditor& editor_;
     QMenu* menu_;
     QAction* undo_;
     QAction* redo_;

@@ -31,7 +31,7 @@ void ViewMenu::ShowSampleView(bool on)
     }
     if (!view_) {
         view_ = new SampleView(
-            form_.prog(), *form_.Watch(), [this] { return form_.ExportOptions().Format(); }, &form_);
+            form_.prog(), [this] { return form_.ExportOptions().Format(); }, &form_);
         connect(view_, &SampleView::Closed, sampleView_, [this] { sampleView_->setChecked(false); });
         // After the dialog's own OK handler has taken the new options.
         connect(

@@ -65,3 +65,11 @@ int KeyboardPiano::Release(const QKeyEvent& event)
     held_.erase(it);
     return note;
 }
+
+std::vector<int> KeyboardPiano::HeldNotes() const
+{
+    std::vector<int> notes;
+    for (const auto& [key, note] : held_)
+        notes.push_back(note);
+    return notes;
+}

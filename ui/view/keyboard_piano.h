@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <map>
+#include <vector>
 
 class QKeyEvent;
 
@@ -22,6 +23,7 @@ public:
     // The note the key was playing, or -1.
     int Release(const QKeyEvent& event);
     void ReleaseAll() { held_.clear(); }
+    std::vector<int> HeldNotes() const;
 
 signals:
     void OctaveChanged(int octave);

@@ -117,7 +117,8 @@ void LiveRender::Run()
                 continue;
             result->RootHz = tph::SampleRootHz(state.Instrument, format.Tune, *values, settled);
             result->Loop = LoopOf(format.Loop, settled, values->size());
-            result->Facts = tph::MeasureSample(*values, tph::ClampLevelsFor(state.Instrument));
+            result->Clamp = tph::ClampLevelsFor(state.Instrument);
+            result->Facts = tph::MeasureSample(*values, result->Clamp);
             result->Overview = tph::SampleOverview(std::move(*values));
         } catch (const std::exception& e) {
             result->Error = e.what();

@@ -27,6 +27,7 @@ struct RenderedSample {
     std::uint64_t Generation = 0;
     tph::SampleOverview Overview;
     tph::SampleFacts Facts;
+    tph::ClampLevels Clamp; // which values are clipped ones
     double RootHz = 440.0;
     // The loop the export would mark, [first value, one past the last).
     std::optional<std::pair<std::int64_t, std::int64_t>> Loop;

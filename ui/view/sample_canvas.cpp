@@ -67,7 +67,33 @@ void SampleCanvas::SetSample(std::shared_ptr<const RenderedSample> sample)
         Fit();
     else
         Clamp();
+    Moved();
+}
+
+void SampleCanvas::Moved()
+{
     update();
+    emit ViewChanged();
+}
+
+void SampleCanvas::ScrollTo(double value)
+{
+    first_ = value;
+    Clamp();
+    Moved();
+}
+
+bool SampleCanvas::IsClipped(std::int16_t v) const
+{
+    const tph::ClampLevels& c = sample_->Clamp;
+    return c.Level > 0 && (v == c.High || v == c.Low);
+}
+
+bool SampleCanvas::IsClipped(const tph::MinMax& m) const
+{
+    // The clamped values are the extremes a rendering can reach, so a column
+    // holds one exactly when one of its ends is one.
+    return !m.Empty && (IsClipped(m.Max) || IsClipped(m.Min));
 }
 
 void SampleCanvas::SetError(const QString& text)
@@ -102,7 +128,7 @@ void SampleCanvas::Fit()
     perPixel_ = FitPerPixel();
     first_ = 0;
     fitted_ = true;
-    update();
+    Moved();
 }
 
 void SampleCanvas::Zoom(double factor, double x)
@@ -112,7 +138,7 @@ void SampleCanvas::Zoom(double factor, double x)
     Clamp();
     first_ = anchor - x * perPixel_;
     Clamp();
-    update();
+    Moved();
 }
 
 void SampleCanvas::ZoomAroundPointer(double factor)
@@ -125,7 +151,7 @@ void SampleCanvas::Scroll(double pixels)
 {
     first_ += pixels * perPixel_;
     Clamp();
-    update();
+    Moved();
 }
 
 void SampleCanvas::resizeEvent(QResizeEvent* event)
@@ -135,6 +161,7 @@ void SampleCanvas::resizeEvent(QResizeEvent* event)
         Fit();
     else
         Clamp();
+    Moved();
 }
 
 void SampleCanvas::wheelEvent(QWheelEvent* event)
@@ -206,6 +233,7 @@ void SampleCanvas::paintEvent(QPaintEvent*)
 
     if (sample_ && sample_->Ok()) {
         const QColor ink = failed ? QColor(190, 190, 190) : QColor(20, 70, 160);
+        const QColor clipInk(220, 20, 20);
         p.setRenderHint(QPainter::Antialiasing, perPixel_ < 1);
         if (perPixel_ >= 1) {
             // One column per pixel, from every value it covers.
@@ -225,6 +253,7 @@ void SampleCanvas::paintEvent(QPaintEvent*)
                     lo = std::min<int>(lo, prev->Max);
                     hi = std::max<int>(hi, prev->Min);
                 }
+                p.setPen(!failed && IsClipped(m) ? clipInk : ink);
                 p.drawLine(QPointF(x + 0.5, ValueY(hi, plot)), QPointF(x + 0.5, ValueY(lo, plot)));
                 prev = &m;
             }
@@ -243,10 +272,13 @@ void SampleCanvas::paintEvent(QPaintEvent*)
             }
             p.setPen(QPen(ink, 1.2));
             p.drawPath(path);
-            if (perPixel_ <= 0.25) {
-                p.setBrush(ink);
-                for (std::size_t i = from; i < to; ++i)
-                    p.drawEllipse(QPointF((i - first_) / perPixel_, ValueY(v[i], plot)), 2.2, 2.2);
+            for (std::size_t i = from; i < to; ++i) {
+                const bool clipped = !failed && IsClipped(v[i]);
+                if (perPixel_ > 0.25 && !clipped)
+                    continue;
+                p.setPen(clipped ? clipInk : ink);
+                p.setBrush(clipped ? clipInk : ink);
+                p.drawEllipse(QPointF((i - first_) / perPixel_, ValueY(v[i], plot)), 2.2, 2.2);
             }
         }
         p.setRenderHint(QPainter::Antialiasing, false);

@@ -1,7 +1,7 @@
 // The picture of the whole sample: every value as a min/max column (or, zoomed
 // in far enough, as points joined by lines), a time ruler in seconds, the 0
 // line and full scale, the playhead, and a text where a rendering failed or
-// the sound output has something to say.
+// the sound output has something to say. Clipped values are drawn in red.
 #pragma once
 
 #include "view/live_render.h"
@@ -39,10 +39,18 @@ public:
     void Fit();
     // Scrolls by `pixels` columns (positive: later values).
     void Scroll(double pixels);
+    // Puts `value` at the left edge, as far as the sample allows.
+    void ScrollTo(double value);
 
     double FirstValue() const { return first_; }
     double ValuesPerPixel() const { return perPixel_; }
     bool Fitted() const { return fitted_; }
+    double VisibleValues() const { return perPixel_ * width(); }
+    std::size_t Length() const;
+
+signals:
+    // The part of the sample shown moved or was zoomed.
+    void ViewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,8 +61,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    std::size_t Length() const;
     double FitPerPixel() const;
+    void Moved();
+    bool IsClipped(const tph::MinMax& m) const;
+    bool IsClipped(std::int16_t v) const;
     void Clamp();
     double ValueY(double v, const QRect& plot) const;
     QRect Plot() const;

@@ -51,17 +51,17 @@ InstrumentSettingsWindow::~InstrumentSettingsWindow() = default;
 
 void InstrumentSettingsWindow::FormCreate()
 {
-    ui_->InstrName->setText(FromRecord(prog_.Instrument.InstrName.str()));
+    ui_->InstrName->setText(FromRecord(prog_.Editor.Instrument().InstrName.str()));
     RethrowPending();
-    ui_->ISLenSB->setValue(static_cast<int>(SliderPosition(*FindControl("ISLenSB"), prog_.Instrument)));
+    ui_->ISLenSB->setValue(static_cast<int>(SliderPosition(*FindControl("ISLenSB"), prog_.Editor.Instrument())));
     RethrowPending();
     SetLengthLabel();
 }
 
 void InstrumentSettingsWindow::Refresh()
 {
-    const int position = ClampedSliderPosition(*FindControl("ISLenSB"), prog_.Instrument);
-    const QString name = FromRecord(prog_.Instrument.InstrName.str());
+    const int position = ClampedSliderPosition(*FindControl("ISLenSB"), prog_.Editor.Instrument());
+    const QString name = FromRecord(prog_.Editor.Instrument().InstrName.str());
     quiet_ = true;
     // Only what differs is set: the name under the user's caret stays put.
     if (ui_->InstrName->text() != name)
@@ -73,7 +73,7 @@ void InstrumentSettingsWindow::Refresh()
 
 void InstrumentSettingsWindow::SetLengthLabel()
 {
-    const std::string len = FormatFixed(ToExtended(prog_.Instrument.SampleLength), 5);
+    const std::string len = FormatFixed(ToExtended(prog_.Editor.Instrument().SampleLength), 5);
     ui_->Label5->setText(QString::fromStdString("Length: " + len + " sec"));
 }
 
@@ -84,12 +84,13 @@ void InstrumentSettingsWindow::InstrNameChange()
     const QString text = ui_->InstrName->text();
     if (text.size() <= 40) {
         const QByteArray bytes = text.toLatin1();
-        prog_.Instrument.InstrName.assign(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        prog_.Editor.SetText(ControlId::InstrName,
+                             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } else {
         // The whole over-long text goes; the stored name comes back, and the
         // caret stays where the refused keystroke found it.
         QLineEdit* box = ui_->InstrName;
-        const QString stored = FromRecord(prog_.Instrument.InstrName.str());
+        const QString stored = FromRecord(prog_.Editor.Instrument().InstrName.str());
         const int caret = box->cursorPosition() - static_cast<int>(text.size() - stored.size());
         box->setText(stored);
         box->setCursorPosition(std::clamp(caret, 0, static_cast<int>(stored.size())));
@@ -101,13 +102,13 @@ void InstrumentSettingsWindow::ISLenSBChange()
 {
     if (quiet_)
         return;
-    prog_.Instrument.SampleLength = ToReal48(SliderValueOf(ui_->ISLenSB));
+    prog_.Editor.Set(ControlId::SampleLength, SliderValueOf(ui_->ISLenSB));
     SetLengthLabel();
 }
 
 void InstrumentSettingsWindow::Preset(long double seconds, int position)
 {
-    prog_.Instrument.SampleLength = ToReal48(seconds);
+    prog_.Editor.Set(ControlId::SampleLength, seconds);
     quiet_ = true;
     ui_->ISLenSB->setValue(position);
     quiet_ = false;

@@ -15,7 +15,7 @@ class InstrumentSettingsWindow;
 class InstrumentSettingsWindow : public QDialog {
     Q_OBJECT
 public:
-    // Loads the controls from prog.Instrument, once (FormCreate).
+    // Loads the controls from the instrument, once (FormCreate).
     explicit InstrumentSettingsWindow(Program& prog, QWidget* parent = nullptr);
     ~InstrumentSettingsWindow() override;
 

@@ -14,7 +14,6 @@
 #include "dialogs/file_error.h"
 #include "windows/instrument_settings_window.h"
 #include "files/instrument_file.h"
-#include "edit/instrument_watch.h"
 #include "edit/keyboard_reach.h"
 #include "desktop/last_session.h"
 #include "desktop/preview_folders.h"
@@ -78,7 +77,7 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     // buttons, maximise among them.
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      prog_(prog), ui_(std::make_unique<Ui::MainWindow>())
+      prog_(prog), editor_(prog.Editor), ui_(std::make_unique<Ui::MainWindow>())
 {
     ui_->setupUi(this);
     ApplyDesignFonts();
@@ -95,12 +94,14 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     ConnectDesktop();
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+    ShowCaptions();
+    connect(&editor_, &InstrumentEditor::CaptionsChanged, this, &MainWindow::ShowCaptions);
+    connect(&editor_, &InstrumentEditor::Replaced, this, &MainWindow::ShowReplaced);
     Guarded([this] { FormCreate(); });
-    watch_ = new InstrumentWatch(prog_, this);
     editMenu_ = new EditMenu(*this);
     new LastSession(*this);
     // Whatever changed the instrument, the sample settings show it.
-    connect(watch_, &InstrumentWatch::Changed, this, &MainWindow::RefreshSampleSettings);
+    connect(&editor_, &InstrumentEditor::Changed, this, &MainWindow::RefreshSampleSettings);
     new ViewMenu(*this);
 }
 
@@ -255,11 +256,15 @@ void MainWindow::ConnectDesktop()
 {
     recent_ = new RecentFiles(ui_->File1, ui_->SaveInstrumentAction, this);
     connect(recent_, &RecentFiles::Chosen, this,
-            [this](const std::string& name) { Guarded([&] { OpenInstrumentFile(name); }); });
+            [this](const std::string& name) {
+                editor_.NameStep("Open Instrument");
+                Guarded([&] { OpenInstrumentFile(name); });
+            });
     auto* drop = new FileDrop(this);
     connect(drop, &FileDrop::OpenRequested, this, [this](const std::string& name, const QString& note) {
         if (!note.isEmpty())
             ShowDropNote(this, note);
+        editor_.NameStep("Open Instrument");
         Guarded([&] { OpenInstrumentFile(name); });
     });
     PutSampleDragHandle(ui_->MainMenu1, prog_);
@@ -270,8 +275,8 @@ void MainWindow::ConnectDesktop()
 void MainWindow::FormCreate()
 {
     SetDefaultInstrument();
-    prog_.WaveTable2.fill(0);
-    prog_.WaveTable1.fill(0);
+    editor_.SetTable(2, WaveTable{});
+    editor_.SetTable(1, WaveTable{});
     ReadConfig();
 }
 
@@ -332,7 +337,9 @@ void MainWindow::SetDefaultInstrument()
     // The fields first; each control set below that moves runs its handler,
     // which derives the field again (only the ratio slider changes it).
     Ui::MainWindow& u = *ui_;
-    SetDefaultFields(prog_.Instrument);
+    TInstrumentRec defaults = rec();
+    SetDefaultFields(defaults);
+    editor_.SetRecord(defaults);
     SetText(u.Osc1EBFreq, "220.0");
     SetText(u.Osc2EBFreq, "110.0");
     SetPosition(u.Osc1FreqSB, 220);
@@ -368,15 +375,14 @@ void MainWindow::SetDefaultInstrument()
 
 void MainWindow::ApplyInstrument()
 {
-    const TInstrumentRec c = prog_.Instrument;
-    Ui::MainWindow& u = *ui_;
+    const TInstrumentRec c = rec();
 
-    BuildWaveTable1(c.Osc1Kind);
-    BuildWaveTable2(c.Osc2Kind);
+    editor_.BuildWave(1, c.Osc1Kind);
+    editor_.BuildWave(2, c.Osc2Kind);
     if (const char* caption = LabelCaption(c.Osc1Kind))
-        SetText(u.Osc1TextInfo, caption);
+        editor_.SetCaption(1, QString::fromLatin1(caption));
     if (const char* caption = LabelCaption(c.Osc2Kind))
-        SetText(u.Osc2TextInfo, caption);
+        editor_.SetCaption(2, QString::fromLatin1(caption));
     DrawWave1();
     DrawWave2();
 
@@ -385,14 +391,34 @@ void MainWindow::ApplyInstrument()
 
 void MainWindow::ApplyControls()
 {
-    const TInstrumentRec c = prog_.Instrument;
+    const TInstrumentRec c = rec();
     SetControlsFromRecord(this, c);
     SetText(ui_->IntMul, FormatFixed(Ext(c.IntMul), 1));
     SetText(ui_->DivFact, FormatFixed(Ext(c.DivFact), 1));
 }
 
+void MainWindow::ShowCaptions()
+{
+    ui_->Osc1TextInfo->setText(editor_.Caption(1));
+    ui_->Osc2TextInfo->setText(editor_.Caption(2));
+}
+
+void MainWindow::ShowReplaced()
+{
+    // The controls show the state; their handlers write the nearest steps,
+    // which the exact state then replaces.
+    try {
+        ApplyControls();
+    } catch (const std::exception&) {
+        // A loaded value no control can show: the state still comes back.
+    }
+    DrawWave1();
+    DrawWave2();
+}
+
 void MainWindow::ResetSynth1Click()
 {
+    editor_.NameStep("Reset Synth");
     instrumentFile_.reset();
     SetDefaultInstrument();
 }
@@ -400,6 +426,7 @@ void MainWindow::ResetSynth1Click()
 void MainWindow::OpenInstrumentClick()
 {
     if (InstrumentOpen.Execute(this)) {
+        editor_.NameStep("Open Instrument");
         OpenInstrumentFile(InstrumentOpen.FileName);
         return;
     }
@@ -412,7 +439,9 @@ void MainWindow::OpenInstrumentFile(const std::string& name)
     // As if confirmed in the dialog, which then offers it again.
     InstrumentOpen.FileName = name;
     // Read into the record only when the whole image is there.
-    OnFile(name, [&] { LoadInstrument(name, prog_.Instrument); });
+    TInstrumentRec loaded = rec();
+    OnFile(name, [&] { LoadInstrument(name, loaded); });
+    editor_.SetRecord(loaded);
     instrumentFile_ = OwnFileOf(name);
     recent_->Add(name);
     ApplyInstrument();
@@ -427,7 +456,7 @@ void MainWindow::SaveInstrumentClick()
             InstrumentSave.FileName += ".TPH";
         const std::string& name = InstrumentSave.FileName;
         if (MayReplace(this, name, instrumentFile_)) {
-            OnFile(name, [&] { SaveInstrument(name, prog_.Instrument); });
+            OnFile(name, [&] { SaveInstrument(name, rec()); });
             instrumentFile_ = OwnFileOf(name);
             recent_->Add(name);
         }
@@ -436,30 +465,34 @@ void MainWindow::SaveInstrumentClick()
     DrawWave2();
 }
 
+QStringList MainWindow::SampleFilters()
+{
+    QStringList filters;
+    for (const ContainerFacts& c : Containers())
+        filters << QString::fromStdString(DialogFilter(c));
+    return filters;
+}
+
 void MainWindow::SaveSampleClick()
 {
     if (RAWSave.Execute(this)) {
-        static const char* const extensions[] = {".RAW", ".XI", ".WAV"};
-        const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= 3 ? RAWSave.FilterIndex : 1;
+        const auto containers = Containers();
+        const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= static_cast<int>(containers.size())
+                              ? RAWSave.FilterIndex
+                              : 1;
+        const ContainerFacts& container = containers[static_cast<std::size_t>(index - 1)];
         if (RAWSave.FileName.find('.') == std::string::npos)
-            RAWSave.FileName += extensions[index - 1];
-        static const SampleContainer containers[] = {SampleContainer::Raw, SampleContainer::XI,
-                                                     SampleContainer::Wave};
-        SampleFormat format = ExportOptions().Format();
-        format.Container = containers[index - 1];
-        if (format.Container == SampleContainer::Raw) {
-            // The dialog's loop and tuning are for the files that hold them.
-            format.Loop = {};
-            format.Tune = {};
-        }
+            RAWSave.FileName += DialogExtension(container);
+        // The dialog's loop and tuning are for the files that hold them.
+        const SampleFormat format = HeldBy(container.Container, ExportOptions().Format());
         const Program& p = prog_;
-        if (std::string why = FormatProblem(format, RenderedSampleCount(p.Instrument)); !why.empty())
+        if (std::string why = FormatProblem(format, RenderedSampleCount(rec())); !why.empty())
             throw RuntimeError("Export options: " + why);
         const std::string& name = RAWSave.FileName;
         if (MayReplace(this, name, sampleFile_, instrumentFile_)) {
             HourGlass hourGlass;
             OnFile(name, [&] {
-                WriteSampleFile(name, format, p.Instrument, p.WaveTable1, p.WaveTable2, p.Rendering);
+                WriteSampleFile(name, format, rec(), editor_.Table(1), editor_.Table(2), p.Rendering);
             });
             sampleFile_ = OwnFileOf(name);
         }
@@ -481,90 +514,90 @@ void MainWindow::ExportOptions1Click() { ExportOptions().Open(); }
 
 void MainWindow::Osc1FreqSBChange()
 {
-    prog_.Instrument.Osc1Freq = ToReal48(SliderValueOf(ui_->Osc1FreqSB));
-    SetText(ui_->Osc1EBFreq, FormatFixed(Ext(prog_.Instrument.Osc1Freq), 1));
+    editor_.Set(ControlId::Osc1Freq, SliderValueOf(ui_->Osc1FreqSB));
+    SetText(ui_->Osc1EBFreq, FormatFixed(Ext(rec().Osc1Freq), 1));
 }
 
 void MainWindow::Osc2FreqSBChange()
 {
-    prog_.Instrument.Osc2Freq = ToReal48(SliderValueOf(ui_->Osc2FreqSB));
-    SetText(ui_->Osc2EBFreq, FormatFixed(Ext(prog_.Instrument.Osc2Freq), 1));
+    editor_.Set(ControlId::Osc2Freq, SliderValueOf(ui_->Osc2FreqSB));
+    SetText(ui_->Osc2EBFreq, FormatFixed(Ext(rec().Osc2Freq), 1));
 }
 
 void MainWindow::O1AmplSBChange()
 {
-    prog_.Instrument.Osc1Ampl = ToReal48(SliderValueOf(ui_->O1AmplSB));
-    SetText(ui_->O1AmpText, "Amp: " + FormatFixed(Ext(prog_.Instrument.Osc1Ampl), 2) + "x");
+    editor_.Set(ControlId::Osc1Ampl, SliderValueOf(ui_->O1AmplSB));
+    SetText(ui_->O1AmpText, "Amp: " + FormatFixed(Ext(rec().Osc1Ampl), 2) + "x");
 }
 
 void MainWindow::O2AmplSBChange()
 {
-    prog_.Instrument.Osc2Ampl = ToReal48(SliderValueOf(ui_->O2AmplSB));
-    SetText(ui_->O2AmpText, "Amp: " + FormatFixed(Ext(prog_.Instrument.Osc2Ampl), 2) + "x");
+    editor_.Set(ControlId::Osc2Ampl, SliderValueOf(ui_->O2AmplSB));
+    SetText(ui_->O2AmpText, "Amp: " + FormatFixed(Ext(rec().Osc2Ampl), 2) + "x");
 }
 
 namespace {
 // Attack and decay: seconds held as a 6-byte real, the field in milliseconds.
-void EnvelopeTime(QScrollBar* bar, std::int32_t& field, QLabel* label)
+void EnvelopeTime(InstrumentEditor& editor, QScrollBar* bar, ControlId field, QLabel* label)
 {
     const long double t = SliderValueOf(bar);
-    field = Round(t * 1000);
+    editor.Set(field, t);
     SetText(label, FormatFixed(t, 3) + " sec");
 }
 } // namespace
 
-void MainWindow::O1AttackSBChange() { EnvelopeTime(ui_->O1AttackSB, prog_.Instrument.Osc1Attack, ui_->O1AText); }
-void MainWindow::O1DecaySBChange() { EnvelopeTime(ui_->O1DecaySB, prog_.Instrument.Osc1Decay, ui_->O1DText); }
-void MainWindow::O2AttackSBChange() { EnvelopeTime(ui_->O2AttackSB, prog_.Instrument.Osc2Attack, ui_->O2AText); }
-void MainWindow::O2DecaySBChange() { EnvelopeTime(ui_->O2DecaySB, prog_.Instrument.Osc2Decay, ui_->O2DText); }
+void MainWindow::O1AttackSBChange() { EnvelopeTime(editor_, ui_->O1AttackSB, ControlId::Osc1Attack, ui_->O1AText); }
+void MainWindow::O1DecaySBChange() { EnvelopeTime(editor_, ui_->O1DecaySB, ControlId::Osc1Decay, ui_->O1DText); }
+void MainWindow::O2AttackSBChange() { EnvelopeTime(editor_, ui_->O2AttackSB, ControlId::Osc2Attack, ui_->O2AText); }
+void MainWindow::O2DecaySBChange() { EnvelopeTime(editor_, ui_->O2DecaySB, ControlId::Osc2Decay, ui_->O2DText); }
 
 void MainWindow::SmoPowerChange()
 {
-    prog_.Instrument.SmoothPower = ToReal48(SliderValueOf(ui_->SmoPower));
-    SetText(ui_->SmText, FormatFixed(Ext(prog_.Instrument.SmoothPower), 3));
+    editor_.Set(ControlId::SmoothPower, SliderValueOf(ui_->SmoPower));
+    SetText(ui_->SmText, FormatFixed(Ext(rec().SmoothPower), 3));
 }
 
-void MainWindow::PPPowSBChange() { prog_.Instrument.PinchPower = ToReal48(SliderValueOf(ui_->PPPowSB)); }
-void MainWindow::PinchThresholdSliderChange() { prog_.Instrument.PinchThreshold = ToReal48(SliderValueOf(ui_->PinchThresholdSlider)); }
+void MainWindow::PPPowSBChange() { editor_.Set(ControlId::PinchPower, SliderValueOf(ui_->PPPowSB)); }
+void MainWindow::PinchThresholdSliderChange() { editor_.Set(ControlId::PinchThreshold, SliderValueOf(ui_->PinchThresholdSlider)); }
 
 void MainWindow::SliRatioChange()
 {
-    prog_.Instrument.SlideRatio = ToReal48(SliderValueOf(ui_->SliRatio));
-    SetText(ui_->SText, FormatFixed(Ext(prog_.Instrument.SlideRatio), 5));
+    editor_.Set(ControlId::SlideRatio, SliderValueOf(ui_->SliRatio));
+    SetText(ui_->SText, FormatFixed(Ext(rec().SlideRatio), 5));
 }
 
 void MainWindow::OverDriveSBChange()
 {
-    prog_.Instrument.OverDrive = ToReal48(SliderValueOf(ui_->OverDriveSB));
-    SetText(ui_->OText, FormatFixed(Ext(prog_.Instrument.OverDrive), 2));
+    editor_.Set(ControlId::OverDrive, SliderValueOf(ui_->OverDriveSB));
+    SetText(ui_->OText, FormatFixed(Ext(rec().OverDrive), 2));
 }
 
 void MainWindow::AttenuateSBChange()
 {
-    prog_.Instrument.Attenuate = ToReal48(SliderValueOf(ui_->AttenuateSB));
-    SetText(ui_->AText, FormatFixed(Ext(prog_.Instrument.Attenuate), 3));
+    editor_.Set(ControlId::Attenuate, SliderValueOf(ui_->AttenuateSB));
+    SetText(ui_->AText, FormatFixed(Ext(rec().Attenuate), 3));
 }
 
-void MainWindow::O1EnvCBoxClick() { prog_.Instrument.Osc1EnvOn = ui_->O1EnvCBox->isChecked() ? 1 : 0; }
-void MainWindow::O2EnvCBoxClick() { prog_.Instrument.Osc2EnvOn = ui_->O2EnvCBox->isChecked() ? 1 : 0; }
-void MainWindow::SmoCBoxClick() { prog_.Instrument.SmoothOn = ui_->SmoCBox->isChecked() ? 1 : 0; }
-void MainWindow::PPCBoxClick() { prog_.Instrument.PinchOn = ui_->PPCBox->isChecked() ? 1 : 0; }
-void MainWindow::SlideEnabledBoxClick() { prog_.Instrument.SlideOn = ui_->SlideEnabledBox->isChecked() ? 1 : 0; }
-void MainWindow::SliModeClick() { prog_.Instrument.SlideUpDown = ui_->SliMode->isChecked() ? 1 : 0; }
-void MainWindow::AAutoSyncClick() { prog_.Instrument.AutoSync = ui_->AAutoSync->isChecked() ? 1 : 0; }
+void MainWindow::O1EnvCBoxClick() { editor_.Set(ControlId::Osc1EnvOn, ui_->O1EnvCBox->isChecked() ? 1 : 0); }
+void MainWindow::O2EnvCBoxClick() { editor_.Set(ControlId::Osc2EnvOn, ui_->O2EnvCBox->isChecked() ? 1 : 0); }
+void MainWindow::SmoCBoxClick() { editor_.Set(ControlId::SmoothOn, ui_->SmoCBox->isChecked() ? 1 : 0); }
+void MainWindow::PPCBoxClick() { editor_.Set(ControlId::PinchOn, ui_->PPCBox->isChecked() ? 1 : 0); }
+void MainWindow::SlideEnabledBoxClick() { editor_.Set(ControlId::SlideOn, ui_->SlideEnabledBox->isChecked() ? 1 : 0); }
+void MainWindow::SliModeClick() { editor_.Set(ControlId::SlideUpDown, ui_->SliMode->isChecked() ? 1 : 0); }
+void MainWindow::AAutoSyncClick() { editor_.Set(ControlId::AutoSync, ui_->AAutoSync->isChecked() ? 1 : 0); }
 
 void MainWindow::FreqRule(int osc)
 {
     QLineEdit* box = FreqEB(osc);
-    Real48& field = Osc(prog_.Instrument, osc).Freq;
+    const ControlId field = OfOscillator(ControlId::Osc1Freq, osc);
     const std::optional<long double> number = ParseNumber(box->text().toStdString());
     const long double v = number ? RoundReal48(*number) : 0.0L;
     if (number && v > 0 && v < 32000) {
         SetPosition(FreqSB(osc), Round(v));
-        field = ToReal48(v);
+        editor_.Set(field, v);
     } else {
         SetText(box, "32000.0");
-        field = ToReal48(32000.0L);
+        editor_.Set(field, 32000.0L);
         SetPosition(FreqSB(osc), 32000);
     }
 }
@@ -572,7 +605,7 @@ void MainWindow::FreqRule(int osc)
 void MainWindow::Osc1EBFreqChange() { FreqRule(1); }
 void MainWindow::Osc2EBFreqChange() { FreqRule(2); }
 
-void MainWindow::FactorRule(QLineEdit* box, Real48& field)
+void MainWindow::FactorRule(QLineEdit* box, ControlId field)
 {
     const std::optional<long double> number = ParseNumber(box->text().toStdString());
     if (!number)
@@ -580,22 +613,19 @@ void MainWindow::FactorRule(QLineEdit* box, Real48& field)
     const long double v = RoundReal48(*number);
     if (v == 0) {
         SetText(box, "0.000001");
-        field = ToReal48(0.000001L);
+        editor_.Set(field, 0.000001L);
     } else {
-        field = ToReal48(v);
+        editor_.Set(field, v);
     }
 }
 
-void MainWindow::IntMulChange() { FactorRule(ui_->IntMul, prog_.Instrument.IntMul); }
-void MainWindow::DivFactChange() { FactorRule(ui_->DivFact, prog_.Instrument.DivFact); }
+void MainWindow::IntMulChange() { FactorRule(ui_->IntMul, ControlId::IntMul); }
+void MainWindow::DivFactChange() { FactorRule(ui_->DivFact, ControlId::DivFact); }
 
 // ---------------------------------------------------------------- waveforms
 
-void MainWindow::BuildWaveTable1(std::uint8_t kind) { BuildWaveTable(prog_.Instrument, 1, kind, prog_.WaveTable1); }
-void MainWindow::BuildWaveTable2(std::uint8_t kind) { BuildWaveTable(prog_.Instrument, 2, kind, prog_.WaveTable2); }
-
-void MainWindow::DrawWave1() { DrawWaveTable(ui_->PaintBox1, prog_.WaveTable1); }
-void MainWindow::DrawWave2() { DrawWaveTable(ui_->PaintBox2, prog_.WaveTable2); }
+void MainWindow::DrawWave1() { DrawWaveTable(ui_->PaintBox1, editor_.Table(1)); }
+void MainWindow::DrawWave2() { DrawWaveTable(ui_->PaintBox2, editor_.Table(2)); }
 
 void MainWindow::DrawWave(int osc)
 {
@@ -607,13 +637,8 @@ void MainWindow::DrawWave(int osc)
 
 void MainWindow::ChooseWave(int osc, std::uint8_t kind)
 {
-    if (osc == 1)
-        BuildWaveTable1(kind);
-    else
-        BuildWaveTable2(kind);
-    Osc(prog_.Instrument, osc).Kind = kind;
+    editor_.SetWave(osc, kind);
     DrawWave(osc);
-    SetText(TextInfo(osc), LabelCaption(kind));
 }
 
 void MainWindow::Sine1Click() { ChooseWave(1, wkSine); }
@@ -645,27 +670,22 @@ void MainWindow::ChooseCustom(int osc)
 {
     if (CustomOpenDialog.Execute(this)) {
         const std::string& name = CustomOpenDialog.FileName;
-        OscFields o = Osc(prog_.Instrument, osc);
         if (name.find(".TWF") != std::string::npos) {
             // Opened under the name as the record keeps it, so that what
             // loads now is what the instrument finds again. A refused file
             // raises before anything changes.
             const std::string stored = name.substr(0, 128);
             std::string caption;
-            OnFile(stored, [&] { LoadTWFWave(stored, caption, prog_.Table(osc)); });
-            o.CustomFile.assign(stored);
-            o.Kind = wkCustom;
-            SetText(TextInfo(osc), caption);
+            WaveTable table = editor_.Table(osc);
+            OnFile(stored, [&] { LoadTWFWave(stored, caption, table); });
+            editor_.SetCustomWave(osc, stored, table, Q(caption));
         } else {
             // Read here, strictly, rather than by the build, so that a file
             // that cannot serve is reported and changes nothing.
             const std::string stored = name.substr(0, 128);
-            WaveTable table = prog_.Table(osc);
+            WaveTable table = editor_.Table(osc);
             OnFile(stored, [&] { ReadCustomWave(table, stored); });
-            o.CustomFile.assign(stored);
-            prog_.Table(osc) = table;
-            o.Kind = wkCustom;
-            SetText(TextInfo(osc), LabelCaption(wkCustom));
+            editor_.SetCustomWave(osc, stored, table, QString::fromLatin1(LabelCaption(wkCustom)));
         }
     }
     DrawWave1();
@@ -688,9 +708,9 @@ void MainWindow::SaveWave(int osc)
             throw WaveFileError("The name of a Tessaphon waveform file must contain \".TWF\" in capitals");
         if (MayReplace(this, name, waveFile_, instrumentFile_)) {
             if (twf)
-                OnFile(name, [&] { SaveTWFWave(name, prog_.Table(osc), TextInfo(osc)->text().toLatin1().toStdString()); });
+                OnFile(name, [&] { SaveTWFWave(name, editor_.Table(osc), editor_.Caption(osc).toLatin1().toStdString()); });
             else
-                OnFile(name, [&] { SaveRawWave(name, prog_.Table(osc)); });
+                OnFile(name, [&] { SaveRawWave(name, editor_.Table(osc)); });
             waveFile_ = OwnFileOf(name);
         }
     }
@@ -706,71 +726,82 @@ void MainWindow::Osc2SaveWaveformClick() { SaveWave(2); }
 namespace {
 
 // The shape settings that travel with a waveform, in their order.
-void CopyShape(const OscFields& d, const OscFields& s)
+void CopyShape(InstrumentEditor& editor, int to, TInstrumentRec from, int osc)
 {
-    d.Param1 = s.Param1;
-    d.Param2 = s.Param2;
-    d.Upper = s.Upper;
-    d.Lower = s.Lower;
-    d.ParabolicMode = s.ParabolicMode;
-    d.Reserved = s.Reserved;
-    d.CustomFile.assign(s.CustomFile.str());
+    const OscFields s = Osc(from, osc);
+    auto field = [to](ControlId osc1) { return OfOscillator(osc1, to); };
+    editor.Set(field(ControlId::Osc1Param1), s.Param1);
+    editor.Set(field(ControlId::Osc1Param2), s.Param2);
+    editor.Set(field(ControlId::Osc1Upper), s.Upper);
+    editor.Set(field(ControlId::Osc1Lower), s.Lower);
+    editor.Set(field(ControlId::Osc1ParabolicMode), s.ParabolicMode);
+    editor.Set(field(ControlId::Osc1Reserved), s.Reserved);
+    editor.SetText(field(ControlId::Osc1CustomFile), s.CustomFile.str());
 }
 
 } // namespace
 
 void MainWindow::CopyOscillator(int from, int to)
 {
-    OscFields s = Osc(prog_.Instrument, from);
-    OscFields d = Osc(prog_.Instrument, to);
-    d.Freq = s.Freq;
+    TInstrumentRec source = rec();
+    const OscFields s = Osc(source, from);
+    editor_.Set(OfOscillator(ControlId::Osc1Freq, to), s.Freq);
     SetPosition(FreqSB(to), FreqSB(from)->value());
-    d.Ampl = s.Ampl;
+    editor_.Set(OfOscillator(ControlId::Osc1Ampl, to), s.Ampl);
     SetPosition(AmplSB(to), AmplSB(from)->value());
-    d.Kind = s.Kind;
-    TextInfo(to)->setText(TextInfo(from)->text());
-    prog_.Table(to) = prog_.Table(from);
+    editor_.Set(OfOscillator(ControlId::Osc1Kind, to), s.Kind);
+    editor_.SetCaption(to, editor_.Caption(from));
+    editor_.SetTable(to, editor_.Table(from));
     DrawWave(to);
-    CopyShape(d, s);
+    CopyShape(editor_, to, source, from);
 }
 
-void MainWindow::Copy1to2Click() { CopyOscillator(1, 2); }
-void MainWindow::Copy2to1Click() { CopyOscillator(2, 1); }
+void MainWindow::Copy1to2Click()
+{
+    editor_.NameStep("Copy Oscillator 1 to 2");
+    CopyOscillator(1, 2);
+}
+
+void MainWindow::Copy2to1Click()
+{
+    editor_.NameStep("Copy Oscillator 2 to 1");
+    CopyOscillator(2, 1);
+}
 
 void MainWindow::SwapOscilClick()
 {
-    const auto table = std::make_unique<WaveTable>(prog_.WaveTable1);
-    TInstrumentRec kept = prog_.Instrument;
+    editor_.NameStep("Swap Oscillators");
+    const auto table = std::make_unique<WaveTable>(editor_.Table(1));
+    const TInstrumentRec kept = rec();
     const int freqPos = ui_->Osc1FreqSB->value();
     const int amplPos = ui_->O1AmplSB->value();
-    const QString caption = ui_->Osc1TextInfo->text();
+    const QString caption = editor_.Caption(1);
 
     CopyOscillator(2, 1);
 
-    TInstrumentRec& r = prog_.Instrument;
-    r.Osc2Freq = kept.Osc1Freq;
+    editor_.Set(ControlId::Osc2Freq, kept.Osc1Freq);
     SetPosition(ui_->Osc2FreqSB, freqPos);
-    r.Osc2Ampl = kept.Osc1Ampl;
+    editor_.Set(ControlId::Osc2Ampl, kept.Osc1Ampl);
     SetPosition(ui_->O2AmplSB, amplPos);
-    r.Osc2Kind = kept.Osc1Kind;
-    ui_->Osc2TextInfo->setText(caption);
-    prog_.WaveTable2 = *table;
+    editor_.Set(ControlId::Osc2Kind, kept.Osc1Kind);
+    editor_.SetCaption(2, caption);
+    editor_.SetTable(2, *table);
     DrawWave2();
-    CopyShape(Osc(r, 2), Osc(kept, 1));
+    CopyShape(editor_, 2, kept, 1);
 }
 
 // ---------------------------------------------------------------- other windows
 
 void MainWindow::Osc1OptionsClick()
 {
-    if (prog_.Settaggi1)
-        prog_.Settaggi1->OpenFor(1);
+    if (prog_.Shape)
+        prog_.Shape->OpenFor(1);
 }
 
 void MainWindow::Osc2OptionsClick()
 {
-    if (prog_.Settaggi1)
-        prog_.Settaggi1->OpenFor(2);
+    if (prog_.Shape)
+        prog_.Shape->OpenFor(2);
 }
 
 namespace {
@@ -791,8 +822,8 @@ void MainWindow::RefreshSampleSettings()
 }
 
 void MainWindow::InstrumentSampleSettings1Click() { ShowModeless(prog_.InstrumentSettings); }
-void MainWindow::AboutTessaphon1Click() { ShowModeless(prog_.AboutTessaphon); }
-void MainWindow::ContributorsClick() { ShowModeless(prog_.Form2); }
+void MainWindow::AboutTessaphon1Click() { ShowModeless(prog_.About); }
+void MainWindow::ContributorsClick() { ShowModeless(prog_.Contributors); }
 
 // ---------------------------------------------------------------- helpers
 

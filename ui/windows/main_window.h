@@ -19,7 +19,6 @@ class MainWindow;
 }
 
 class EditMenu;
-class InstrumentWatch;
 class QCheckBox;
 class QLabel;
 class ExportOptionsWindow;
@@ -43,16 +42,12 @@ public:
     MediaPlayer* MediaPlayer1() const;
     WaveBox* PaintBox1() const;
     WaveBox* PaintBox2() const;
-    // Tells when an action anywhere in the program changed the instrument.
-    InstrumentWatch* Watch() const { return watch_; }
     // Undo, redo, randomise and mutate.
     EditMenu* Edit() const { return editMenu_; }
 
     FileDialog InstrumentOpen{false, {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}};
     FileDialog InstrumentSave{true, {"Tessaphon 1.0 Instrument (*.TPH)"}};
-    FileDialog RAWSave{true,
-                       {"16 Bit Integer RAW Format (*.RAW)", "FastTracker Instrument (*.XI)",
-                        "Microsoft Wave (*.WAV)"}};
+    FileDialog RAWSave{true, SampleFilters()};
     FileDialog CustomOpenDialog{false, {"16 Bit Signed RAW Data (*.RAW)", "Tessaphon RAW Waveform (*.TWF)"}};
     FileDialog WaveSaveDialog{true, {"Tessaphon RAW Waveform (*.TWF)", "16 Bit Signed RAW Data (*.RAW)"}};
 
@@ -106,8 +101,6 @@ public:
     void DivFactChange();
 
     // Waveforms.
-    void BuildWaveTable1(std::uint8_t kind);
-    void BuildWaveTable2(std::uint8_t kind);
     void DrawWave1();
     void DrawWave2();
     void Sine1Click();
@@ -165,6 +158,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The save-sample dialog's filters, in the container table's order.
+    static QStringList SampleFilters();
     void Connect();
     void ApplyDesignFonts();
     void ChooseWave(int osc, std::uint8_t kind);
@@ -172,7 +167,12 @@ private:
     void SaveWave(int osc);
     void CopyOscillator(int from, int to);
     void FreqRule(int osc);
-    void FactorRule(QLineEdit* box, tph::Real48& field);
+    void FactorRule(QLineEdit* box, tph::ControlId field);
+    void ShowCaptions();
+    // The state replaced from elsewhere (undo, a kept session): the controls
+    // and displays show it.
+    void ShowReplaced();
+    const tph::TInstrumentRec& rec() const { return editor_.Instrument(); }
     void DrawWave(int osc);
     void RefreshSampleSettings();
 
@@ -186,10 +186,10 @@ private:
     void ConnectDesktop();
 
     Program& prog_;
+    InstrumentEditor& editor_;
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<ExportOptionsWindow> exportOptions_;
     RecentFiles* recent_ = nullptr;
-    InstrumentWatch* watch_ = nullptr;
     EditMenu* editMenu_ = nullptr;
     // The instrument file opened or saved last, and the sample and waveform
     // files written last: saving onto them again asks nothing.

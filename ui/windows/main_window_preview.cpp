@@ -40,7 +40,7 @@ void MainWindow::MediaPlayer1Click(TMPBtnType Button, bool& DoDefault)
     case btPlay: {
         HourGlass hourGlass;
         OnFile(TempFile,
-               [&] { tph::WriteWaveFile(TempFile, p.Instrument, p.WaveTable1, p.WaveTable2, p.Rendering); });
+               [&] { tph::WriteWaveFile(TempFile, p.Editor.Instrument(), p.Editor.Table(1), p.Editor.Table(2), p.Rendering); });
         player->SetFileName(TempFile);
         player->Open();
         player->Play();

@@ -3,7 +3,7 @@
 #include "ui_sample_view.h"
 
 #include "audio/audition.h"
-#include "edit/instrument_watch.h"
+#include "model/instrument_editor.h"
 #include "view/keyboard_piano.h"
 #include "preview/piano_notes.h"
 #include "edit/program.h"
@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 
 #include <algorithm>
@@ -44,7 +45,7 @@ QPoint PlaceBeside(const QRect& main, const QSize& size, const QRect& screen)
             std::max(screen.top(), std::min(main.top(), screen.bottom() + 1 - size.height()))};
 }
 
-SampleView::SampleView(Program& prog, InstrumentWatch& watch, FormatSource format, QWidget* parent)
+SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
     : QWidget(parent, Qt::Window), prog_(prog), format_(std::move(format)), ui_(std::make_unique<Ui::SampleView>()),
       render_(new LiveRender(this)), audition_(new Audition(this)), piano_(new KeyboardPiano(this))
 {
@@ -58,7 +59,7 @@ SampleView::SampleView(Program& prog, InstrumentWatch& watch, FormatSource forma
     settle_.setInterval(kSettleMs);
     playhead_.setInterval(30);
 
-    connect(&watch, &InstrumentWatch::Changed, this, [this] { Changed(); });
+    connect(&prog.Editor, &InstrumentEditor::Changed, this, [this] { Changed(); });
     connect(render_, &LiveRender::Rendered, this, [this](std::shared_ptr<const RenderedSample> s) { Show(s); });
     connect(&settle_, &QTimer::timeout, this, [this] {
         if (!ui_->PlayOnChange->isChecked())
@@ -69,6 +70,12 @@ SampleView::SampleView(Program& prog, InstrumentWatch& watch, FormatSource forma
     });
     connect(ui_->PlayButton, &QPushButton::clicked, this, [this] { PlayStop(); });
     connect(ui_->FitButton, &QPushButton::clicked, this, [this] { Canvas()->Fit(); });
+    connect(Canvas(), &SampleCanvas::ViewChanged, this, [this] { UpdatePositionBar(); });
+    connect(ui_->PositionBar, &QScrollBar::valueChanged, this, [this](int v) {
+        if (!movingBar_)
+            Canvas()->ScrollTo(v);
+    });
+    UpdatePositionBar();
     connect(ui_->PlayOnChange, &QCheckBox::toggled, this,
             [](bool on) { Settings().setValue(kPlayOnChangeKey, on); });
     connect(audition_, &Audition::Message, this, [this](const QString& t) { Canvas()->SetMessage(t); });
@@ -94,6 +101,21 @@ SampleView::~SampleView()
 }
 
 SampleCanvas* SampleView::Canvas() const { return ui_->Canvas; }
+
+// Shown only zoomed in, in values: the longest sample (500 s) fits an int.
+void SampleView::UpdatePositionBar()
+{
+    const SampleCanvas* c = Canvas();
+    const int visible = static_cast<int>(std::ceil(c->VisibleValues()));
+    const int length = static_cast<int>(c->Length());
+    movingBar_ = true;
+    ui_->PositionBar->setRange(0, std::max(0, length - visible));
+    ui_->PositionBar->setPageStep(std::max(1, visible));
+    ui_->PositionBar->setSingleStep(std::max(1, visible / 10));
+    ui_->PositionBar->setValue(static_cast<int>(std::lround(c->FirstValue())));
+    movingBar_ = false;
+    ui_->PositionBar->setVisible(!c->Fitted());
+}
 
 void SampleView::Refresh()
 {
@@ -169,7 +191,7 @@ void SampleView::PlayStop()
 void SampleView::StopAll()
 {
     audition_->Stop();
-    audition_->AllNotesOff();
+    audition_->SoundOff();
     piano_->ReleaseAll();
     UpdatePlayButton();
 }
@@ -218,8 +240,9 @@ bool SampleView::event(QEvent* event)
 {
     // Keys held when the window loses the keyboard would never be released.
     if (event->type() == QEvent::WindowDeactivate) {
+        for (int note : piano_->HeldNotes())
+            audition_->NoteOff(note);
         piano_->ReleaseAll();
-        audition_->AllNotesOff();
     }
     // Space, Escape and the piano keys are the view's, not shortcuts.
     if (event->type() == QEvent::ShortcutOverride) {

@@ -16,7 +16,7 @@ class SampleView;
 
 struct Program;
 class Audition;
-class InstrumentWatch;
+class InstrumentEditor;
 class KeyboardPiano;
 class SampleCanvas;
 
@@ -33,7 +33,7 @@ public:
     // `format` tells the export options, whose loop is marked and whose
     // tuning gives the piano its pitch.
     using FormatSource = std::function<tph::SampleFormat()>;
-    SampleView(Program& prog, InstrumentWatch& watch, FormatSource format, QWidget* parent = nullptr);
+    SampleView(Program& prog, FormatSource format, QWidget* parent = nullptr);
     ~SampleView() override;
 
     Ui::SampleView* form() const { return ui_.get(); }
@@ -65,6 +65,7 @@ private:
     void Show(std::shared_ptr<const RenderedSample> sample);
     void ShowFacts(const RenderedSample& sample);
     void UpdatePlayButton();
+    void UpdatePositionBar();
     void RestorePlace();
     void SavePlace();
 
@@ -76,6 +77,7 @@ private:
     KeyboardPiano* piano_;
     QTimer settle_;
     QTimer playhead_;
+    bool movingBar_ = false; // the bar follows the picture, not the other way round
     bool stale_ = true;         // the instrument changed while hidden
     bool playWhenReady_ = false; // the settled edit's sample plays once it is there
     bool placed_ = false;

@@ -1,6 +1,7 @@
 #include "windows/shape_editor.h"
 
 #include "dialogs/error_box.h"
+#include "edit/control_table.h"
 #include "edit/keyboard_reach.h"
 #include "dsp/modifiers.h"
 #include "ui_shape_editor.h"
@@ -43,12 +44,13 @@ ShapeEditor::~ShapeEditor() = default;
 
 WaveBox* ShapeEditor::SettingPBox() const { return ui_->SettingPBox; }
 
-tph::WaveTable& ShapeEditor::EditTable() { return prog_.Table(editOsc_); }
+const tph::WaveTable& ShapeEditor::EditTable() const { return prog_.Editor.Table(editOsc_); }
 
 void ShapeEditor::OpenFor(int osc)
 {
     editOsc_ = osc == 2 ? 2 : 1;
-    OscFields f = Osc(prog_.Instrument, editOsc_);
+    TInstrumentRec rec = prog_.Editor.Instrument();
+    const OscFields f = Osc(rec, editOsc_);
     editKind_ = f.Kind;
     savedParam1_ = f.Param1;
     savedUpper_ = f.Upper;
@@ -164,15 +166,15 @@ void ShapeEditor::R1SBChange()
 {
     const long double p = ui_->R1SB->value();
     const long double scale = param1Scale_;
-    Real48& param1 = Osc(prog_.Instrument, editOsc_).Param1;
+    const ControlId param1 = OfOscillator(ControlId::Osc1Param1, editOsc_);
     switch (editKind_) {
     case wkLogarithmicTooth:
     case wkSquareDutyCycle:
     case wkPulse:
-        param1 = ToReal48(p * scale);
+        prog_.Editor.Set(param1, p * scale);
         break;
     case wkCircular:
-        param1 = ToReal48(p * scale + 1);
+        prog_.Editor.Set(param1, p * scale + 1);
         break;
     default:
         break;
@@ -182,13 +184,13 @@ void ShapeEditor::R1SBChange()
 
 void ShapeEditor::Bool1CBClick()
 {
-    Osc(prog_.Instrument, editOsc_).Upper = ui_->Bool1CB->isChecked() ? 1 : 0;
+    prog_.Editor.Set(OfOscillator(ControlId::Osc1Upper, editOsc_), ui_->Bool1CB->isChecked() ? 1 : 0);
     Refresh();
 }
 
 void ShapeEditor::Bool2CBClick()
 {
-    Osc(prog_.Instrument, editOsc_).Lower = ui_->Bool2CB->isChecked() ? 1 : 0;
+    prog_.Editor.Set(OfOscillator(ControlId::Osc1Lower, editOsc_), ui_->Bool2CB->isChecked() ? 1 : 0);
     Refresh();
 }
 
@@ -243,15 +245,14 @@ void ShapeEditor::DoneButtonClick()
     std::unique_ptr<WaveTable> work = std::move(workTable_);
     hide();
     if (work)
-        EditTable() = *work;
+        prog_.Editor.SetTable(editOsc_, *work);
 }
 
 void ShapeEditor::CancelButtonClick()
 {
     ReleaseWorkTable();
     hide();
-    OscFields f = Osc(prog_.Instrument, editOsc_);
-    f.Param1 = savedParam1_;
-    f.Upper = savedUpper_;
-    f.Lower = savedLower_;
+    prog_.Editor.Set(OfOscillator(ControlId::Osc1Param1, editOsc_), savedParam1_);
+    prog_.Editor.Set(OfOscillator(ControlId::Osc1Upper, editOsc_), savedUpper_);
+    prog_.Editor.Set(OfOscillator(ControlId::Osc1Lower, editOsc_), savedLower_);
 }

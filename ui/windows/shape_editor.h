@@ -58,7 +58,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    tph::WaveTable& EditTable();
+    const tph::WaveTable& EditTable() const;
     void Refresh(); // refill, then draw
     void ReleaseWorkTable();
 

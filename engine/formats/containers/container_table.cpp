@@ -1,0 +1,63 @@
+#include "formats/containers/container_table.h"
+
+#include "formats/containers/raw.h"
+#include "formats/containers/wave.h"
+#include "formats/containers/xi.h"
+
+namespace tph {
+
+namespace {
+
+std::string Cased(std::string_view s, bool upper)
+{
+    std::string r(s);
+    for (char& c : r) {
+        if (upper && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (!upper && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return r;
+}
+
+} // namespace
+
+std::span<const ContainerFacts> Containers()
+{
+    static const ContainerFacts table[] = {
+        {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, RawWriter()},
+        {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter()},
+        {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter()},
+    };
+    return table;
+}
+
+const ContainerFacts& FactsOf(SampleContainer c)
+{
+    for (const ContainerFacts& f : Containers())
+        if (f.Container == c)
+            return f;
+    return Containers().front();
+}
+
+std::optional<SampleContainer> ContainerNamed(std::string_view name)
+{
+    const std::string n = Cased(name, false);
+    for (const ContainerFacts& c : Containers())
+        if (n == c.Name)
+            return c.Container;
+    return std::nullopt;
+}
+
+const char* ContainerName(SampleContainer c) { return FactsOf(c).Name; }
+
+const char* ContainerExtension(SampleContainer c) { return FactsOf(c).Extension; }
+
+std::string DialogFilter(const ContainerFacts& c)
+{
+    return std::string(c.Description) + " (*" + DialogExtension(c) + ")";
+}
+
+std::string DialogExtension(const ContainerFacts& c) { return Cased(c.Extension, true); }
+
+} // namespace tph

@@ -1,0 +1,37 @@
+// The sample file containers and what each one holds.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tph {
+
+enum class SampleContainer { Wave, Raw, XI };
+
+class ContainerWriter;
+
+struct ContainerFacts {
+    SampleContainer Container;
+    const char* Name;        // as tessaphon-render's --format takes it
+    const char* Extension;   // the save dialog appends it in capitals
+    const char* Description; // the save dialog's name for it
+    bool HoldsLoop;
+    bool HoldsTuning;
+    const ContainerWriter& Writer;
+};
+
+// In the order of the save dialog's filters.
+std::span<const ContainerFacts> Containers();
+const ContainerFacts& FactsOf(SampleContainer c);
+
+// "wav", "raw", "xi" in any case.
+std::optional<SampleContainer> ContainerNamed(std::string_view name);
+const char* ContainerName(SampleContainer c);      // "wav"
+const char* ContainerExtension(SampleContainer c); // ".wav"
+
+std::string DialogFilter(const ContainerFacts& c);    // "Microsoft Wave (*.WAV)"
+std::string DialogExtension(const ContainerFacts& c); // ".WAV"
+
+} // namespace tph

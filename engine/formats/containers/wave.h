@@ -1,0 +1,21 @@
+// WAVE: a 44-byte header, 16-bit or 8-bit unsigned data, and a smpl chunk
+// after the data when the sample has a loop or a tuning.
+#pragma once
+
+#include "core/instrument.h"
+#include "formats/containers/container_writer.h"
+
+#include <array>
+#include <cstdint>
+
+namespace tph {
+
+using WaveHeader = std::array<std::uint8_t, 44>;
+
+// The header of the rendering itself. A sample too long for the 32-bit
+// sizes raises "Disk full".
+WaveHeader BuildWaveHeader(const TInstrumentRec& Instrument);
+
+const ContainerWriter& WaveWriter();
+
+} // namespace tph

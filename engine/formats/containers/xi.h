@@ -1,0 +1,25 @@
+// The tracker extended instrument (XI): a 338-byte instrument header, then
+// 16-bit or 8-bit delta-coded data.
+#pragma once
+
+#include "core/instrument.h"
+#include "formats/containers/container_writer.h"
+
+#include <array>
+#include <cstdint>
+
+namespace tph {
+
+using XIHeader = std::array<std::uint8_t, 338>;
+
+// The header of the rendering itself. A sample too long for the 32-bit
+// sizes raises "Disk full".
+XIHeader BuildXIHeader(const TInstrumentRec& Instrument);
+
+// The fixed point lists at offsets 162 and 210 of the header.
+void FillXIVolumeEnvelope(XIHeader& header);
+void FillXIPanningEnvelope(XIHeader& header);
+
+const ContainerWriter& XIWriter();
+
+} // namespace tph
