@@ -4,6 +4,7 @@
 #include "windows/contributors_window.h"
 #include "dialogs/error_box.h"
 #include "gui_options.h"
+#include "desktop/settings_file.h"
 #include "gui_start.h"
 #include "windows/instrument_settings_window.h"
 #include "edit/program.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tessaphon"));
     QApplication::setDesktopFileName(QStringLiteral(TPH_APP_ID));
     std::unique_ptr<TessaphonApplication> app = OpenApplication(argc, argv, MainWindow::CentralSize());
+    const QString settingsProblem = CheckSettingsFile();
+    if (!settingsProblem.isEmpty())
+        std::fprintf(stderr, "tessaphon: %s\n", settingsProblem.toLocal8Bit().constData());
     QIcon icon;
     for (const char* size : {"48", "256"})
         icon.addFile(QStringLiteral(":/icons/%1/" TPH_APP_ID ".png").arg(QLatin1String(size)));
@@ -68,6 +72,8 @@ int main(int argc, char** argv)
     QObject::connect(&form1, &MainWindow::Closed, app.get(), &QApplication::quit);
     form1.show();
     // Once the window is up, so that an error box has it to stand on.
+    if (!settingsProblem.isEmpty())
+        QTimer::singleShot(0, &form1, [settingsProblem] { ShowErrorBox(settingsProblem.toStdString()); });
     if (!file.empty())
         QTimer::singleShot(0, &form1, [&form1, file] { Guarded([&] { form1.OpenInstrumentFile(file); }); });
     return QApplication::exec();

@@ -5,8 +5,12 @@
     gui_cli_test.py TESSAPHON
 """
 import os
+import select
+import stat
 import subprocess
 import sys
+import tempfile
+import time
 import unittest
 
 PROGRAM = None
@@ -57,6 +61,37 @@ class CommandLine(unittest.TestCase):
                     self.assertEqual(len(lines), 1, r.stderr)
                     self.assertTrue(lines[0].startswith("tessaphon: "), lines[0])
                     self.assertIn("display", lines[0])
+
+
+class KeptFiles(unittest.TestCase):
+    def test_a_fifo_for_the_settings_file_neither_holds_the_start_nor_is_replaced(self):
+        with tempfile.TemporaryDirectory() as home:
+            config = os.path.join(home, "config")
+            os.makedirs(os.path.join(config, "Tessaphon"))
+            fifo = os.path.join(config, "Tessaphon", "Tessaphon.conf")
+            os.mkfifo(fifo)
+            env = {k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+            env.update(HOME=home, XDG_CONFIG_HOME=config,
+                       XDG_CACHE_HOME=os.path.join(home, "cache"),
+                       QT_QPA_PLATFORM="offscreen")
+            p = subprocess.Popen([PROGRAM], env=env, stderr=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, text=True)
+            said = ""
+            try:
+                deadline = time.monotonic() + 30
+                while "settings cannot be read" not in said and time.monotonic() < deadline:
+                    if select.select([p.stderr], [], [], 1)[0]:
+                        line = p.stderr.readline()
+                        if not line:
+                            break
+                        said += line
+            finally:
+                p.terminate()
+                p.wait(timeout=30)
+            self.assertIn("tessaphon: The settings cannot be read: " + fifo +
+                          " is a pipe (FIFO), not a file.", said)
+            self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
 
 
 if __name__ == "__main__":

@@ -3,13 +3,15 @@
 #include "ui_main_window.h"
 
 #include "menus/edit_menu.h"
+#include "desktop/own_place.h"
 #include "dialogs/error_box.h"
+#include "edit/control_binding.h"
+#include "files/kept_file.h"
 #include "files/session_file.h"
+#include "core/errors.h"
 #include "windows/main_window.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -32,36 +34,50 @@ QString LastSession::FilePath()
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/last-session.tss");
 }
 
+namespace {
+
+const char* const kFileName = "last-session.tss";
+// A session is 35744 bytes: reading a little more tells a longer file.
+constexpr std::size_t kReadLimit = 1 << 16;
+
+} // namespace
+
 void LastSession::Save()
 {
     const QString path = FilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const std::vector<std::uint8_t> bytes = EncodeSession(CaptureState(form_.prog()));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) ||
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !f.commit()) {
-        // The program is ending: a box would come too late to help.
-        std::fprintf(stderr, "tessaphon: the session could not be kept in %s: %s\n", path.toLocal8Bit().constData(),
-                     f.errorString().toLocal8Bit().constData());
+    const std::string shown = path.toLocal8Bit().toStdString();
+    const OwnFolder folder = OpenOwnPlace(QStandardPaths::GenericConfigLocation, QFileInfo(path).absolutePath());
+    // The program is ending: a box would come too late to help.
+    if (!folder.ok()) {
+        std::fprintf(stderr, "tessaphon: the session could not be kept in %s: %s\n", shown.c_str(),
+                     folder.problem.c_str());
+        return;
+    }
+    try {
+        WriteKeptFile(folder.Reach(kFileName), EncodeSession(CaptureState(form_.prog())), shown);
+    } catch (const InOutError& e) {
+        std::fprintf(stderr, "tessaphon: the session could not be kept in %s: %s\n", shown.c_str(), e.what());
     }
 }
 
 void LastSession::ReopenClick()
 {
     const QString path = FilePath();
-    QFile f(path);
-    if (!f.exists())
+    const std::string shown = path.toStdString();
+    const OwnFolder folder = OpenOwnPlace(QStandardPaths::GenericConfigLocation, QFileInfo(path).absolutePath());
+    if (!folder.ok())
+        throw std::runtime_error("The last session cannot be read: " + folder.problem + ".");
+    const KeptBytes kept = ReadKeptFile(folder.Reach(kFileName), kReadLimit, shown);
+    if (!kept.found)
         throw std::runtime_error("There is no last session yet: it is kept when Tessaphon ends.");
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("The last session cannot be read: " + f.errorString().toStdString());
-    // A session is 35744 bytes: reading a little more tells a longer file.
-    const QByteArray data = f.read(1 << 16);
+    if (!kept.problem.empty())
+        throw std::runtime_error("The last session cannot be read: " + kept.problem + ".");
     std::string why;
-    const auto state =
-        DecodeSession(std::vector<std::uint8_t>(data.begin(), data.end()), why);
+    const auto state = DecodeSession(kept.bytes, why);
     if (!state)
-        throw std::runtime_error("The last session cannot be read: " + path.toStdString() + " is " + why + ".");
+        throw std::runtime_error("The last session cannot be read: " + shown + " is " + why + ".");
+    // Values the window cannot show are refused as an opened instrument's
+    // are, before anything changes.
+    CheckControlsTake(state->Instrument);
     form_.Edit()->Replace(*state, "Reopen Last Session");
 }

@@ -1,5 +1,7 @@
 #include "desktop/sample_drag.h"
 
+#include "desktop/own_place.h"
+
 #include "dialogs/error_box.h"
 #include "core/errors.h"
 #include "formats/sample_writers.h"
@@ -79,11 +81,7 @@ QString SampleDragFolder()
 
 tph::OwnFolder OpenSampleDragFolder()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    const QString folder = SampleDragFolder();
-    const QString inside = folder.startsWith(base + QLatin1Char('/')) ? folder.mid(base.size() + 1) : QString();
-    tph::OwnFolder own = tph::OpenOwnFolder(QFile::encodeName(inside.isEmpty() ? folder : base).toStdString(),
-                                            QFile::encodeName(inside).toStdString());
+    tph::OwnFolder own = OpenOwnPlace(QStandardPaths::GenericCacheLocation, SampleDragFolder());
     if (own.ok())
         return own;
     const tph::OwnFolder& instead = PrivateFolder();

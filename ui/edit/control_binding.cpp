@@ -62,3 +62,10 @@ void SetControlsFromRecord(QWidget* window, const TInstrumentRec& rec)
         }
     }
 }
+
+void CheckControlsTake(const TInstrumentRec& rec)
+{
+    for (const ControlEntry& c : ControlTable())
+        if (IsSlider(c))
+            (void)SliderPosition(c, rec);
+}

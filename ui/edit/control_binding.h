@@ -18,3 +18,7 @@ long double SliderValueOf(const QScrollBar* bar);
 // Sets the sliders and check boxes, in the table's order, each to the
 // inverse of its own mapping; their handlers run as they move.
 void SetControlsFromRecord(QWidget* window, const tph::TInstrumentRec& rec);
+
+// Raises what SetControlsFromRecord would raise for `rec` (a position no
+// slider can take), touching no control.
+void CheckControlsTake(const tph::TInstrumentRec& rec);
