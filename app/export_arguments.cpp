@@ -52,7 +52,7 @@ std::string ExportOptionsProblem(const ExportOptions& options)
 
 std::string TakeExportOption(ExportOptions& options, std::string_view name, std::string_view value)
 {
-    SampleFormat& f = options.format;
+    ExportFormat& f = options.format;
     std::string quoted(1, '\'');
     quoted.append(value).push_back('\'');
     if (name == "--loop") {

@@ -1,19 +1,19 @@
 // tessaphon-render's options for the sample file's rate, depth, loop and
-// tuning, turned into the engine's SampleFormat.
+// tuning, turned into the engine's ExportFormat.
 #pragma once
 
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 struct ExportOptions {
-    tph::SampleFormat format; // its container is set per output file
+    tph::ExportFormat format; // its container is set per output file
 
-    tph::SampleFormat For(tph::SampleContainer container) const
+    tph::ExportFormat For(tph::SampleContainer container) const
     {
-        tph::SampleFormat f = format;
+        tph::ExportFormat f = format;
         f.Container = container;
         return f;
     }

@@ -10,9 +10,10 @@
 #include "edit/randomise.h"
 #include "export_arguments.h"
 #include "files/instrument_file.h"
+#include "files/instrument_name.h"
 #include "files/out_file.h"
 #include "files/posix_file.h"
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 #include "formats/sample_writers.h"
 #include "render/renderer.h"
 #include "render/task_pool.h"
@@ -92,7 +93,6 @@ const char* const HelpText =
     "when nothing reads an output any more), 2 for a usage error, 128 + N when\n"
     "stopped by signal N.\n";
 
-using Format = SampleContainer;
 
 // A usage error, found before anything is written.
 struct UsageProblem {
@@ -107,7 +107,7 @@ struct RandomRange {
 };
 
 struct Options {
-    std::optional<Format> format;
+    std::optional<SampleContainer> container; // --format
     std::optional<Real48> length;
     std::optional<std::string> outputDir;
     int jobs = 0; // 0: the processors online
@@ -184,13 +184,6 @@ RandomRange ParseRandom(const std::string& text)
     return {*seed, *count};
 }
 
-bool IsInstrumentName(const std::string& name)
-{
-    const std::string stem = std::filesystem::path(name).extension().string();
-    return stem.size() == 4 && stem[0] == '.' && (stem[1] | 0x20) == 't' && (stem[2] | 0x20) == 'p' &&
-           (stem[3] | 0x20) == 'h';
-}
-
 // The options, or nothing when --help or --version has answered.
 std::optional<Options> ParseArguments(int argc, char** argv)
 {
@@ -243,8 +236,8 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             if (std::string why = TakeExportOption(o.exportOptions, name, value); !why.empty())
                 UsageError(why);
         } else if (name == "--format") {
-            o.format = ContainerNamed(value);
-            if (!o.format)
+            o.container = ContainerNamed(value);
+            if (!o.container)
                 UsageError("unknown format '" + value + "': expected wav, raw or xi");
         } else if (name == "--length") {
             o.length = ParseLength(value);
@@ -272,7 +265,7 @@ std::optional<Options> ParseArguments(int argc, char** argv)
         UsageError("no output file given");
     } else if (o.files.size() > 2) {
         UsageError("too many arguments; use --output-dir to render several instruments");
-    } else if (o.files.size() == 1 && IsInstrumentName(o.files[0])) {
+    } else if (o.files.size() == 1 && IsInstrumentFileName(o.files[0])) {
         // Alone, the name is the output: the instrument it names would be
         // replaced by a rendering of the fresh program's.
         UsageError("'" + o.files[0] + "' is an instrument file, not an output; name the output after it");
@@ -280,16 +273,16 @@ std::optional<Options> ParseArguments(int argc, char** argv)
     return o;
 }
 
-Format FormatFor(const Options& o, const std::string& output)
+SampleContainer ContainerFor(const Options& o, const std::string& output)
 {
-    if (o.format)
-        return *o.format;
+    if (o.container)
+        return *o.container;
     auto dot = output.rfind('.');
     auto slash = output.rfind('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         if (auto f = ContainerNamed(std::string_view(output).substr(dot + 1)))
             return *f;
-    return Format::Wave;
+    return SampleContainer::Wave;
 }
 
 // Where a batch's renderings put their messages, so that they can be shown
@@ -370,7 +363,7 @@ bool Render(const Options& o, const Job& job, const RenderOptions& render)
         }
         if (o.length)
             rec.SampleLength = *o.length;
-        const SampleFormat format = o.exportOptions.For(FormatFor(o, job.output));
+        const ExportFormat format = o.exportOptions.For(ContainerFor(o, job.output));
         try {
             const auto loop = WriteSampleFile(job.output, format, rec, t1, t2, render);
             if (loop && !loop->Exact)
@@ -458,7 +451,7 @@ std::vector<Job> FileJobs(const std::vector<std::string>& files, const std::vect
 std::vector<Job> RandomJobs(const Options& o, int threads)
 {
     const RandomRange r = *o.random;
-    const Format format = o.format.value_or(Format::Wave);
+    const SampleContainer container = o.container.value_or(SampleContainer::Wave);
     const std::filesystem::path dir(*o.outputDir);
     std::vector<Job> jobs(r.count);
     RunInOrder(
@@ -468,7 +461,7 @@ std::vector<Job> RandomJobs(const Options& o, int threads)
             Job& j = jobs[k];
             j.saveAs = (dir / (name + ".tph")).string();
             j.source = j.saveAs;
-            j.output = (dir / (name + ContainerExtension(format))).string();
+            j.output = (dir / (name + ContainerExtension(container))).string();
             j.made = s;
         });
     return jobs;
@@ -496,7 +489,7 @@ void CheckFormats(const Options& o, const std::vector<Job>& jobs)
         } catch (const RuntimeError&) {
             continue; // the rendering reports it
         }
-        if (std::string why = FormatProblem(o.exportOptions.For(FormatFor(o, j.output)), count); !why.empty())
+        if (std::string why = ExportFormatProblem(o.exportOptions.For(ContainerFor(o, j.output)), count); !why.empty())
             UsageError(why);
     }
 }
@@ -585,12 +578,12 @@ int Run(const Options& o, Stopper& stopper)
     if (o.random) {
         jobs = RandomJobs(o, threads);
     } else if (o.outputDir) {
-        const Format format = o.format.value_or(Format::Wave);
+        const SampleContainer container = o.container.value_or(SampleContainer::Wave);
         std::vector<std::string> outputs;
         for (const std::string& file : o.files)
             outputs.push_back(
                 (std::filesystem::path(*o.outputDir) / (std::filesystem::path(file).stem().string() +
-                                                        ContainerExtension(format)))
+                                                        ContainerExtension(container)))
                     .string());
         jobs = FileJobs(o.files, outputs, o.force);
     } else if (o.files.size() == 2) {

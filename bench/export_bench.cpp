@@ -56,7 +56,7 @@ void BM_PrepareTunedLoop(benchmark::State& state)
 {
     const Rendering& r = Tone();
     TInstrumentRec rec = FreshInstrument();
-    SampleFormat f;
+    ExportFormat f;
     f.Container = SampleContainer::XI;
     f.Rate = 22050;
     f.Bits = 8;

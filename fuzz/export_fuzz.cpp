@@ -9,7 +9,7 @@
 #include "fuzz_support.h"
 #include "formats/loop_points.h"
 #include "core/note_name.h"
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 #include "formats/tuning.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "formats/loop_points.h"
 
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 
 #include <algorithm>
 #include <cmath>

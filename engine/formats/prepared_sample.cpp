@@ -3,6 +3,7 @@
 #include "formats/bit_depth.h"
 #include "core/errors.h"
 #include "formats/resample.h"
+#include "render/memory_sink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,19 +12,6 @@
 namespace tph {
 
 namespace {
-
-class MemorySink final : public SampleSink {
-public:
-    explicit MemorySink(std::vector<std::int16_t>& v) : v_(v) {}
-    void Write(const void* data, std::size_t size) override
-    {
-        const auto* p = static_cast<const std::int16_t*>(data);
-        v_.insert(v_.end(), p, p + size / 2);
-    }
-
-private:
-    std::vector<std::int16_t>& v_;
-};
 
 // The rendering up to `end`, the settled part repeated past its length as
 // the rendering would have gone on.
@@ -56,7 +44,7 @@ Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& Wave
     return r;
 }
 
-PreparedSample PrepareSample(const Rendering& r, const TInstrumentRec& Instrument, const SampleFormat& f)
+PreparedSample PrepareSample(const Rendering& r, const TInstrumentRec& Instrument, const ExportFormat& f)
 {
     PreparedSample s;
     s.Rate = f.Rate;

@@ -5,7 +5,7 @@
 #include "core/instrument.h"
 #include "formats/loop_points.h"
 #include "render/renderer.h"
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 #include "formats/tuning.h"
 #include "core/wavetable.h"
 
@@ -43,6 +43,6 @@ Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& Wave
 // give (an auto loop of a sound that never settles, an auto tuning of
 // silence); nothing is written then.
 PreparedSample PrepareSample(const Rendering& rendering, const TInstrumentRec& Instrument,
-                             const SampleFormat& format);
+                             const ExportFormat& format);
 
 } // namespace tph

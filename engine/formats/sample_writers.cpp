@@ -106,7 +106,7 @@ void WritePreparedSample(const std::string& path, SampleContainer container, con
     f.Commit();
 }
 
-std::optional<LoopPoints> WriteSampleFile(const std::string& path, const SampleFormat& format,
+std::optional<LoopPoints> WriteSampleFile(const std::string& path, const ExportFormat& format,
                                           const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
                                           const WaveTable& WaveTable2, const RenderOptions& Options)
 {

@@ -8,7 +8,7 @@
 #include "formats/containers/wave.h"
 #include "formats/containers/xi.h"
 #include "formats/loop_points.h"
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 #include "render/renderer.h"
 
 #include <optional>
@@ -39,7 +39,7 @@ void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
 // off the file is the one the writers above give, byte for byte; otherwise
 // the rendering is prepared in memory first, and an error of that step
 // (RuntimeError) leaves no file. Gives the loop written, if any.
-std::optional<LoopPoints> WriteSampleFile(const std::string& path, const SampleFormat& format,
+std::optional<LoopPoints> WriteSampleFile(const std::string& path, const ExportFormat& format,
                                           const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
                                           const WaveTable& WaveTable2, const RenderOptions& Options = {});
 

@@ -5,7 +5,7 @@
 
 #include "core/instrument.h"
 #include "render/renderer.h"
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 
 #include <cstdint>
 #include <vector>

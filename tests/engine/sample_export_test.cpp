@@ -9,7 +9,7 @@
 #include "formats/prepared_sample.h"
 #include "render/renderer.h"
 #include "formats/resample.h"
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 #include "formats/sample_writers.h"
 #include "test_files.h"
 #include "formats/tuning.h"
@@ -58,9 +58,9 @@ TInstrumentRec Tone(long double hz, long double seconds = 0.5L)
 
 Rendering Render(const TInstrumentRec& r) { return RenderInMemory(r, T().square, T().sine); }
 
-SampleFormat Format(SampleContainer c, std::function<void(SampleFormat&)> set = {})
+ExportFormat Format(SampleContainer c, std::function<void(ExportFormat&)> set = {})
 {
-    SampleFormat f;
+    ExportFormat f;
     f.Container = c;
     if (set)
         set(f);
@@ -107,7 +107,7 @@ TEST(SampleExport, EveryOptionOffWritesTodaysBytes)
         for (bool dither : {false, true}) { // dither acts at 8 bits only
             const std::string today = (dir / "today").string(), now = (dir / "now").string();
             c.today(today, r, T().square, T().sine);
-            WriteSampleFile(now, Format(c.c, [&](SampleFormat& f) { f.Dither = dither; }), r, T().square, T().sine);
+            WriteSampleFile(now, Format(c.c, [&](ExportFormat& f) { f.Dither = dither; }), r, T().square, T().sine);
             EXPECT_EQ(tph::test::ReadBytes(now), tph::test::ReadBytes(today)) << ContainerName(c.c);
         }
     }
@@ -130,7 +130,7 @@ TEST(SampleExport, TheAutoLoopIsTheRenderingContinued)
         c.set(r);
         const Rendering rendering = Render(r);
         ASSERT_TRUE(rendering.Settled.Found()) << c.what;
-        const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [](SampleFormat& f) {
+        const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [](ExportFormat& f) {
                                                    f.Loop.Mode = LoopMode::Auto;
                                                }));
         ASSERT_TRUE(s.Loop) << c.what;
@@ -160,7 +160,7 @@ TEST(SampleExport, AnAutoLoopOfASoundThatNeverSettlesFailsAndWritesNothing)
     tph::test::TempDir dir("tph-export");
     TInstrumentRec r = FreshInstrument(); // its slide is still moving after 0.5 s
     const std::string path = (dir / "x.xi").string();
-    const SampleFormat f = Format(SampleContainer::XI, [](SampleFormat& f) { f.Loop.Mode = LoopMode::Auto; });
+    const ExportFormat f = Format(SampleContainer::XI, [](ExportFormat& f) { f.Loop.Mode = LoopMode::Auto; });
     try {
         WriteSampleFile(path, f, r, T().square, T().sine);
         FAIL() << "no error";
@@ -171,7 +171,7 @@ TEST(SampleExport, AnAutoLoopOfASoundThatNeverSettlesFailsAndWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(PlanAutoLoop(RenderInMemory(r, T().square, T().sine).Settled));
     // Points still work for it.
-    WriteSampleFile(path, Format(SampleContainer::XI, [](SampleFormat& f) { f.Loop = {LoopMode::Points, 100, 2000}; }), r,
+    WriteSampleFile(path, Format(SampleContainer::XI, [](ExportFormat& f) { f.Loop = {LoopMode::Points, 100, 2000}; }), r,
                     T().square, T().sine);
     const Bytes xi = tph::test::ReadBytes(path);
     EXPECT_EQ(Le32(xi, 302), 200u);  // bytes of 16-bit values
@@ -191,7 +191,7 @@ TEST(SampleExport, ResampledLoopsKeepWholePeriodsWhereTheRateAllows)
         bool exact;
     } cases[] = {{22050, true}, {48000, true}, {8000, true}, {11025, true}, {96000, true}, {22051, true}};
     for (const auto& c : cases) {
-        const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::Wave, [&](SampleFormat& f) {
+        const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::Wave, [&](ExportFormat& f) {
                                                    f.Loop.Mode = LoopMode::Auto;
                                                    f.Rate = c.rate;
                                                }));
@@ -227,7 +227,7 @@ TEST(SampleExport, ALoopThatCannotHoldWholePeriodsIsRounded)
     const TInstrumentRec r = Tone(110);
     const Rendering rendering = Render(r);
     ASSERT_EQ(rendering.Settled.Period, 401);
-    const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [](SampleFormat& f) {
+    const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [](ExportFormat& f) {
                                                f.Loop.Mode = LoopMode::Auto;
                                                f.Rate = 22051;
                                            }));
@@ -262,7 +262,7 @@ TEST(SampleExport, AutoTuningPutsC4Within1Cent)
         ASSERT_GT(period, 0) << c.what;
         const long double hz = 44100.0L / period;
         for (int rate : {44100, 22050, 8000}) {
-            const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [&](SampleFormat& f) {
+            const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [&](ExportFormat& f) {
                                                        f.Tune.Mode = TuneMode::Auto;
                                                        f.Rate = rate;
                                                    }));
@@ -345,7 +345,7 @@ TEST(SampleExport, ContainersCarryRateDepthLoopAndTuning)
     tph::test::TempDir dir("tph-export");
     const TInstrumentRec r = Tone(300);
     const std::string path = (dir / "x").string();
-    auto write = [&](SampleContainer c, std::function<void(SampleFormat&)> set) {
+    auto write = [&](SampleContainer c, std::function<void(ExportFormat&)> set) {
         WriteSampleFile(path, Format(c, set), r, T().square, T().sine);
         return tph::test::ReadBytes(path);
     };
@@ -353,14 +353,14 @@ TEST(SampleExport, ContainersCarryRateDepthLoopAndTuning)
 
     // 8-bit WAVE at 22050 Hz: unsigned bytes, a pad byte after an odd data
     // chunk, and a smpl chunk after it with the loop's last value inclusive.
-    const SampleFormat f8 = Format(SampleContainer::Wave, [](SampleFormat& f) {
+    const ExportFormat f8 = Format(SampleContainer::Wave, [](ExportFormat& f) {
         f.Rate = 22050;
         f.Bits = 8;
         f.Loop.Mode = LoopMode::Auto;
         f.Tune.Mode = TuneMode::Auto;
     });
     const PreparedSample s = PrepareSample(rendering, r, f8);
-    const Bytes wav = write(SampleContainer::Wave, [&](SampleFormat& f) { f = f8; });
+    const Bytes wav = write(SampleContainer::Wave, [&](ExportFormat& f) { f = f8; });
     const std::uint32_t d = Le32(wav, 40);
     ASSERT_EQ(d, static_cast<std::uint32_t>(s.Count()));
     EXPECT_EQ(Le32(wav, 24), 22050u);
@@ -379,17 +379,17 @@ TEST(SampleExport, ContainersCarryRateDepthLoopAndTuning)
     EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
 
     // A tuning without a loop: a smpl chunk with no loops.
-    const Bytes tuned = write(SampleContainer::Wave, [](SampleFormat& f) { f.Tune = {TuneMode::Note, 69}; });
+    const Bytes tuned = write(SampleContainer::Wave, [](ExportFormat& f) { f.Tune = {TuneMode::Note, 69}; });
     EXPECT_EQ(tuned.size(), 44 + 2 * rendering.Values.size() + 44);
     EXPECT_EQ(Le32(tuned, tuned.size() - 8), 0u); // loops
     EXPECT_EQ(Le32(tuned, tuned.size() - 24), 69u); // unity note
 
     // 8-bit XI: delta-coded bytes, the 16-bit flag cleared, loop in bytes.
-    const Bytes xi = write(SampleContainer::XI, [](SampleFormat& f) {
+    const Bytes xi = write(SampleContainer::XI, [](ExportFormat& f) {
         f.Bits = 8;
         f.Loop.Mode = LoopMode::Auto;
     });
-    const PreparedSample x = PrepareSample(rendering, r, Format(SampleContainer::XI, [](SampleFormat& f) {
+    const PreparedSample x = PrepareSample(rendering, r, Format(SampleContainer::XI, [](ExportFormat& f) {
                                                f.Bits = 8;
                                                f.Loop.Mode = LoopMode::Auto;
                                            }));
@@ -406,7 +406,7 @@ TEST(SampleExport, ContainersCarryRateDepthLoopAndTuning)
     }
 
     // 8-bit RAW: signed bytes and nothing else.
-    const Bytes raw = write(SampleContainer::Raw, [](SampleFormat& f) { f.Bits = 8; });
+    const Bytes raw = write(SampleContainer::Raw, [](ExportFormat& f) { f.Bits = 8; });
     ASSERT_EQ(raw.size(), rendering.Values.size());
     const auto eight = ToEightBits(rendering.Values, false);
     EXPECT_EQ(std::memcmp(raw.data(), eight.data(), raw.size()), 0);
@@ -415,23 +415,23 @@ TEST(SampleExport, ContainersCarryRateDepthLoopAndTuning)
 TEST(SampleExport, BadFormatsNameTheOption)
 {
     const struct {
-        std::function<void(SampleFormat&)> set;
+        std::function<void(ExportFormat&)> set;
         SampleContainer c;
         const char* option;
     } cases[] = {
-        {[](SampleFormat& f) { f.Loop = {LoopMode::Points, 5, 3}; }, SampleContainer::Wave, "--loop"},
-        {[](SampleFormat& f) { f.Loop = {LoopMode::Points, 0, 1001}; }, SampleContainer::XI, "--loop"},
-        {[](SampleFormat& f) { f.Loop.Mode = LoopMode::Auto; }, SampleContainer::Raw, "--loop"},
-        {[](SampleFormat& f) { f.Tune.Mode = TuneMode::Auto; }, SampleContainer::Raw, "--tune"},
-        {[](SampleFormat& f) { f.Rate = 0; }, SampleContainer::Wave, "--rate"},
-        {[](SampleFormat& f) { f.Rate = 96001; }, SampleContainer::Wave, "--rate"},
-        {[](SampleFormat& f) { f.Bits = 12; }, SampleContainer::Wave, "--bits"},
+        {[](ExportFormat& f) { f.Loop = {LoopMode::Points, 5, 3}; }, SampleContainer::Wave, "--loop"},
+        {[](ExportFormat& f) { f.Loop = {LoopMode::Points, 0, 1001}; }, SampleContainer::XI, "--loop"},
+        {[](ExportFormat& f) { f.Loop.Mode = LoopMode::Auto; }, SampleContainer::Raw, "--loop"},
+        {[](ExportFormat& f) { f.Tune.Mode = TuneMode::Auto; }, SampleContainer::Raw, "--tune"},
+        {[](ExportFormat& f) { f.Rate = 0; }, SampleContainer::Wave, "--rate"},
+        {[](ExportFormat& f) { f.Rate = 96001; }, SampleContainer::Wave, "--rate"},
+        {[](ExportFormat& f) { f.Bits = 12; }, SampleContainer::Wave, "--bits"},
     };
     for (const auto& c : cases) {
-        const std::string why = FormatProblem(Format(c.c, c.set), 1000);
+        const std::string why = ExportFormatProblem(Format(c.c, c.set), 1000);
         EXPECT_EQ(why.rfind(c.option, 0), 0u) << why;
     }
-    EXPECT_EQ(FormatProblem(Format(SampleContainer::XI, [](SampleFormat& f) { f.Loop = {LoopMode::Points, 0, 1000}; }), 1000), "");
+    EXPECT_EQ(ExportFormatProblem(Format(SampleContainer::XI, [](ExportFormat& f) { f.Loop = {LoopMode::Points, 0, 1000}; }), 1000), "");
     EXPECT_FALSE(ParseLoop("5:3"));
     EXPECT_FALSE(ParseLoop("3:3"));
     EXPECT_FALSE(ParseLoop("-1:3"));
@@ -453,7 +453,7 @@ TEST(SampleExport, AutoTuningOfSilenceFails)
 {
     TInstrumentRec r = Tone(300);
     r.Osc2Ampl = ToReal48(0);
-    EXPECT_THROW(PrepareSample(Render(r), r, Format(SampleContainer::XI, [](SampleFormat& f) { f.Tune.Mode = TuneMode::Auto; })),
+    EXPECT_THROW(PrepareSample(Render(r), r, Format(SampleContainer::XI, [](ExportFormat& f) { f.Tune.Mode = TuneMode::Auto; })),
                  RuntimeError);
 }
 

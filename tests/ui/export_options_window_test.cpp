@@ -2,7 +2,7 @@
 #include "windows/export_options_window.h"
 #include "dsp/generators.h"
 #include "core/instrument.h"
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 #include "formats/sample_writers.h"
 #include "ui_export_options_window.h"
 #include "window_fixture.h"
@@ -84,7 +84,7 @@ TEST_F(ExportOptionsWindowTest, SaveAsSampleWritesWhatTheDialogSays)
     u->SaveSampleAction->trigger();
     ASSERT_TRUE(errors.empty()) << errors.front();
     // The engine's own file for the same instrument and options.
-    SampleFormat f;
+    ExportFormat f;
     f.Rate = 22050;
     f.Bits = 8;
     f.Loop.Mode = LoopMode::Auto;
@@ -120,7 +120,7 @@ TEST_F(ExportOptionsWindowTest, OptionsAreRememberedWithTheSettings)
     Ok(d);
     // A later run of the program starts from them.
     ExportOptionsWindow later;
-    const SampleFormat& f = later.Format();
+    const ExportFormat& f = later.Format();
     EXPECT_EQ(f.Rate, 48000);
     EXPECT_EQ(f.Bits, 8);
     EXPECT_TRUE(f.Dither);

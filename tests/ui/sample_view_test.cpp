@@ -339,7 +339,7 @@ TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
     v->close();
     form.reset();
 
-    SampleFormat format;
+    ExportFormat format;
     format.Loop.Mode = LoopMode::Auto;
     format.Tune = {TuneMode::Note, 57}; // the A at 220 Hz
     {

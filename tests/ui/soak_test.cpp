@@ -677,7 +677,7 @@ protected:
     // tuning): a complete file of its container.
     void VerifyExport(const std::string& saved, const Save& save, const test::Bytes& b)
     {
-        const SampleFormat& f = form->ExportOptions().Format();
+        const ExportFormat& f = form->ExportOptions().Format();
         const std::int32_t count = RenderedSampleCount(prog.Editor.Instrument());
         // A length below zero, or a value or two that another rate makes none.
         const bool empty = static_cast<std::int64_t>(count) * f.Rate < 2 * RenderRate;

@@ -1,5 +1,7 @@
 #include "desktop/file_drop.h"
 
+#include "files/instrument_name.h"
+
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +46,7 @@ QStringList FileDrop::DroppedFiles(const QMimeData* data)
 
 bool FileDrop::IsInstrumentName(const QString& file)
 {
-    return QFileInfo(file).suffix().compare(QLatin1String("tph"), Qt::CaseInsensitive) == 0;
+    return tph::IsInstrumentFileName(QFile::encodeName(file).toStdString());
 }
 
 bool FileDrop::eventFilter(QObject* watched, QEvent* event)

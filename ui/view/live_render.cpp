@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "formats/loop_points.h"
 #include "preview/piano_notes.h"
+#include "render/memory_sink.h"
 #include "render/renderer.h"
 #include "render/task_pool.h"
 
@@ -11,25 +12,6 @@
 #include <functional>
 
 namespace {
-
-struct Stopped {};
-
-class MemorySink final : public tph::SampleSink {
-public:
-    MemorySink(tph::SampleValues& values, const std::function<bool()>& stop) : values_(values), stop_(stop) {}
-    void Write(const void* data, std::size_t size) override
-    {
-        if (stop_ && stop_())
-            throw Stopped{};
-        const std::size_t at = values_.size();
-        values_.resize(at + size / 2);
-        std::memcpy(values_.data() + at, data, size / 2 * 2); // little-endian, as the machine
-    }
-
-private:
-    tph::SampleValues& values_;
-    const std::function<bool()>& stop_;
-};
 
 // The loop the export options give the rendering at its own rate.
 std::optional<std::pair<std::int64_t, std::int64_t>> LoopOf(const tph::LoopRequest& request,
@@ -52,14 +34,14 @@ std::optional<tph::SampleValues> RenderValues(const tph::InstrumentState& state,
     const std::int32_t count = tph::RenderedSampleCount(state.Instrument);
     if (count > 0)
         values.reserve(static_cast<std::size_t>(count));
-    MemorySink sink(values, stop);
+    tph::MemorySink sink(values, stop);
     try {
         // On up to six processors: each worker keeps blocks in flight, and
         // the view's memory is bounded while it holds two samples. A stop
         // joins the workers before it leaves.
         tph::RenderSample(state.Instrument, state.WaveTable1, state.WaveTable2, false, sink,
                           tph::RenderOptions{std::min(tph::OnlineCores(), 6)}, settled);
-    } catch (const Stopped&) {
+    } catch (const tph::MemorySink::Stopped&) {
         return std::nullopt;
     }
     return values;
@@ -78,7 +60,7 @@ LiveRender::~LiveRender()
     thread_.join();
 }
 
-std::uint64_t LiveRender::Request(const tph::InstrumentState& state, const tph::SampleFormat& format)
+std::uint64_t LiveRender::Request(const tph::InstrumentState& state, const tph::ExportFormat& format)
 {
     std::uint64_t n;
     {
@@ -95,7 +77,7 @@ void LiveRender::Run()
 {
     for (;;) {
         tph::InstrumentState state;
-        tph::SampleFormat format;
+        tph::ExportFormat format;
         std::uint64_t generation;
         {
             std::unique_lock lock(mutex_);

@@ -5,7 +5,7 @@
 
 #include "core/instrument_state.h"
 #include "render/renderer.h"
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 #include "preview/sample_overview.h"
 
 #include <QObject>
@@ -43,7 +43,7 @@ public:
 
     // Renders `state` (a copy taken on the windows' thread); a rendering of an
     // earlier state still under way is stopped. Returns the request's number.
-    std::uint64_t Request(const tph::InstrumentState& state, const tph::SampleFormat& format = {});
+    std::uint64_t Request(const tph::InstrumentState& state, const tph::ExportFormat& format = {});
     std::uint64_t Latest() const { return latest_.load(); }
     bool Busy() const { return delivered_ != latest_.load(); }
 
@@ -57,7 +57,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<tph::InstrumentState> pending_;
-    tph::SampleFormat pendingFormat_;
+    tph::ExportFormat pendingFormat_;
     bool quit_ = false;
     std::atomic<std::uint64_t> latest_{0};
     std::uint64_t delivered_ = 0; // windows' thread only

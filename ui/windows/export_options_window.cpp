@@ -21,9 +21,9 @@ std::string Text(const QVariant& v) { return v.toString().toStdString(); }
 
 } // namespace
 
-SampleFormat LoadExportFormat(QSettings& s)
+ExportFormat LoadExportFormat(QSettings& s)
 {
-    SampleFormat f;
+    ExportFormat f;
     f.Rate = ParseRate(Text(s.value(RateKey))).value_or(f.Rate);
     f.Bits = ParseBits(Text(s.value(BitsKey))).value_or(f.Bits);
     f.Dither = s.value(DitherKey).toString() == QLatin1String("true");
@@ -32,7 +32,7 @@ SampleFormat LoadExportFormat(QSettings& s)
     return f;
 }
 
-void StoreExportFormat(QSettings& s, const SampleFormat& f)
+void StoreExportFormat(QSettings& s, const ExportFormat& f)
 {
     s.setValue(RateKey, QString::number(f.Rate));
     s.setValue(BitsKey, QString::number(f.Bits));
@@ -60,7 +60,7 @@ ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_
 
 ExportOptionsWindow::~ExportOptionsWindow() = default;
 
-void ExportOptionsWindow::ShowFormat(const SampleFormat& f)
+void ExportOptionsWindow::ShowFormat(const ExportFormat& f)
 {
     ui_->RateBox->setValue(f.Rate);
     ui_->BitsBox->setCurrentIndex(f.Bits == 8 ? 1 : 0);
@@ -96,7 +96,7 @@ void ExportOptionsWindow::Open()
 
 void ExportOptionsWindow::OkClick()
 {
-    SampleFormat f;
+    ExportFormat f;
     f.Rate = ui_->RateBox->value();
     f.Bits = ui_->BitsBox->currentIndex() == 1 ? 8 : 16;
     f.Dither = ui_->DitherBox->isChecked();

@@ -2,7 +2,7 @@
 // files Save As Sample writes, remembered with the program's settings.
 #pragma once
 
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 
 #include <QDialog>
 
@@ -16,8 +16,8 @@ class ExportOptionsWindow;
 
 // The options as the settings hold them; anything unreadable there is the
 // default.
-tph::SampleFormat LoadExportFormat(QSettings& settings);
-void StoreExportFormat(QSettings& settings, const tph::SampleFormat& format);
+tph::ExportFormat LoadExportFormat(QSettings& settings);
+void StoreExportFormat(QSettings& settings, const tph::ExportFormat& format);
 
 class ExportOptionsWindow : public QDialog {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     ~ExportOptionsWindow() override;
 
     // What Save As Sample uses: the options last confirmed with OK.
-    const tph::SampleFormat& Format() const { return format_; }
+    const tph::ExportFormat& Format() const { return format_; }
 
     // Shows the dialog with the confirmed options.
     void Open();
@@ -37,9 +37,9 @@ public:
     Ui::ExportOptionsWindow* form() const { return ui_.get(); }
 
 private:
-    void ShowFormat(const tph::SampleFormat& f);
+    void ShowFormat(const tph::ExportFormat& f);
     void EnableChoices();
 
     std::unique_ptr<Ui::ExportOptionsWindow> ui_;
-    tph::SampleFormat format_;
+    tph::ExportFormat format_;
 };

@@ -484,9 +484,9 @@ void MainWindow::SaveSampleClick()
         if (RAWSave.FileName.find('.') == std::string::npos)
             RAWSave.FileName += DialogExtension(container);
         // The dialog's loop and tuning are for the files that hold them.
-        const SampleFormat format = HeldBy(container.Container, ExportOptions().Format());
+        const ExportFormat format = HeldBy(container.Container, ExportOptions().Format());
         const Program& p = prog_;
-        if (std::string why = FormatProblem(format, RenderedSampleCount(rec())); !why.empty())
+        if (std::string why = ExportFormatProblem(format, RenderedSampleCount(rec())); !why.empty())
             throw RuntimeError("Export options: " + why);
         const std::string& name = RAWSave.FileName;
         if (MayReplace(this, name, sampleFile_, instrumentFile_)) {

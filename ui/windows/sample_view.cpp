@@ -120,7 +120,7 @@ void SampleView::UpdatePositionBar()
 void SampleView::Refresh()
 {
     stale_ = false;
-    render_->Request(CaptureState(prog_), format_ ? format_() : tph::SampleFormat{});
+    render_->Request(CaptureState(prog_), format_ ? format_() : tph::ExportFormat{});
 }
 
 void SampleView::Changed()

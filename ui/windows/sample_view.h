@@ -32,7 +32,7 @@ public:
 
     // `format` tells the export options, whose loop is marked and whose
     // tuning gives the piano its pitch.
-    using FormatSource = std::function<tph::SampleFormat()>;
+    using FormatSource = std::function<tph::ExportFormat()>;
     SampleView(Program& prog, FormatSource format, QWidget* parent = nullptr);
     ~SampleView() override;
 

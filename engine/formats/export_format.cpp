@@ -1,4 +1,4 @@
-#include "formats/sample_format.h"
+#include "formats/export_format.h"
 
 #include "core/note_name.h"
 #include "core/whole_number.h"
@@ -27,7 +27,7 @@ std::optional<std::int64_t> Digits(std::string_view s)
 
 } // namespace
 
-SampleFormat HeldBy(SampleContainer container, SampleFormat format)
+ExportFormat HeldBy(SampleContainer container, ExportFormat format)
 {
     format.Container = container;
     if (!FactsOf(container).HoldsLoop)
@@ -103,7 +103,7 @@ std::string TuneText(const TuneRequest& tune)
     return "fixed";
 }
 
-std::string FormatProblem(const SampleFormat& f, std::int64_t count)
+std::string ExportFormatProblem(const ExportFormat& f, std::int64_t count)
 {
     if (f.Rate < MinExportRate || f.Rate > MaxExportRate)
         return "--rate " + std::to_string(f.Rate) + " is outside 8000 to 96000 Hz";

@@ -35,7 +35,7 @@ struct TuneRequest {
     friend bool operator==(const TuneRequest&, const TuneRequest&) = default;
 };
 
-struct SampleFormat {
+struct ExportFormat {
     SampleContainer Container = SampleContainer::Wave;
     int Rate = RenderRate;
     int Bits = 16;
@@ -48,11 +48,11 @@ struct SampleFormat {
     {
         return Rate == RenderRate && Bits == 16 && Loop.Mode == LoopMode::Off && Tune.Mode == TuneMode::Fixed;
     }
-    friend bool operator==(const SampleFormat&, const SampleFormat&) = default;
+    friend bool operator==(const ExportFormat&, const ExportFormat&) = default;
 };
 
 // The format with what its container cannot hold (a loop, a tuning) off.
-SampleFormat HeldBy(SampleContainer container, SampleFormat format);
+ExportFormat HeldBy(SampleContainer container, ExportFormat format);
 
 // The option values as text, shared by the command line and the window's
 // settings. Each parser gives nullopt for text it does not accept.
@@ -65,6 +65,6 @@ std::string TuneText(const TuneRequest& tune);
 
 // Why a format cannot be written for a sample of `count` values (the
 // rendering's), naming the option at fault; empty when it can.
-std::string FormatProblem(const SampleFormat& format, std::int64_t count);
+std::string ExportFormatProblem(const ExportFormat& format, std::int64_t count);
 
 } // namespace tph
