@@ -26,11 +26,15 @@ const char* const ExportHelpText =
     "                       loop's seam is off by a fraction of a value.\n"
     "  --tune fixed|auto|NOTE\n"
     "                       fixed: the XI tuning as always (relative note 17,\n"
-    "                       finetune -28). auto: the pitch of the rendering (from\n"
-    "                       oscillator 2's period), so that C-4 plays at 261.63 Hz.\n"
-    "                       NOTE (A-4, C#3, Db5): the pitch the sample sounds at.\n"
-    "                       XI gets the relative note and finetune, WAVE a smpl\n"
-    "                       chunk with the MIDI unity note and pitch fraction.\n";
+    "                       finetune -28). auto: the pitch where the sound is\n"
+    "                       loudest (oscillator 2's period, or the part of it that\n"
+    "                       repeats), so that C-4 plays at 261.63 Hz; a sound with\n"
+    "                       no clear pitch there is an error. NOTE (A-4, C#3, Db5):\n"
+    "                       the pitch the sample sounds at. XI gets the relative\n"
+    "                       note and finetune (on the 1/16 semitone nearest the\n"
+    "                       pitch, so players that round the finetune so are within\n"
+    "                       3.1 cents too), WAVE a smpl chunk with the MIDI unity\n"
+    "                       note and pitch fraction (60 and 0 with fixed).\n";
 
 bool IsExportOption(std::string_view name)
 {

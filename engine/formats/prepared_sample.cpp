@@ -51,7 +51,7 @@ PreparedSample PrepareSample(const Rendering& r, const TInstrumentRec& Instrumen
     s.Bits = f.Bits;
     s.Tuned = f.Tune.Mode != TuneMode::Fixed;
     s.Pitch = PitchFor(f.Tune, r.Values, r.Settled, Instrument, f.Rate);
-    s.XI = s.Tuned ? XITuningFor(s.Pitch, f.Rate) : FixedXITuning;
+    s.XI = s.Tuned ? XITuningForPlayers(s.Pitch, f.Rate) : FixedXITuning;
 
     std::vector<std::int16_t> values;
     switch (f.Loop.Mode) {

@@ -1,6 +1,7 @@
 #include "formats/tuning.h"
 
 #include "core/errors.h"
+#include "formats/sounding_part.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,28 +25,53 @@ long double Between(const At& at, long double t)
     return f == 0 ? at(i) : at(i) * (1 - f) + at(i + 1) * f;
 }
 
-// The shortest lag period / d (d = 64 down to 1) at which the `count`
-// values from 0 repeat to within 0.1 % of their energy: a table holding two
-// cycles at an odd period sounds an octave above it, though it repeats
-// exactly only with the whole period.
+// How much the `count` values from 0 differ from themselves `lag` later.
+template <typename At>
+long double Difference(const At& at, std::int64_t count, long double lag)
+{
+    long double sum = 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const long double e = at(i) - Between(at, i + lag);
+        sum += e * e;
+    }
+    return sum;
+}
+
+// A repeat is heard where the difference at a lag is below a tenth of its
+// mean over the shorter lags (the cumulative mean normalised difference,
+// as pitch trackers use it): level and offset do not matter, and a slowly
+// changing level or timbre still repeats.
+constexpr long double RepeatLimit = 0.1L;
+
+// The shortest lag period / d (d = 64 down to 1, at least 2 values) at
+// which the values repeat: a table holding two cycles at an odd period
+// sounds an octave above it, though it repeats exactly only with the whole
+// period, and a modulator that runs several cycles to the carrier's one is
+// heard at its own pitch once the carrier barely moves. 0 when not even the
+// whole period repeats: the sound has no clear pitch.
 template <typename At>
 long double RepeatLag(const At& at, std::int64_t count, std::int64_t period)
 {
-    long double energy = 0;
-    for (std::int64_t i = 0; i < count; ++i)
-        energy += at(i) * at(i);
-    for (std::int64_t d = std::min<std::int64_t>(64, period); d > 1; --d) {
+    std::vector<long double> cumulative(static_cast<std::size_t>(period) + 1, 0.0L);
+    for (std::int64_t lag = 1; lag <= period; ++lag)
+        cumulative[static_cast<std::size_t>(lag)] =
+            cumulative[static_cast<std::size_t>(lag - 1)] + Difference(at, count, static_cast<long double>(lag));
+    for (std::int64_t d = std::min<std::int64_t>(64, period / 2); d >= 1; --d) {
         const long double lag = static_cast<long double>(period) / d;
-        long double diff = 0;
-        for (std::int64_t i = 0; i < count && diff <= 1e-3L * energy; ++i) {
-            const long double e = at(i) - Between(at, i + lag);
-            diff += e * e;
-        }
-        if (diff <= 1e-3L * energy)
+        const auto below = static_cast<std::int64_t>(std::floor(lag));
+        const long double mean = cumulative[static_cast<std::size_t>(below)] / static_cast<long double>(below);
+        if (mean > 0 && Difference(at, count, lag) <= RepeatLimit * mean)
             return lag;
     }
-    return static_cast<long double>(period);
+    return 0;
 }
+
+// 8.18 Hz, MIDI note 0: a longer period is no note.
+constexpr std::int64_t LongestPeriod = 5394;
+
+constexpr const char* NoClearPitch =
+    "--tune auto: the sound has no clear pitch (it does not repeat with oscillator 2's period where it is loudest); "
+    "give the note it sounds as --tune NOTE";
 
 } // namespace
 
@@ -53,18 +79,34 @@ long double PitchOfFrequency(long double hz) { return 69.0L + 12.0L * std::log2(
 
 long double FrequencyOfPitch(long double pitch) { return 440.0L * std::exp2((pitch - 69.0L) / 12.0L); }
 
-XITuning XITuningFor(long double pitch, int rate)
+namespace {
+
+// C-4 plays at C4PlayRate x 2^(semitones / 12); the sample sounds `pitch`
+// at `rate`, so it sounds C-4 when played at rate x 2^((60 - pitch) / 12).
+// In 1/128 semitones.
+long double XISteps(long double pitch, int rate)
 {
-    // C-4 plays at C4PlayRate x 2^(semitones / 12); the sample sounds
-    // `pitch` at `rate`, so it sounds C-4 when played at
-    // rate x 2^((60 - pitch) / 12).
-    const long double semitones = C4Pitch - pitch + 12.0L * std::log2(rate / C4PlayRate);
-    long long steps = std::llround(semitones * 128.0L);
+    return 128.0L * (C4Pitch - pitch + 12.0L * std::log2(rate / C4PlayRate));
+}
+
+// The note below, the finetune (0..127) above it.
+XITuning XIFields(long long steps)
+{
     steps = std::clamp(steps, -96LL * 128, 95LL * 128 + 127);
-    // The note below, the finetune (0..127) above it.
     const long long note = steps >= 0 ? steps / 128 : -((-steps + 127) / 128);
     const long long fine = steps - note * 128;
     return {static_cast<std::int8_t>(note), static_cast<std::int8_t>(fine)};
+}
+
+} // namespace
+
+XITuning XITuningFor(long double pitch, int rate) { return XIFields(std::llround(XISteps(pitch, rate))); }
+
+XITuning XITuningForPlayers(long double pitch, int rate)
+{
+    const long double steps = XISteps(pitch, rate);
+    const long long step = 8 * std::llround(steps / 8);
+    return XIFields(step + std::clamp<long long>(std::llround(steps - step), 0, 7));
 }
 
 long double PitchOfXITuning(XITuning t, int rate)
@@ -85,31 +127,31 @@ SmplTuning SmplTuningFor(long double pitch)
     return {static_cast<std::uint32_t>(unity), static_cast<std::uint32_t>(fraction)};
 }
 
-long double RenderedFrequency(const std::vector<std::int16_t>& values, const SettledLoop& settled,
+long double RenderedFrequency(const std::vector<std::int16_t>& values, const SettledLoop&,
                               const TInstrumentRec& instrument)
 {
-    if (std::all_of(values.begin(), values.end(), [](std::int16_t v) { return v == 0; }))
+    if (AudibleEnd(values) == 0)
         throw RuntimeError("--tune auto: the sample is silent, so it has no pitch");
-    if (settled.Found()) {
-        // One period of the settled values, all around.
-        const std::int64_t start = settled.Start, p = settled.Period;
-        const auto at = [&](std::int64_t i) -> long double { return values[start + i % p]; };
-        return RenderRate / RepeatLag(at, p, p);
-    }
-    // The synchroniser's period as the renderer computes it, and the values
-    // over the end of the rendering.
+    // The synchroniser's period as the renderer computes it, measured where
+    // the sound is loudest: a sound that dies away has nothing to measure in
+    // its tail.
     const long double f2 = ToExtended(instrument.Osc2Freq);
     const long double samples = f2 > 0 ? RenderRate / f2 : 0;
     if (!(samples >= 0.5L && samples < 2147483647.0L))
         throw RuntimeError("--tune auto: oscillator 2's frequency gives the sample no period");
     const std::int64_t p = std::max<std::int64_t>(1, Round(samples));
+    if (p > LongestPeriod)
+        throw RuntimeError(NoClearPitch);
     const auto n = static_cast<std::int64_t>(values.size());
-    const std::int64_t span = std::min<std::int64_t>(n - p - 1, 8 * p + 4096);
-    if (span <= 0)
-        return RenderRate / static_cast<long double>(p);
-    const std::int64_t from = n - span - p - 1;
-    const auto at = [&](std::int64_t i) -> long double { return values[from + i]; };
-    return RenderRate / RepeatLag(at, span, p);
+    const std::int64_t span = std::min<std::int64_t>(n - p - 1, std::max<std::int64_t>(4 * p, 4096));
+    if (span < 2 * p)
+        throw RuntimeError(NoClearPitch);
+    const Stretch loud = LoudestStretch(values, span + p + 1);
+    const auto at = [&](std::int64_t i) -> long double { return values[static_cast<std::size_t>(loud.Start + i)]; };
+    const long double lag = p == 1 ? 1.0L : RepeatLag(at, span, p);
+    if (lag == 0)
+        throw RuntimeError(NoClearPitch);
+    return RenderRate / lag;
 }
 
 long double PitchFor(const TuneRequest& tune, const std::vector<std::int16_t>& values, const SettledLoop& settled,

@@ -31,6 +31,14 @@ constexpr XITuning FixedXITuning{};
 // The fields that make C-4 (XM note 49) play a sample of `pitch` at
 // `rate` Hz at 261.63 Hz, to the nearest 1/128 semitone.
 XITuning XITuningFor(long double pitch, int rate);
+// The same for players of both kinds: those that read the finetune to
+// 1/128 semitone and those that round it down to 1/16 (as the classic
+// tracker does). The finetune's 1/16 step is the one nearest the pitch, so
+// rounding players are never more than half a step (3.1 cents) off; to it
+// are added the 1/128s by which the exact finetune lies above that step
+// (none where it lies below), so the others hear the nearest 1/128 or the
+// step.
+XITuning XITuningForPlayers(long double pitch, int rate);
 // The pitch at which XI fields put a sample of `rate` Hz.
 long double PitchOfXITuning(XITuning t, int rate);
 
@@ -40,16 +48,16 @@ struct SmplTuning {
 };
 SmplTuning SmplTuningFor(long double pitch);
 
-// The fundamental of a rendering at 44100 Hz, in Hz. Its values repeat
-// with oscillator 2's synchroniser period, Round(44100 / Osc2Freq)
-// samples, whatever oscillator 1 and the mix do, since both oscillators
-// restart there; so the pitch is 44100 / that period, not Osc2Freq itself
-// (1760 Hz gives a period of 25, 1764 Hz). Where the values repeat, to
-// within 0.1 % of their energy, at a part of the period (a half, a third,
-// ..., read between values where it is not whole), that part is the period.
-// Measured on the settled loop, or where the rendering never settles, over
-// its end. Raises RuntimeError when the rendering is silent or has no
-// period.
+// The fundamental of a rendering at 44100 Hz, in Hz, measured where it is
+// loudest (a sound that dies away is not measured in its silent tail). Its
+// values repeat with oscillator 2's synchroniser period, Round(44100 /
+// Osc2Freq) samples, whatever oscillator 1 and the mix do, since both
+// oscillators restart there; so the pitch is 44100 / that period, not
+// Osc2Freq itself (1760 Hz gives a period of 25, 1764 Hz). Where the values
+// repeat at a part of the period (a half, a third, ..., read between values
+// where it is not whole), that part is the period. Raises RuntimeError when
+// the rendering is silent or does not repeat even with the whole period:
+// it has no clear pitch.
 long double RenderedFrequency(const std::vector<std::int16_t>& values, const SettledLoop& settled,
                               const TInstrumentRec& instrument);
 

@@ -142,9 +142,35 @@ class Export(Case):
                     f.write(xi_values("tuned.xi"))
                 bits = ["--bits", "8"] if extra == ["--bits", "8"] else []
                 start, end, _ = self.xi_loop("tuned.xi", 1 if bits else 2)
+                # libxmp reads the finetune to 1/128 semitone; the fields
+                # keep players that round it to 1/16 within 3.1 cents too.
                 out = self.xi_check("tuned.xi", "tuned.raw", "--tuning", f"{relative}:{fine}",
-                                    "--loop", f"{start}:{end}", "--c4", f"{C4:.4f}", *bits)
+                                    "--loop", f"{start}:{end}", "--c4", f"{C4:.4f}", "--cents", "3.2", *bits)
                 self.assertIn("C-4 plays at", out)
+                exact = 128 * (60 - 69 - 12 * math.log2(300 / 440) + 12 * math.log2((22050 if extra[:1] == ["--rate"] else 44100) / 8363))
+                self.assertLessEqual(abs(128 * relative + (fine >> 3) * 8 - exact), 4)
+
+    def test_auto_tuning_of_a_sound_that_dies_away_hears_where_it_sounds(self):
+        presets = os.path.join(HERE, "..", "..", "presets")
+
+        def pitch(path):
+            w = read(path)
+            at = w.index(b"smpl")
+            unity, fraction = struct.unpack_from("<II", w, at + 20)
+            return unity + fraction / 2 ** 32
+
+        for name in ("bass", "pluck"):
+            with self.subTest(name=name):
+                self.ok("--length", "0.3", "--tune", "auto", os.path.join(presets, name + ".tph"), "short.wav")
+                self.ok("--length", "2", "--tune", "auto", os.path.join(presets, name + ".tph"), "long.wav")
+                self.assertAlmostEqual(pitch("long.wav"), pitch("short.wav"), delta=0.05)
+        # A sound that does not repeat where it is loudest has no pitch to
+        # write: this random instrument is a swell of offset and little else.
+        os.mkdir("out")
+        r = run("--random", "73:1", "--tune", "auto", "--output-dir", "out")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("no clear pitch", r.stderr.decode())
+        self.assertFalse(os.path.exists(os.path.join("out", "random-73-1.wav")))
 
     def test_22050_hz_8_bit_wave_at_300_hz(self):
         with open("pure.tph", "wb") as f:

@@ -9,7 +9,8 @@
  *   --loop START:END  a forward loop over these values (END exclusive); the
  *                     note must still sound after the sample's end
  *   --tuning NOTE:FINE  the relative note and finetune (default 17:-28)
- *   --c4 HZ           C-4 must play at HZ within 1 cent, measured on
+ *   --c4 HZ           C-4 must play at HZ within 1 cent (or --cents N),
+ *                     measured on
  *                     libxmp's output
  *
  * Exit status 0 when everything matches; otherwise it says what differs. */
@@ -95,7 +96,7 @@ int main(int argc, char **argv)
 {
     int bits = 16, rel = 17, fine = -28;
     long loop_start = -1, loop_end = -1;
-    double c4 = 0;
+    double c4 = 0, tolerance = 1;
     const char *name = NULL;
     int positional = 0;
     const char *files[2] = {NULL, NULL};
@@ -110,6 +111,8 @@ int main(int argc, char **argv)
                 sscanf(v, "%d:%d", &rel, &fine);
             else if (strcmp(argv[i - 1], "--c4") == 0)
                 c4 = atof(v);
+            else if (strcmp(argv[i - 1], "--cents") == 0)
+                tolerance = atof(v);
             else
                 positional = 99;
         } else if (positional < 2) {
@@ -272,7 +275,7 @@ int main(int argc, char **argv)
         const double hz = measure_hz(left + 8820, have - 8820, c4);
         const double cents = hz > 0 ? 1200 * log2(hz / c4) : 1e9;
         printf("xi_check: C-4 plays at %.3f Hz (%+.2f cents from %.3f)\n", hz, cents, c4);
-        expect(fabs(cents) < 1, "C-4 within 1 cent");
+        expect(fabs(cents) < tolerance, "C-4 within the tolerance");
     }
     free(left);
 

@@ -82,10 +82,12 @@ std::int64_t MeasuredPeriod(const std::vector<std::int16_t>& v)
     return -1;
 }
 
-// What C-4 plays an XI sample at, by the XM linear-frequency rule.
-long double C4Frequency(long double sampleHz, int rate, XITuning t)
+// What C-4 plays an XI sample at, by the XM linear-frequency rule; a
+// rounding player takes the finetune down to 1/16 semitone first.
+long double C4Frequency(long double sampleHz, int rate, XITuning t, bool rounding = false)
 {
-    const long double playRate = 8363.0L * std::exp2((t.RelativeNote + t.Finetune / 128.0L) / 12.0L);
+    const int fine = rounding ? (t.Finetune >> 3) * 8 : t.Finetune;
+    const long double playRate = 8363.0L * std::exp2((t.RelativeNote + fine / 128.0L) / 12.0L);
     return sampleHz * playRate / rate;
 }
 
@@ -239,7 +241,7 @@ TEST(SampleExport, ALoopThatCannotHoldWholePeriodsIsRounded)
     EXPECT_EQ(s.Loop->End, s.Count());
 }
 
-TEST(SampleExport, AutoTuningPutsC4Within1Cent)
+TEST(SampleExport, AutoTuningPutsC4Within3CentsOnEitherKindOfPlayer)
 {
     const struct {
         const char* what;
@@ -266,7 +268,9 @@ TEST(SampleExport, AutoTuningPutsC4Within1Cent)
                                                        f.Tune.Mode = TuneMode::Auto;
                                                        f.Rate = rate;
                                                    }));
-            EXPECT_LT(std::abs(Cents(C4Frequency(hz, rate, s.XI), 261.6256L)), 1.0L) << c.what << " at " << rate;
+            for (bool rounding : {false, true})
+                EXPECT_LT(std::abs(Cents(C4Frequency(hz, rate, s.XI, rounding), 261.6256L)), 3.2L)
+                    << c.what << " at " << rate << (rounding ? ", rounding" : "");
             // The WAVE fields name the same pitch.
             const SmplTuning w = SmplTuningFor(s.Pitch);
             EXPECT_LT(std::abs(Cents(FrequencyOfPitch(w.UnityNote + w.PitchFraction / 4294967296.0L), hz)), 0.01L)
@@ -315,6 +319,20 @@ TEST(SampleExport, TuningFieldsForDeclaredNotes)
         for (int rate : {8000, 44100, 96000})
             EXPECT_NEAR(static_cast<double>(PitchOfXITuning(XITuningFor(pitch, rate), rate)), static_cast<double>(pitch),
                         0.5 / 128 + 1e-9);
+    // For both kinds of player, in 1/128 semitones: a rounding one hears
+    // the nearest 1/16 semitone, the other the nearest 1/128 where the
+    // exact finetune lies above that.
+    for (long double pitch = 40; pitch < 41; pitch += 1.0L / 1024) {
+        const XITuning x = XITuningForPlayers(pitch, 44100);
+        const long double exact = 128 * (PitchOfXITuning({0, 0}, 44100) - pitch);
+        const long double heard = 128.0L * x.RelativeNote + x.Finetune;
+        const long double rounded = 128.0L * x.RelativeNote + (x.Finetune >> 3) * 8;
+        EXPECT_LE(std::abs(rounded - exact), 4 + 1e-9L) << static_cast<double>(pitch);
+        EXPECT_LE(std::abs(heard - exact), 4 + 1e-9L) << static_cast<double>(pitch);
+        if (exact >= rounded) {
+            EXPECT_LE(std::abs(heard - exact), 0.5L + 1e-9L) << static_cast<double>(pitch);
+        }
+    }
     const SmplTuning t = SmplTuningFor(69.25L);
     EXPECT_EQ(t.UnityNote, 69u);
     EXPECT_EQ(t.PitchFraction, 0x40000000u);
@@ -383,6 +401,13 @@ TEST(SampleExport, ContainersCarryRateDepthLoopAndTuning)
     EXPECT_EQ(tuned.size(), 44 + 2 * rendering.Values.size() + 44);
     EXPECT_EQ(Le32(tuned, tuned.size() - 8), 0u); // loops
     EXPECT_EQ(Le32(tuned, tuned.size() - 24), 69u); // unity note
+
+    // A loop without a tuning: the pitch fields say nothing of the sound.
+    const Bytes looped = write(SampleContainer::Wave, [](SampleFormat& f) { f.Loop = {LoopMode::Points, 100, 2000}; });
+    const std::size_t at = looped.size() - 68;
+    ASSERT_EQ(Bytes(looped.begin() + static_cast<long>(at), looped.begin() + static_cast<long>(at) + 4), (Bytes{'s', 'm', 'p', 'l'}));
+    EXPECT_EQ(Le32(looped, at + 20), 60u); // unity note
+    EXPECT_EQ(Le32(looped, at + 24), 0u);  // pitch fraction
 
     // 8-bit XI: delta-coded bytes, the 16-bit flag cleared, loop in bytes.
     const Bytes xi = write(SampleContainer::XI, [](ExportFormat& f) {

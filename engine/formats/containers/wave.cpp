@@ -31,10 +31,12 @@ WaveHeader WaveHeaderFor(std::uint32_t riffSize, std::uint32_t d, int rate, int 
 }
 
 // The sampler chunk: the MIDI pitch and at most one forward loop, whose
-// end is its last value (inclusive, as the chunk counts).
+// end is its last value (inclusive, as the chunk counts). Without a tuning
+// the pitch fields keep the chunk's defaults, unity note 60 and no
+// fraction, which claim nothing about the sound.
 Bytes SmplChunk(const PreparedSample& s)
 {
-    const SmplTuning t = SmplTuningFor(s.Pitch);
+    const SmplTuning t = s.Tuned ? SmplTuningFor(s.Pitch) : SmplTuning{};
     const std::uint32_t loops = s.Loop ? 1 : 0;
     Bytes b;
     AppendText(b, "smpl");
