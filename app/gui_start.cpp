@@ -1,5 +1,7 @@
 #include "gui_start.h"
 
+#include "desktop/window_place.h"
+
 #include <QMenuBar>
 #include <QScreen>
 
@@ -41,11 +43,6 @@ std::unique_ptr<TessaphonApplication> Create(int& argc, char** argv)
     qInstallMessageHandler(previousHandler);
     return app;
 }
-
-// A window manager's title bar and borders, which Qt cannot know before a
-// window is shown; generous, so the title bar stays on the screen.
-constexpr int kTitleAllowance = 40;
-constexpr int kBorderAllowance = 10;
 
 } // namespace
 

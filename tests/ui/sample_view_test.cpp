@@ -200,7 +200,8 @@ TEST(SampleViewPlace, BesideTheMainWindowWhereTheScreenHasRoom)
 TEST_F(SampleViewTest, SizeAndPlaceAndPlayOnChangeAreRemembered)
 {
     SampleView* v = Open();
-    v->setGeometry(QRect(140, 150, 900, 360));
+    // Within the offscreen screen's 800 x 800, which a restored place keeps to.
+    v->setGeometry(QRect(40, 150, 720, 360));
     v->form()->PlayOnChange->setChecked(true);
     v->close();
     form.reset();
@@ -210,9 +211,20 @@ TEST_F(SampleViewTest, SizeAndPlaceAndPlayOnChangeAreRemembered)
     u = form->form();
     menu = form->findChild<ViewMenu*>();
     v = Open();
-    EXPECT_EQ(v->geometry().size(), QSize(900, 360));
-    EXPECT_EQ(v->geometry().topLeft(), QPoint(140, 150));
+    EXPECT_EQ(v->geometry().size(), QSize(720, 360));
+    EXPECT_EQ(v->geometry().topLeft(), QPoint(40, 150));
     EXPECT_TRUE(v->form()->PlayOnChange->isChecked());
+}
+
+TEST_F(SampleViewTest, AStoredPlaceFarLargerThanTheScreenOpensWithinIt)
+{
+    QWidget stored;
+    stored.setGeometry(0, 0, 99999, 99999);
+    QSettings().setValue(QStringLiteral("SampleView/geometry"), stored.saveGeometry());
+    SampleView* v = Open();
+    ASSERT_NE(v, nullptr);
+    const QRect area = v->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(v->frameGeometry())) << v->frameGeometry().width() << "x" << v->frameGeometry().height();
 }
 
 TEST_F(SampleViewTest, ShowsTheRenderedSampleWithItsFigures)

@@ -9,6 +9,7 @@
 #include "edit/program.h"
 #include "view/sample_canvas.h"
 #include "desktop/sample_drag.h"
+#include "desktop/window_place.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -283,7 +284,7 @@ void SampleView::closeEvent(QCloseEvent* event)
 
 void SampleView::RestorePlace()
 {
-    if (restoreGeometry(Settings().value(kGeometryKey).toByteArray()))
+    if (RestoreBoundedGeometry(this, Settings().value(kGeometryKey).toByteArray()))
         return;
     QWidget* main = parentWidget();
     if (!main)
