@@ -17,6 +17,7 @@
 #include "formats/sample_writers.h"
 #include "render/renderer.h"
 #include "render/task_pool.h"
+#include "stop_signals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -25,15 +26,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <optional>
-#include <pthread.h>
 #include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -505,73 +502,20 @@ std::optional<std::string> MakeFolder(const std::string& dir)
     return "the output folder cannot be made: " + why;
 }
 
-// SIGINT, SIGTERM and SIGHUP wait for this thread alone: it removes what is
-// being written and ends the process. The named temporaries it removes are
-// those of this process in the folders the outputs are written in.
-class Stopper {
-public:
-    static sigset_t Signals()
-    {
-        sigset_t s;
-        sigemptyset(&s);
-        sigaddset(&s, SIGINT);
-        sigaddset(&s, SIGTERM);
-        sigaddset(&s, SIGHUP);
-        return s;
+// The folders a stop must clean: those the outputs' data goes to first.
+std::vector<std::string> TemporaryFolders(const std::vector<Job>& jobs)
+{
+    std::set<std::string> folders;
+    for (const Job& j : jobs) {
+        if (j.output != "-")
+            folders.insert(TemporaryFolderFor(j.output));
+        if (!j.saveAs.empty())
+            folders.insert(TemporaryFolderFor(j.saveAs));
     }
+    return {folders.begin(), folders.end()};
+}
 
-    // Before any other thread: they all inherit the blocked signals.
-    void Start()
-    {
-        const sigset_t s = Signals();
-        pthread_sigmask(SIG_BLOCK, &s, nullptr);
-        std::thread([this] { Wait(); }).detach();
-    }
-
-    void WatchFolders(const std::vector<Job>& jobs)
-    {
-        std::set<std::string> folders;
-        for (const Job& j : jobs) {
-            if (j.output != "-")
-                folders.insert(TemporaryFolderFor(j.output));
-            if (!j.saveAs.empty())
-                folders.insert(TemporaryFolderFor(j.saveAs));
-        }
-        const std::lock_guard lock(mutex_);
-        folders_.assign(folders.begin(), folders.end());
-    }
-
-private:
-    static const char* Name(int sig)
-    {
-        switch (sig) {
-        case SIGINT: return "SIGINT";
-        case SIGTERM: return "SIGTERM";
-        default: return "SIGHUP";
-        }
-    }
-
-    void Wait()
-    {
-        const sigset_t s = Signals();
-        int sig = 0;
-        while (sigwait(&s, &sig) != 0) {
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            for (const std::string& folder : folders_)
-                RemoveOwnTemporaries(folder);
-        }
-        std::fprintf(stderr, "%s: stopped by %s; the files being written are removed, earlier ones kept\n", Program,
-                     Name(sig));
-        std::_Exit(128 + sig);
-    }
-
-    std::mutex mutex_;
-    std::vector<std::string> folders_;
-};
-
-int Run(const Options& o, Stopper& stopper)
+int Run(const Options& o)
 {
     const int threads = o.jobs ? o.jobs : OnlineCores();
     std::vector<Job> jobs;
@@ -600,7 +544,7 @@ int Run(const Options& o, Stopper& stopper)
             std::fprintf(stderr, "%s: %s: %s\n", Program, o.outputDir->c_str(), why->c_str());
             return 1;
         }
-    stopper.WatchFolders(jobs);
+    StopSignals::Watch(TemporaryFolders(jobs));
 
     // The files share the threads; each rendering gets its share of them.
     const int batch = static_cast<int>(std::clamp<std::size_t>(jobs.size(), 1, static_cast<std::size_t>(threads)));
@@ -632,14 +576,12 @@ int main(int argc, char** argv)
 {
     // A reader that goes away is an error of that output, not the end.
     std::signal(SIGPIPE, SIG_IGN);
-    // Never destroyed: its thread may wake while the process ends.
-    static Stopper& stopper = *new Stopper;
-    stopper.Start();
+    StopSignals::Start(Program);
     try {
         const std::optional<Options> o = ParseArguments(argc, argv);
         if (!o)
             return std::fflush(stdout) == 0 ? 0 : 1;
-        return Run(*o, stopper);
+        return Run(*o);
     } catch (const UsageProblem& u) {
         std::fprintf(stderr, "%s: %s\n%s", Program, u.why.c_str(), UsageText);
         return 2;

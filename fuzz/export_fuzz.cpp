@@ -58,13 +58,13 @@ void Loop(const std::uint8_t* p)
     const AutoLoopPlan plan = PlanAutoLoop(settled, rate, rate == RenderRate ? 0 : reach).value();
     const std::int64_t periodValues = plan.Periods * settled.Period;
     fuzz::Check(plan.Loop.Start < plan.Loop.End, "loop has a length");
-    fuzz::Check(plan.SourceStart >= settled.Start && (plan.SourceStart - settled.Start) % settled.Period == 0,
+    fuzz::Check(plan.Source.Start >= settled.Start && (plan.Source.Start - settled.Start) % settled.Period == 0,
                 "starts on a period of the settled values");
-    fuzz::Check(rate == RenderRate || plan.SourceStart - settled.Start >= reach, "the filter sees settled values");
-    fuzz::Check(plan.SourceEnd - plan.SourceStart == periodValues && periodValues >= MinLoopValues,
+    fuzz::Check(rate == RenderRate || plan.Source.Start - settled.Start >= reach, "the filter sees settled values");
+    fuzz::Check(plan.Source.End - plan.Source.Start == periodValues && periodValues >= MinLoopValues,
                 "whole periods, at least the minimum");
     if (rate == RenderRate) {
-        fuzz::Check(plan.Loop.Start == plan.SourceStart && plan.Loop.End == plan.SourceEnd, "the rendering's own");
+        fuzz::Check(plan.Loop.Start == plan.Source.Start && plan.Loop.End == plan.Source.End, "the rendering's own");
     } else if (plan.Loop.Exact) {
         fuzz::Check((plan.Loop.End - plan.Loop.Start) * RenderRate == periodValues * rate, "whole values");
     } else {

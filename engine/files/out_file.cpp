@@ -3,12 +3,14 @@
 #include "core/errors.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
-#include <string_view>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tph {
@@ -42,7 +44,22 @@ bool NoUnnamedFilesHere(int err) { return err == EOPNOTSUPP || err == EISDIR || 
 
 } // namespace
 
-std::string TemporaryPrefix() { return ".tph-" + std::to_string(::getpid()) + "-"; }
+namespace {
+
+// ".tph-PID-" into `text`, without allocating; its length.
+std::size_t FormatPrefix(char (&text)[32])
+{
+    const int n = std::snprintf(text, sizeof text, ".tph-%ld-", static_cast<long>(::getpid()));
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+} // namespace
+
+std::string TemporaryPrefix()
+{
+    char text[32];
+    return std::string(text, FormatPrefix(text));
+}
 
 std::string TemporaryFolderFor(const std::string& path)
 {
@@ -54,20 +71,24 @@ std::string TemporaryFolderFor(const std::string& path)
 
 void RemoveOwnTemporaries(const std::string& folder)
 {
-    const Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
+    // System calls only, no allocation: this runs while other threads of a
+    // stopping process may be held anywhere.
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
         return;
-    DIR* list = ::fdopendir(::dup(dir.get()));
-    if (!list)
-        return;
-    const std::string prefix = TemporaryPrefix();
-    while (const dirent* e = ::readdir(list)) {
-        struct stat st {};
-        if (std::string_view(e->d_name).starts_with(prefix) &&
-            ::fstatat(dir.get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(dir.get(), e->d_name, 0);
-    }
-    ::closedir(list);
+    char prefix[32];
+    const std::size_t prefixLength = FormatPrefix(prefix);
+    alignas(8) char buf[4096];
+    for (long got; (got = ::syscall(SYS_getdents64, dir, buf, sizeof buf)) > 0;)
+        for (long at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+            struct stat st {};
+            if (prefixLength > 0 && std::strncmp(e->d_name, prefix, prefixLength) == 0 &&
+                ::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                ::unlinkat(dir, e->d_name, 0);
+            at += e->d_reclen;
+        }
+    ::close(dir);
 }
 
 OutFile::OutFile(const std::string& path) : path_(path)

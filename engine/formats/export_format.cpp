@@ -43,7 +43,7 @@ std::optional<LoopRequest> ParseLoop(std::string_view text)
     if (t == "off")
         return LoopRequest{};
     if (t == "auto")
-        return LoopRequest{LoopMode::Auto, 0, 0};
+        return LoopRequest{LoopMode::Auto, {}};
     const auto colon = t.find(':');
     if (colon == std::string::npos)
         return std::nullopt;
@@ -87,7 +87,7 @@ std::string LoopText(const LoopRequest& loop)
 {
     switch (loop.Mode) {
     case LoopMode::Auto: return "auto";
-    case LoopMode::Points: return std::to_string(loop.Start) + ":" + std::to_string(loop.End);
+    case LoopMode::Points: return std::to_string(loop.Points.Start) + ":" + std::to_string(loop.Points.End);
     case LoopMode::Off: break;
     }
     return "off";
@@ -114,9 +114,9 @@ std::string ExportFormatProblem(const ExportFormat& f, std::int64_t count)
     if (f.Tune.Mode != TuneMode::Fixed && !FactsOf(f.Container).HoldsTuning)
         return "--tune: a headerless (raw) file has no place for a tuning";
     if (f.Loop.Mode == LoopMode::Points) {
-        if (f.Loop.Start < 0 || f.Loop.Start >= f.Loop.End)
+        if (f.Loop.Points.Start < 0 || f.Loop.Points.Start >= f.Loop.Points.End)
             return "--loop " + LoopText(f.Loop) + ": the start must come before the end";
-        if (f.Loop.End > count)
+        if (f.Loop.Points.End > count)
             return "--loop " + LoopText(f.Loop) + " ends past the end of the sample (" + std::to_string(count) +
                    " values)";
     }

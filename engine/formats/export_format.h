@@ -4,6 +4,7 @@
 #pragma once
 
 #include "formats/containers/container_table.h"
+#include "formats/loop_points.h"
 #include "render/renderer.h"
 
 #include <cstdint>
@@ -18,11 +19,9 @@ constexpr int MaxExportRate = 96000;
 
 enum class LoopMode { Off, Auto, Points };
 
-// Points: Start and End (exclusive) count values of the 44100 Hz rendering.
 struct LoopRequest {
     LoopMode Mode = LoopMode::Off;
-    std::int64_t Start = 0;
-    std::int64_t End = 0;
+    LoopPoints Points; // with Mode Points, in values of the rendering itself
     friend bool operator==(const LoopRequest&, const LoopRequest&) = default;
 };
 

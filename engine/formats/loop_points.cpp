@@ -52,15 +52,15 @@ std::optional<AutoLoopPlan> PlanAutoLoop(const SettledLoop& settled, int rate, s
         }
     }
     const std::int64_t shift = reach > 0 ? CeilDiv(reach, p) * p : 0;
-    plan.SourceStart = settled.Start + shift;
-    plan.SourceEnd = plan.SourceStart + plan.Periods * p;
+    plan.Source.Start = settled.Start + shift;
+    plan.Source.End = plan.Source.Start + plan.Periods * p;
     if (rate == RenderRate) {
-        plan.Loop.Start = plan.SourceStart;
-        plan.Loop.End = plan.SourceEnd;
+        plan.Loop.Start = plan.Source.Start;
+        plan.Loop.End = plan.Source.End;
     } else {
         // The first value at `rate` that lies within the loop, and a length
         // of whole values.
-        plan.Loop.Start = CeilDiv(plan.SourceStart * rate, RenderRate);
+        plan.Loop.Start = CeilDiv(plan.Source.Start * rate, RenderRate);
         plan.Loop.End = plan.Loop.Start + AtRate(plan.Periods * p, rate);
     }
     return plan;

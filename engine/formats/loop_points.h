@@ -9,6 +9,7 @@
 
 namespace tph {
 
+// The one description of a loop's place in a sample.
 struct LoopPoints {
     std::int64_t Start = 0; // first value of the loop
     std::int64_t End = 0;   // one past its last value
@@ -28,9 +29,8 @@ constexpr std::int64_t MinLoopValues = 1024;
 constexpr std::int64_t MaxExactLoopValues = 2 * RenderRate;
 
 struct AutoLoopPlan {
-    LoopPoints Loop;          // at the target rate; the sample ends at Loop.End
-    std::int64_t SourceStart; // the loop in the 44100 Hz rendering
-    std::int64_t SourceEnd;
+    LoopPoints Loop;   // at the target rate; the sample ends at Loop.End
+    LoopPoints Source; // the loop in the rendering itself
     std::int64_t Periods;
 };
 

@@ -63,7 +63,7 @@ PreparedSample PrepareSample(const Rendering& r, const TInstrumentRec& Instrumen
         const AutoLoopPlan& plan = *planned;
         s.Loop = plan.Loop;
         if (f.Rate == RenderRate) {
-            values = Continued(r, plan.SourceEnd);
+            values = Continued(r, plan.Source.End);
         } else {
             // Resample past the loop's end, so that the filter's tail there
             // sees the rendering go on, then cut at the loop's end.
@@ -77,7 +77,7 @@ PreparedSample PrepareSample(const Rendering& r, const TInstrumentRec& Instrumen
     case LoopMode::Off:
         values = f.Rate == RenderRate ? r.Values : Resample(r.Values, RenderRate, f.Rate);
         if (f.Loop.Mode == LoopMode::Points)
-            s.Loop = ScaleLoop({f.Loop.Start, f.Loop.End, true}, f.Rate, static_cast<std::int64_t>(values.size()));
+            s.Loop = ScaleLoop(f.Loop.Points, f.Rate, static_cast<std::int64_t>(values.size()));
         break;
     }
     if (f.Bits == 8)

@@ -403,7 +403,7 @@ TEST(SampleExport, ContainersCarryRateDepthLoopAndTuning)
     EXPECT_EQ(Le32(tuned, tuned.size() - 24), 69u); // unity note
 
     // A loop without a tuning: the pitch fields say nothing of the sound.
-    const Bytes looped = write(SampleContainer::Wave, [](SampleFormat& f) { f.Loop = {LoopMode::Points, 100, 2000}; });
+    const Bytes looped = write(SampleContainer::Wave, [](ExportFormat& f) { f.Loop = {LoopMode::Points, 100, 2000}; });
     const std::size_t at = looped.size() - 68;
     ASSERT_EQ(Bytes(looped.begin() + static_cast<long>(at), looped.begin() + static_cast<long>(at) + 4), (Bytes{'s', 'm', 'p', 'l'}));
     EXPECT_EQ(Le32(looped, at + 20), 60u); // unity note

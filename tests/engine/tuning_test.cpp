@@ -94,7 +94,7 @@ std::optional<Estimate> YinPeriod(const std::vector<std::int16_t>& v)
 
 TEST(AutoTuning, AgreesWithAnIndependentEstimateOnRandomInstruments)
 {
-    SampleFormat f;
+    ExportFormat f;
     f.Tune.Mode = TuneMode::Auto;
     std::vector<double> errors;
     int noPitch = 0;

@@ -372,8 +372,8 @@ TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
     const auto plan = PlanAutoLoop(r.Settled);
     ASSERT_TRUE(plan.has_value()) << "the instrument settles";
     ASSERT_TRUE(v->Canvas()->Sample()->Loop.has_value());
-    EXPECT_EQ(v->Canvas()->Sample()->Loop->first, plan->SourceStart);
-    EXPECT_EQ(v->Canvas()->Sample()->Loop->second, plan->SourceEnd);
+    EXPECT_EQ(v->Canvas()->Sample()->Loop->Start, plan->Source.Start);
+    EXPECT_EQ(v->Canvas()->Sample()->Loop->End, plan->Source.End);
     EXPECT_NEAR(v->Canvas()->Sample()->RootHz, 220.0, 1e-9);
 
     // A change confirmed in the dialog is followed at once; an auto tuning

@@ -14,14 +14,15 @@
 namespace {
 
 // The loop the export options give the rendering at its own rate.
-std::optional<std::pair<std::int64_t, std::int64_t>> LoopOf(const tph::LoopRequest& request,
+std::optional<tph::LoopPoints> LoopOf(const tph::LoopRequest& request,
                                                             const tph::SettledLoop& settled, std::size_t count)
 {
     if (request.Mode == tph::LoopMode::Points)
-        return std::pair(request.Start, std::min<std::int64_t>(request.End, static_cast<std::int64_t>(count)));
+        return tph::LoopPoints{request.Points.Start,
+                               std::min<std::int64_t>(request.Points.End, static_cast<std::int64_t>(count))};
     if (request.Mode == tph::LoopMode::Auto)
         if (const auto plan = tph::PlanAutoLoop(settled))
-            return std::pair(plan->SourceStart, plan->SourceEnd);
+            return plan->Source;
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include "core/instrument_state.h"
 #include "render/renderer.h"
 #include "formats/export_format.h"
+#include "formats/loop_points.h"
 #include "preview/sample_overview.h"
 
 #include <QObject>
@@ -30,7 +31,7 @@ struct RenderedSample {
     tph::ClampLevels Clamp; // which values are clipped ones
     double RootHz = 440.0;
     // The loop the export would mark, [first value, one past the last).
-    std::optional<std::pair<std::int64_t, std::int64_t>> Loop;
+    std::optional<tph::LoopPoints> Loop;
     std::string Error; // the renderer's text; empty when the rendering succeeded
     bool Ok() const { return Error.empty(); }
 };

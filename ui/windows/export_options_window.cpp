@@ -67,8 +67,8 @@ void ExportOptionsWindow::ShowFormat(const ExportFormat& f)
     ui_->DitherBox->setChecked(f.Dither);
     ui_->LoopBox->setCurrentIndex(static_cast<int>(f.Loop.Mode));
     if (f.Loop.Mode == LoopMode::Points) {
-        ui_->LoopStart->setValue(static_cast<int>(f.Loop.Start));
-        ui_->LoopEnd->setValue(static_cast<int>(f.Loop.End));
+        ui_->LoopStart->setValue(static_cast<int>(f.Loop.Points.Start));
+        ui_->LoopEnd->setValue(static_cast<int>(f.Loop.Points.End));
     }
     ui_->TuneBox->setCurrentIndex(static_cast<int>(f.Tune.Mode));
     if (f.Tune.Mode == TuneMode::Note)
@@ -102,9 +102,9 @@ void ExportOptionsWindow::OkClick()
     f.Dither = ui_->DitherBox->isChecked();
     f.Loop.Mode = static_cast<LoopMode>(ui_->LoopBox->currentIndex());
     if (f.Loop.Mode == LoopMode::Points) {
-        f.Loop.Start = ui_->LoopStart->value();
-        f.Loop.End = ui_->LoopEnd->value();
-        if (f.Loop.Start >= f.Loop.End) {
+        f.Loop.Points.Start = ui_->LoopStart->value();
+        f.Loop.Points.End = ui_->LoopEnd->value();
+        if (f.Loop.Points.Start >= f.Loop.Points.End) {
             ui_->ProblemLabel->setText(QStringLiteral("The loop's start must come before its end."));
             return;
         }

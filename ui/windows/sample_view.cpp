@@ -144,8 +144,8 @@ void SampleView::Show(std::shared_ptr<const RenderedSample> sample)
     }
     Canvas()->SetSample(sample);
     if (sample->Loop)
-        Canvas()->SetLoop(static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->first)),
-                          static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->second)));
+        Canvas()->SetLoop(static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->Start)),
+                          static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->End)));
     else
         Canvas()->SetLoop(std::nullopt, std::nullopt);
     ShowFacts(*sample);

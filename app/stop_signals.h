@@ -1,0 +1,16 @@
+// SIGINT, SIGTERM and SIGHUP end tessaphon-render cleanly: what is being
+// written is removed, the files already written stay, and the exit status
+// is 128 + the signal's number.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class StopSignals {
+public:
+    // Call first in main, before any other thread: they all inherit the
+    // blocked signals, and one thread of its own waits for them.
+    static void Start(const char* program);
+    // The folders whose named temporaries of this process a stop removes.
+    static void Watch(std::vector<std::string> folders);
+};
