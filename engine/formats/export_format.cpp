@@ -19,7 +19,7 @@ std::string Lower(std::string_view s)
 // Loop points and rates, kept well inside 64 bits.
 std::optional<std::int64_t> Digits(std::string_view s)
 {
-    const auto v = ParseWholeNumber(s, 999'999'999'999'999'999);
+    const auto v = ParseWholeNumber(s, MaxOptionNumber);
     if (!v)
         return std::nullopt;
     return static_cast<std::int64_t>(*v);

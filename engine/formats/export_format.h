@@ -16,6 +16,8 @@ namespace tph {
 
 constexpr int MinExportRate = 8000;
 constexpr int MaxExportRate = 96000;
+// The largest loop point (and number) the options take: well inside 64 bits.
+constexpr std::int64_t MaxOptionNumber = 999'999'999'999'999'999;
 
 enum class LoopMode { Off, Auto, Points };
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,35 @@ TEST_F(ExportOptionsWindowTest, OptionsAreRememberedWithTheSettings)
     ExportOptionsWindow junk;
     EXPECT_EQ(junk.Format().Rate, 44100);
     EXPECT_EQ(junk.Format().Loop.Mode, LoopMode::Off);
+}
+
+TEST_F(ExportOptionsWindowTest, StoredLoopPointsBeyond32BitsAreShownAndKeptAsTheyAre)
+{
+    QSettings().setValue("Export/Loop", "4294967296:4294967297");
+    ExportOptionsWindow w;
+    EXPECT_EQ(w.form()->LoopStart->value(), 4294967296);
+    EXPECT_EQ(w.form()->LoopEnd->value(), 4294967297);
+    EXPECT_EQ(w.form()->LoopStart->text(), "4294967296");
+    w.form()->ButtonBox->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(w.Format().Loop.Points.Start, 4294967296);
+    EXPECT_EQ(QSettings().value("Export/Loop").toString(), "4294967296:4294967297");
+
+    // The box itself: typed digits up to the largest number taken, steps
+    // that stop at its ends.
+    WholeNumberBox& box = *w.form()->LoopEnd;
+    box.selectAll();
+    QTest::keyClicks(&box, "999999999999999999");
+    EXPECT_EQ(box.value(), MaxOptionNumber);
+    box.stepBy(5);
+    EXPECT_EQ(box.value(), MaxOptionNumber);
+    box.setValue(3);
+    box.stepBy(-10);
+    EXPECT_EQ(box.value(), 1);
+    for (const char* junk : {"1000000000000000000", "-5", "12a", " 7"}) {
+        QString text = QString::fromLatin1(junk);
+        int pos = 0;
+        EXPECT_EQ(box.validate(text, pos), QValidator::Invalid) << junk;
+    }
 }
 
 TEST_F(ExportOptionsWindowTest, BadChoicesAreSaidAndNotTaken)

@@ -44,6 +44,9 @@ void StoreExportFormat(QSettings& s, const ExportFormat& f)
 ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::ExportOptionsWindow>())
 {
     ui_->setupUi(this);
+    // Any loop the stored options or the command line can hold.
+    ui_->LoopStart->setRange(0, MaxOptionNumber - 1);
+    ui_->LoopEnd->setRange(1, MaxOptionNumber);
     setModal(false);
     auto on = [this](auto* sender, auto signal, void (ExportOptionsWindow::*handler)()) {
         connect(sender, signal, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
@@ -67,8 +70,8 @@ void ExportOptionsWindow::ShowFormat(const ExportFormat& f)
     ui_->DitherBox->setChecked(f.Dither);
     ui_->LoopBox->setCurrentIndex(static_cast<int>(f.Loop.Mode));
     if (f.Loop.Mode == LoopMode::Points) {
-        ui_->LoopStart->setValue(static_cast<int>(f.Loop.Points.Start));
-        ui_->LoopEnd->setValue(static_cast<int>(f.Loop.Points.End));
+        ui_->LoopStart->setValue(f.Loop.Points.Start);
+        ui_->LoopEnd->setValue(f.Loop.Points.End);
     }
     ui_->TuneBox->setCurrentIndex(static_cast<int>(f.Tune.Mode));
     if (f.Tune.Mode == TuneMode::Note)
