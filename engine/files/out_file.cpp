@@ -37,7 +37,11 @@ std::string LinkTarget(const std::string& path)
 bool NamedTemporariesWanted()
 {
     const char* v = std::getenv("TESSAPHON_NAMED_TEMPORARIES");
-    return v && *v && std::string(v) != "0";
+    if (v && *v && std::string(v) != "0")
+        return true;
+    // An unnamed file gets its name through /proc, or as root without it;
+    // otherwise it could be written but never named.
+    return ::access("/proc/self/fd", F_OK) != 0 && ::geteuid() != 0;
 }
 
 bool NoUnnamedFilesHere(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }

@@ -204,7 +204,8 @@ TEST_F(Desktop, FileCommandsHaveShortcutsAndKeepTheirTexts)
         const char* keys;
     };
     for (const Case& c : {Case{u->OpenInstrumentAction, "&Open Instrument...", "Ctrl+O"},
-                          Case{u->SaveInstrumentAction, "&Save Instrument...", "Ctrl+S"},
+                          Case{u->SaveAction, "Sa&ve", "Ctrl+S"},
+                          Case{u->SaveInstrumentAction, "&Save Instrument...", ""},
                           Case{u->SaveSampleAction, "Save &As Sample...", "Ctrl+Shift+S"},
                           Case{u->Exit1, "E&xit Tessaphon", "Ctrl+Q"}}) {
         SCOPED_TRACE(c.text);
@@ -222,9 +223,10 @@ TEST_F(Desktop, RecentSubmenuStandsAfterOpenWithAMnemonicOfItsOwn)
     ASSERT_GE(open, 0);
     ASSERT_LT(open + 1, items.size());
     EXPECT_EQ(items[open + 1]->menu(), Recent());
-    ASSERT_LT(open + 3, items.size());
+    ASSERT_LT(open + 4, items.size());
     EXPECT_EQ(items[open + 2]->text(), QStringLiteral("Reopen &Last Session"));
-    EXPECT_EQ(items[open + 3], u->SaveInstrumentAction);
+    EXPECT_EQ(items[open + 3], u->SaveAction);
+    EXPECT_EQ(items[open + 4], u->SaveInstrumentAction);
     EXPECT_EQ(Recent()->title(), QStringLiteral("Open Rece&nt"));
     QList<QChar> mnemonics;
     for (QAction* a : items) {

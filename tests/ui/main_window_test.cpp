@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, WindowIsFixedSizeWithTheDesignedClientAreaAndMenus)
     for (QAction* a : u->File1->actions())
         file.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     EXPECT_EQ(file, (std::vector<std::string>{"&Reset Synth", "&Open Instrument...", "Open Rece&nt",
-                                              "Reopen &Last Session", "&Save Instrument...", "-",
+                                              "Reopen &Last Session", "Sa&ve", "&Save Instrument...", "-",
                                               "Save &As Sample...", "&Export Options...", "-",
                                               "&Instrument/Sample Settings...", "-",
                                               "E&xit Tessaphon"}));

@@ -435,6 +435,9 @@ protected:
         if (!a)
             return "no command";
         ++driven_[Name(a)];
+        // Save writes the open instrument file without a dialog.
+        if (a == u->SaveAction && !form->Current().Path().empty())
+            saves_.push_back(Save{SaveKind::Instrument, 1});
         a->trigger();
         return "command " + Name(a);
     }

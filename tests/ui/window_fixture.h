@@ -13,6 +13,7 @@
 #include "windows/instrument_settings_window.h"
 #include "edit/program.h"
 #include "dialogs/replace_question.h"
+#include "desktop/current_file.h"
 #include "windows/shape_editor.h"
 #include "windows/main_window.h"
 #include "ui_main_window.h"
@@ -133,6 +134,14 @@ protected:
             replaceAnswers.pop_front();
             return a;
         });
+        previousUnsavedHook_ = SetUnsavedQuestionHook([this](const std::string& t) {
+            unsavedQuestions.push_back(t);
+            if (unsavedAnswers.empty())
+                return UnsavedAnswer::Discard;
+            const UnsavedAnswer a = unsavedAnswers.front();
+            unsavedAnswers.pop_front();
+            return a;
+        });
         previousRunner_ = SetFileDialogRunner([this](QWidget*, const FileDialogRequest& r) {
             requests.push_back(r);
             if (answers.empty())
@@ -163,6 +172,7 @@ protected:
         SetErrorBoxHook(previousHook_);
         SetErrorDetailHook(previousDetailHook_);
         SetReplaceQuestionHook(previousQuestionHook_);
+        SetUnsavedQuestionHook(previousUnsavedHook_);
         SetFileDialogRunner(previousRunner_);
         std::filesystem::current_path(oldCwd_);
     }
@@ -180,6 +190,7 @@ protected:
     ErrorBoxHook previousHook_;
     ErrorDetailHook previousDetailHook_;
     ReplaceQuestionHook previousQuestionHook_;
+    UnsavedQuestionHook previousUnsavedHook_;
     FileDialogRunner previousRunner_;
 
     std::vector<std::string> errors;
@@ -188,6 +199,10 @@ protected:
     // informative), answered from `replaceAnswers` (none left: replace).
     std::vector<std::pair<std::string, std::string>> questions;
     std::deque<bool> replaceAnswers;
+    // "Save the changes …?" before closing, answered from `unsavedAnswers`
+    // (none left: discard).
+    std::vector<std::string> unsavedQuestions;
+    std::deque<UnsavedAnswer> unsavedAnswers;
     std::deque<std::optional<FileDialogChoice>> answers;
     std::vector<FileDialogRequest> requests;
     Program prog;

@@ -24,7 +24,7 @@ LastSession::LastSession(MainWindow& form) : QObject(&form), form_(form)
     Ui::MainWindow& u = *form.form();
     reopen_ = new QAction(QStringLiteral("Reopen &Last Session"), &form);
     reopen_->setObjectName(QStringLiteral("ReopenLastSession1"));
-    u.File1->insertAction(u.SaveInstrumentAction, reopen_);
+    u.File1->insertAction(u.SaveAction, reopen_);
     connect(reopen_, &QAction::triggered, this, [this] { Guarded([this] { ReopenClick(); }); });
     connect(&form, &MainWindow::Closed, this, [this] { Save(); });
 }

@@ -26,7 +26,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
 
 EditMenu::EditMenu(MainWindow& form)
-    : QObject(&form), form_(form), prog_(form.prog()), editor_(prog_.Editor), baseTitle_(form.windowTitle())
+    : QObject(&form), form_(form), prog_(form.prog()), editor_(prog_.Editor)
 {
     Ui::MainWindow& u = *form.form();
     menu_ = new QMenu(QStringLiteral("&Edit"), &form);
@@ -95,10 +95,7 @@ std::string EditMenu::Note() const
     return (editor_.Caption(1) + QChar('\n') + editor_.Caption(2) + QChar('\n') + titleNote_).toStdString();
 }
 
-void EditMenu::ShowTitle()
-{
-    form_.setWindowTitle(titleNote_.isEmpty() ? baseTitle_ : baseTitle_ + QStringLiteral(" - ") + titleNote_);
-}
+void EditMenu::ShowTitle() { emit TitleNoteChanged(titleNote_); }
 
 void EditMenu::OnChanged(const InstrumentState& before, const InstrumentState& after, const std::string& name)
 {

@@ -41,6 +41,11 @@ public:
     // Replaces the whole instrument, as one step named `name`.
     void Replace(const tph::InstrumentState& s, const std::string& name, const QString& titleNote = {});
 
+signals:
+    // What the title says after the file's name: the seed of a random
+    // instrument, or nothing.
+    void TitleNoteChanged(const QString& note);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -71,7 +76,6 @@ private:
     QAction* mutate_;
     tph::InstrumentHistory history_;
     std::string note_; // what the windows showed at the last notice
-    QString baseTitle_;
     QString titleNote_;
 
     Gesture open_ = Gesture::None;

@@ -19,6 +19,7 @@
 #include "desktop/preview_folders.h"
 #include "core/number_text.h"
 #include "dsp/real48.h"
+#include "desktop/current_file.h"
 #include "desktop/recent_files.h"
 #include "render/renderer.h"
 #include "desktop/sample_drag.h"
@@ -98,7 +99,9 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     connect(&editor_, &InstrumentEditor::CaptionsChanged, this, &MainWindow::ShowCaptions);
     connect(&editor_, &InstrumentEditor::Replaced, this, &MainWindow::ShowReplaced);
     Guarded([this] { FormCreate(); });
+    current_->Forget(false); // the fresh instrument needs no saving
     editMenu_ = new EditMenu(*this);
+    connect(editMenu_, &EditMenu::TitleNoteChanged, current_, &CurrentFile::SetNote);
     new LastSession(*this);
     // Whatever changed the instrument, the sample settings show it.
     connect(&editor_, &InstrumentEditor::Changed, this, &MainWindow::RefreshSampleSettings);
@@ -206,6 +209,7 @@ void MainWindow::Connect()
     item(u.ResetSynth1, &MainWindow::ResetSynth1Click);
     item(u.OpenInstrumentAction, &MainWindow::OpenInstrumentClick);
     item(u.SaveInstrumentAction, &MainWindow::SaveInstrumentClick);
+    item(u.SaveAction, &MainWindow::SaveClick);
     item(u.SaveSampleAction, &MainWindow::SaveSampleClick);
     item(u.ExportOptions1, &MainWindow::ExportOptions1Click);
     item(u.InstrumentSampleSettings1, &MainWindow::InstrumentSampleSettings1Click);
@@ -254,7 +258,14 @@ void MainWindow::Connect()
 
 void MainWindow::ConnectDesktop()
 {
-    recent_ = new RecentFiles(ui_->File1, ui_->SaveInstrumentAction, this);
+    recent_ = new RecentFiles(ui_->File1, ui_->SaveAction, this);
+    current_ = new CurrentFile(*this, editor_);
+    // A random instrument is a new one: saving it asks for a name.
+    connect(&editor_, &InstrumentEditor::Changed, current_,
+            [this](const InstrumentState&, const InstrumentState&, const std::string& step) {
+                if (step == "Randomise")
+                    current_->Forget(true);
+            });
     connect(recent_, &RecentFiles::Chosen, this,
             [this](const std::string& name) {
                 editor_.NameStep("Open Instrument");
@@ -312,6 +323,10 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!current_->MayClose([this] { return SaveBeforeClosing(); })) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit Closed();
@@ -421,6 +436,7 @@ void MainWindow::ResetSynth1Click()
     editor_.NameStep("Reset Synth");
     instrumentFile_.reset();
     SetDefaultInstrument();
+    current_->Forget(false);
 }
 
 void MainWindow::OpenInstrumentClick()
@@ -445,6 +461,7 @@ void MainWindow::OpenInstrumentFile(const std::string& name)
     instrumentFile_ = OwnFileOf(name);
     recent_->Add(name);
     ApplyInstrument();
+    current_->Opened(name);
     DrawWave1();
     DrawWave2();
 }
@@ -455,14 +472,38 @@ void MainWindow::SaveInstrumentClick()
         if (InstrumentSave.FileName.find('.') == std::string::npos)
             InstrumentSave.FileName += ".TPH";
         const std::string& name = InstrumentSave.FileName;
-        if (MayReplace(this, name, instrumentFile_)) {
-            OnFile(name, [&] { SaveInstrument(name, rec()); });
-            instrumentFile_ = OwnFileOf(name);
-            recent_->Add(name);
-        }
+        if (MayReplace(this, name, instrumentFile_))
+            SaveInstrumentTo(name);
     }
     DrawWave1();
     DrawWave2();
+}
+
+void MainWindow::SaveInstrumentTo(const std::string& name)
+{
+    OnFile(name, [&] { SaveInstrument(name, rec()); });
+    instrumentFile_ = OwnFileOf(name);
+    recent_->Add(name);
+    current_->Opened(name);
+}
+
+void MainWindow::SaveClick()
+{
+    const std::string name = current_->Path();
+    if (name.empty())
+        SaveInstrumentClick();
+    else if (MayReplace(this, name, instrumentFile_))
+        SaveInstrumentTo(name);
+}
+
+bool MainWindow::SaveBeforeClosing()
+{
+    bool saved = false;
+    Guarded([&] {
+        SaveClick();
+        saved = !current_->Modified();
+    });
+    return saved;
 }
 
 QStringList MainWindow::SampleFilters()

@@ -24,12 +24,15 @@ class QLabel;
 class ExportOptionsWindow;
 class QLineEdit;
 class QScrollBar;
+class CurrentFile;
 class RecentFiles;
 class WaveBox;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // The instrument file the window holds, and whether it is saved.
+    const CurrentFile& Current() const { return *current_; }
     // Builds the window from its design and runs FormCreate.
     explicit MainWindow(Program& prog, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -69,6 +72,8 @@ public:
     // from the command line, the recent list or a drop.
     void OpenInstrumentFile(const std::string& name);
     void SaveInstrumentClick();
+    // Writes the open instrument file in place; asks for a name when there is none.
+    void SaveClick();
     void SaveSampleClick();
     void ExportOptions1Click();
     // The Export Options dialog, made when first needed.
@@ -158,6 +163,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SaveInstrumentTo(const std::string& name);
+    bool SaveBeforeClosing();
     // The save-sample dialog's filters, in the container table's order.
     static QStringList SampleFilters();
     void Connect();
@@ -190,6 +197,7 @@ private:
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<ExportOptionsWindow> exportOptions_;
     RecentFiles* recent_ = nullptr;
+    CurrentFile* current_ = nullptr;
     EditMenu* editMenu_ = nullptr;
     // The instrument file opened or saved last, and the sample and waveform
     // files written last: saving onto them again asks nothing.
