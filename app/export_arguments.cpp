@@ -17,13 +17,21 @@ const char* const ExportHelpText =
     "                       periods from where the rendering first repeats for good,\n"
     "                       at least 1024 values at 44100 Hz; the sample ends at the\n"
     "                       loop's end and, looped, plays the rendering continued\n"
-    "                       exactly. It fails for a sound that never settles.\n"
+    "                       exactly. It fails for a sound that never settles; a\n"
+    "                       sound that dies away into silence (for its last 50 ms,\n"
+    "                       or settling there) is written whole, as a one-shot\n"
+    "                       without a loop, and a note says so.\n"
     "                       START:END (END exclusive) count values of the 44100 Hz\n"
     "                       rendering. With --rate the points are scaled; an auto\n"
     "                       loop spans as many periods as make a whole number of\n"
     "                       values at that rate, and where that would take more than\n"
     "                       2 seconds its length is rounded to whole values, so the\n"
     "                       loop's seam is off by a fraction of a value.\n"
+    "  --trim               cut the silent end: the sample ends with its last value\n"
+    "                       beyond +-32 (-60 dBFS; at 8 bits beyond +-127, which\n"
+    "                       rounds to 0), never inside a --loop START:END\n"
+    "  --normalise DBFS     scale the rendering, before everything else, so that\n"
+    "                       its peak is DBFS (-60 to 0; 0 dBFS is 32767), e.g. -1\n"
     "  --tune fixed|auto|NOTE\n"
     "                       fixed: the XI tuning as always (relative note 17,\n"
     "                       finetune -28). auto: the pitch where the sound is\n"
@@ -38,12 +46,15 @@ const char* const ExportHelpText =
 
 bool IsExportOption(std::string_view name)
 {
-    return name == "--loop" || name == "--tune" || name == "--rate" || name == "--bits";
+    return name == "--loop" || name == "--tune" || name == "--rate" || name == "--bits" || name == "--normalise";
 }
 
-bool IsExportFlag(std::string_view name) { return name == "--dither"; }
+bool IsExportFlag(std::string_view name) { return name == "--dither" || name == "--trim"; }
 
-void TakeExportFlag(ExportOptions& options, std::string_view) { options.format.Dither = true; }
+void TakeExportFlag(ExportOptions& options, std::string_view name)
+{
+    (name == "--trim" ? options.format.Trim : options.format.Dither) = true;
+}
 
 std::string ExportOptionsProblem(const ExportOptions& options)
 {
@@ -79,6 +90,13 @@ std::string TakeExportOption(ExportOptions& options, std::string_view name, std:
             return {};
         }
         return "bad --rate value " + quoted + ": expected a whole number of Hz from 8000 to 96000";
+    }
+    if (name == "--normalise") {
+        if (auto db = ParseNormalise(value)) {
+            f.Normalise = *db;
+            return {};
+        }
+        return "bad --normalise value " + quoted + ": expected a peak in dBFS from -60 to 0, such as -1";
     }
     if (auto bits = ParseBits(value)) {
         f.Bits = *bits;

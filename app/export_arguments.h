@@ -19,9 +19,9 @@ struct ExportOptions {
     }
 };
 
-// --loop, --tune, --rate, --bits: options that take a value.
+// --loop, --tune, --rate, --bits, --normalise: options that take a value.
 bool IsExportOption(std::string_view name);
-// --dither: an option without one.
+// --dither, --trim: options without one.
 bool IsExportFlag(std::string_view name);
 // Takes one option's value; gives the usage error's text, or "" when fine.
 std::string TakeExportOption(ExportOptions& options, std::string_view name, std::string_view value);

@@ -362,7 +362,10 @@ bool Render(const Options& o, const Job& job, const RenderOptions& render)
             rec.SampleLength = *o.length;
         const ExportFormat format = o.exportOptions.For(ContainerFor(o, job.output));
         try {
-            const auto loop = WriteSampleFile(job.output, format, rec, t1, t2, render);
+            const WrittenSample written = WriteSampleFile(job.output, format, rec, t1, t2, render);
+            const auto& loop = written.Loop;
+            if (written.OneShot)
+                Say(std::string(Program) + ": " + job.output + ": " + OneShotNote + "\n");
             if (loop && !loop->Exact)
                 Say(std::string(Program) + ": warning: " + job.output + ": at " + std::to_string(format.Rate) +
                     " Hz whole periods do not fit a loop of 2 seconds; its length is rounded to " +

@@ -14,8 +14,11 @@ std::vector<std::int8_t> ToEightBits(const std::vector<std::int16_t>& values, bo
     for (std::size_t i = 0; i < values.size(); ++i) {
         std::int32_t v = values[i];
         if (dither) {
+            // Drawn for every value, so that the noise elsewhere does not
+            // depend on where the silence is; digital silence stays silent.
             const std::uint32_t r = noise();
-            v += static_cast<std::int32_t>(r & 0xFF) - static_cast<std::int32_t>((r >> 8) & 0xFF);
+            if (v != 0)
+                v += static_cast<std::int32_t>(r & 0xFF) - static_cast<std::int32_t>((r >> 8) & 0xFF);
         }
         // Halves round up, the floor of (v + 128) / 256.
         const std::int32_t q = (v + 128) >> 8;

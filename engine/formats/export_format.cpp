@@ -3,6 +3,8 @@
 #include "core/note_name.h"
 #include "core/whole_number.h"
 
+#include <charconv>
+
 namespace tph {
 
 namespace {
@@ -81,6 +83,16 @@ std::optional<int> ParseBits(std::string_view text)
     if (text == "16")
         return 16;
     return std::nullopt;
+}
+
+std::optional<double> ParseNormalise(std::string_view text)
+{
+    double db = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, db, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || at != end || !(db >= MinNormalise && db <= 0))
+        return std::nullopt;
+    return db == 0 ? 0.0 : db; // no -0
 }
 
 std::string LoopText(const LoopRequest& loop)

@@ -16,6 +16,7 @@ namespace tph {
 
 constexpr int MinExportRate = 8000;
 constexpr int MaxExportRate = 96000;
+constexpr double MinNormalise = -60; // dBFS
 // The largest loop point (and number) the options take: well inside 64 bits.
 constexpr std::int64_t MaxOptionNumber = 999'999'999'999'999'999;
 
@@ -43,11 +44,14 @@ struct ExportFormat {
     bool Dither = false;
     LoopRequest Loop;
     TuneRequest Tune;
+    bool Trim = false;              // cut the silent end (see trim.h)
+    std::optional<double> Normalise; // the peak to scale to, in dBFS (see normalise.h)
 
     // Every option off: the file is the rendering as it always was.
     bool Plain() const
     {
-        return Rate == RenderRate && Bits == 16 && Loop.Mode == LoopMode::Off && Tune.Mode == TuneMode::Fixed;
+        return Rate == RenderRate && Bits == 16 && Loop.Mode == LoopMode::Off && Tune.Mode == TuneMode::Fixed &&
+               !Trim && !Normalise;
     }
     friend bool operator==(const ExportFormat&, const ExportFormat&) = default;
 };
@@ -61,6 +65,7 @@ std::optional<LoopRequest> ParseLoop(std::string_view text);   // off | auto | S
 std::optional<TuneRequest> ParseTune(std::string_view text);   // fixed | auto | NOTE
 std::optional<int> ParseRate(std::string_view text);           // 8000..96000
 std::optional<int> ParseBits(std::string_view text);           // 8 | 16
+std::optional<double> ParseNormalise(std::string_view text);   // dBFS, -60..0, in decimals
 std::string LoopText(const LoopRequest& loop);
 std::string TuneText(const TuneRequest& tune);
 

@@ -2,7 +2,10 @@
 
 #include "formats/bit_depth.h"
 #include "core/errors.h"
+#include "formats/normalise.h"
 #include "formats/resample.h"
+#include "formats/sounding_part.h"
+#include "formats/trim.h"
 #include "render/memory_sink.h"
 
 #include <algorithm>
@@ -44,18 +47,27 @@ Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& Wave
     return r;
 }
 
-PreparedSample PrepareSample(const Rendering& r, const TInstrumentRec& Instrument, const ExportFormat& f)
+PreparedSample PrepareSample(const Rendering& rendering, const TInstrumentRec& Instrument, const ExportFormat& f)
 {
     PreparedSample s;
     s.Rate = f.Rate;
     s.Bits = f.Bits;
     s.Tuned = f.Tune.Mode != TuneMode::Fixed;
-    s.Pitch = PitchFor(f.Tune, r.Values, r.Settled, Instrument, f.Rate);
+    s.Pitch = PitchFor(f.Tune, rendering.Values, rendering.Settled, Instrument, f.Rate);
     s.XI = s.Tuned ? XITuningForPlayers(s.Pitch, f.Rate) : FixedXITuning;
 
+    Rendering normalised;
+    if (f.Normalise) {
+        normalised = rendering;
+        Normalise(normalised.Values, *f.Normalise);
+    }
+    const Rendering& r = f.Normalise ? normalised : rendering;
+    const int silent = SilentLevel(f.Bits);
+
     std::vector<std::int16_t> values;
-    switch (f.Loop.Mode) {
-    case LoopMode::Auto: {
+    if (f.Loop.Mode == LoopMode::Auto && DiesAway(r.Values, r.Settled, silent))
+        s.OneShot = true;
+    if (f.Loop.Mode == LoopMode::Auto && !s.OneShot) {
         const std::int64_t reach = f.Rate == RenderRate || !r.Settled.Found() ? 0 : ResampleReach(RenderRate, f.Rate);
         const std::optional<AutoLoopPlan> planned = PlanAutoLoop(r.Settled, f.Rate, reach);
         if (!planned)
@@ -71,14 +83,19 @@ PreparedSample PrepareSample(const Rendering& r, const TInstrumentRec& Instrumen
             values = Resample(Continued(r, last + reach + 1), RenderRate, f.Rate);
             values.resize(static_cast<std::size_t>(plan.Loop.End));
         }
-        break;
-    }
-    case LoopMode::Points:
-    case LoopMode::Off:
+    } else {
         values = f.Rate == RenderRate ? r.Values : Resample(r.Values, RenderRate, f.Rate);
+        if (f.Trim) {
+            // Cut where the rendering falls silent (never inside the loop),
+            // after resampling, so the values kept are those of the whole.
+            std::int64_t end = TrimmedLength(r.Values, silent);
+            if (f.Loop.Mode == LoopMode::Points)
+                end = std::max(end, f.Loop.Points.End);
+            const auto kept = static_cast<std::int64_t>(std::ceil(static_cast<long double>(end) * f.Rate / RenderRate));
+            values.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(kept, 1, static_cast<std::int64_t>(values.size()))));
+        }
         if (f.Loop.Mode == LoopMode::Points)
             s.Loop = ScaleLoop(f.Loop.Points, f.Rate, static_cast<std::int64_t>(values.size()));
-        break;
     }
     if (f.Bits == 8)
         s.Values8 = ToEightBits(values, f.Dither);

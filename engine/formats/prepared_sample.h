@@ -24,6 +24,7 @@ struct PreparedSample {
     long double Pitch = 0;               // see tuning.h
     XITuning XI;                         // the XI file's relative note and finetune
     bool Tuned = false;                  // the tuning was asked for, not the fixed one
+    bool OneShot = false;                // an auto loop was asked for, but the sound dies away
 
     std::int64_t Count() const
     {
@@ -39,10 +40,16 @@ struct Rendering {
 Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
                          const WaveTable& WaveTable2, const RenderOptions& Options = {});
 
-// Raises RuntimeError when the format asks for what the rendering cannot
-// give (an auto loop of a sound that never settles, an auto tuning of
-// silence); nothing is written then.
+// The chain: normalised, then looped (an auto loop of a sound that dies
+// away into silence is no loop: the sample is written whole, a one-shot),
+// trimmed, resampled, taken to its depth. Raises RuntimeError when the
+// format asks for what the rendering cannot give (an auto loop of a sound
+// that never settles, an auto tuning of silence); nothing is written then.
 PreparedSample PrepareSample(const Rendering& rendering, const TInstrumentRec& Instrument,
                              const ExportFormat& format);
+
+// What the window and the command line say of a one-shot.
+constexpr const char* OneShotNote =
+    "the sound dies away into silence, so it is written as a one-shot, without a loop";
 
 } // namespace tph

@@ -106,18 +106,17 @@ void WritePreparedSample(const std::string& path, SampleContainer container, con
     f.Commit();
 }
 
-std::optional<LoopPoints> WriteSampleFile(const std::string& path, const ExportFormat& format,
-                                          const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
-                                          const WaveTable& WaveTable2, const RenderOptions& Options)
+WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& format, const TInstrumentRec& Instrument,
+                              const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options)
 {
     if (format.Plain()) {
         WriteRendering(path, format.Container, Instrument, WaveTable1, WaveTable2, Options);
-        return std::nullopt;
+        return {};
     }
     const PreparedSample s =
         PrepareSample(RenderInMemory(Instrument, WaveTable1, WaveTable2, Options), Instrument, format);
     WritePreparedSample(path, format.Container, s, Instrument);
-    return s.Loop;
+    return {s.Loop, s.OneShot};
 }
 
 } // namespace tph

@@ -29,6 +29,23 @@ bool SettlesIntoSilence(const std::vector<std::int16_t>& values, const SettledLo
     return true;
 }
 
+bool DiesAway(const std::vector<std::int16_t>& values, const SettledLoop& settled, int level)
+{
+    const auto n = static_cast<std::int64_t>(values.size());
+    if (SettlesIntoSilence(values, settled, level))
+        return true;
+    if (settled.Found() || n <= SilentEndValues)
+        return false;
+    int peak = 0, end = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        const int a = std::abs(values[static_cast<std::size_t>(i)]);
+        peak = std::max(peak, a);
+        if (i >= n - SilentEndValues)
+            end = std::max(end, a);
+    }
+    return end <= level || end * 10 <= peak;
+}
+
 Stretch LoudestStretch(const std::vector<std::int16_t>& values, std::int64_t length)
 {
     const auto n = static_cast<std::int64_t>(values.size());

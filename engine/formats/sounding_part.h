@@ -22,6 +22,15 @@ std::int64_t AudibleEnd(const std::vector<std::int16_t>& values, int level = Sil
 // died away, and looping it would loop silence.
 bool SettlesIntoSilence(const std::vector<std::int16_t>& values, const SettledLoop& settled, int level);
 
+// A rendering that is silent for its last 50 ms.
+constexpr std::int64_t SilentEndValues = RenderRate / 20;
+
+// Whether the sound dies away: it settles into silence, it ends in silence
+// still changing underneath (a slide under a closed envelope), or it never
+// settles and its last 50 ms peak 20 dB or more below the whole's: it is
+// fading out when it ends.
+bool DiesAway(const std::vector<std::int16_t>& values, const SettledLoop& settled, int level);
+
 // The `length` values from Start that hold the most energy (the whole
 // rendering when it is shorter).
 struct Stretch {

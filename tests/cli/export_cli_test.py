@@ -258,10 +258,43 @@ class Export(Case):
         self.assertFalse(os.path.exists("s.xi"))
         self.ok("--loop", "1000:2000", "slide.tph", "s.xi")
 
+    def test_a_sound_that_dies_away_is_a_one_shot_trimmed_and_normalised_on_request(self):
+        b = tone()
+        tph.envelope(b, 2, True, 0, 13)  # the carrier closes after about 100 ms
+        with open("dies.tph", "wb") as f:
+            f.write(bytes(b))
+        self.ok("dies.tph", "whole.raw")
+        whole = values16(read("whole.raw"))
+        for bits in ([], ["--bits", "8", "--dither"]):
+            with self.subTest(bits=bits):
+                r = self.ok("--loop", "auto", *bits, "dies.tph", "once.xi")
+                self.assertIn("once.xi: the sound dies away into silence, so it is written as a one-shot",
+                              r.stderr.decode())
+                x = read("once.xi")
+                self.assertEqual(x[312] & 3, 0)  # no loop
+                self.assertEqual(struct.unpack_from("<I", x, 298)[0], len(whole) * (1 if bits else 2))
+                if bits:  # no dither noise where the rendering is silent
+                    self.assertEqual(set(xi_values("once.xi")[5000:]), {0})
+        # Trim: the values up to the last one beyond +-32, unchanged.
+        last = max(i for i, v in enumerate(whole) if abs(v) > 32)
+        self.ok("--trim", "dies.tph", "trim.raw")
+        self.assertEqual(values16(read("trim.raw")), whole[:last + 1])
+        # Normalise: one gain, the peak at -1 dBFS.
+        self.ok("--normalise", "-1", "dies.tph", "loud.raw")
+        loud = values16(read("loud.raw"))
+        gain = 32767 * 10 ** (-1 / 20) / max(abs(v) for v in whole)
+        self.assertEqual(len(loud), len(whole))
+        self.assertLessEqual(max(abs(a - v * gain) for a, v in zip(loud, whole)), 0.5 + 1e-6)
+        for bad in ("1", "-61", "loud", ""):
+            with self.subTest(bad=bad):
+                r = run("--normalise", bad, "dies.tph", "bad.raw")
+                self.assertEqual(r.returncode, 2)
+                self.assertIn("--normalise", r.stderr.decode())
+
     def test_help_names_the_options(self):
         text = self.ok("--help").stdout.decode()
         for word in ("--loop off|auto|START:END", "--tune fixed|auto|NOTE", "--rate HZ", "--bits 8|16",
-                     "--dither", "RAW files have"):
+                     "--dither", "RAW files have", "--trim", "--normalise DBFS", "one-shot"):
             self.assertIn(word, text)
 
 

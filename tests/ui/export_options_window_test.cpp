@@ -9,7 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -209,4 +211,41 @@ TEST_F(ExportOptionsWindowTest, BadChoicesAreSaidAndNotTaken)
     d.LoopBox->setCurrentIndex(1);
     Ok(d);
     failsToSave("slide", "does not settle");
+}
+
+TEST_F(ExportOptionsWindowTest, TrimNormaliseAndTheOneShotNote)
+{
+    Ui::ExportOptionsWindow& d = Dialog();
+    EXPECT_EQ(d.TrimBox->text(), "Tr&im silent end");
+    EXPECT_FALSE(d.NormaliseLevel->isEnabled());
+    d.TrimBox->setChecked(true);
+    d.NormaliseBox->setChecked(true);
+    EXPECT_TRUE(d.NormaliseLevel->isEnabled());
+    d.NormaliseLevel->setValue(-3);
+    d.LoopBox->setCurrentIndex(1);
+    Ok(d);
+    ExportOptionsWindow later;
+    EXPECT_TRUE(later.Format().Trim);
+    EXPECT_EQ(later.Format().Normalise, -3.0);
+
+    // A sound that dies away: saved whole, without a loop, and a note says so.
+    test::WithRecord(prog, [&](TInstrumentRec& r) {
+        r.Osc2EnvOn = 1;
+        r.Osc2Attack = 0;
+        r.Osc2Decay = 100;
+    });
+    EXPECT_EQ(form->findChild<QMessageBox*>(QStringLiteral("ExportNote")), nullptr);
+    Answer(Path("once"), 2);
+    u->SaveSampleAction->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    auto* note = form->findChild<QMessageBox*>(QStringLiteral("ExportNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->text().contains("one-shot"));
+    ExportFormat f = later.Format();
+    f.Container = SampleContainer::XI;
+    const WrittenSample w =
+        WriteSampleFile(Path("engine.xi"), f, prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2));
+    EXPECT_TRUE(w.OneShot);
+    EXPECT_FALSE(w.Loop);
+    EXPECT_EQ(tph::test::ReadBytes(Path("once.XI")), tph::test::ReadBytes(Path("engine.xi")));
 }

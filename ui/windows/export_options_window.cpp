@@ -4,6 +4,7 @@
 #include "core/note_name.h"
 #include "ui_export_options_window.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 
@@ -16,6 +17,8 @@ const char* const BitsKey = "Export/Bits";
 const char* const DitherKey = "Export/Dither";
 const char* const LoopKey = "Export/Loop";
 const char* const TuneKey = "Export/Tune";
+const char* const TrimKey = "Export/Trim";
+const char* const NormaliseKey = "Export/Normalise"; // off, or the peak in dBFS
 
 std::string Text(const QVariant& v) { return v.toString().toStdString(); }
 
@@ -29,6 +32,8 @@ ExportFormat LoadExportFormat(QSettings& s)
     f.Dither = s.value(DitherKey).toString() == QLatin1String("true");
     f.Loop = ParseLoop(Text(s.value(LoopKey))).value_or(f.Loop);
     f.Tune = ParseTune(Text(s.value(TuneKey))).value_or(f.Tune);
+    f.Trim = s.value(TrimKey).toString() == QLatin1String("true");
+    f.Normalise = ParseNormalise(Text(s.value(NormaliseKey)));
     return f;
 }
 
@@ -39,6 +44,20 @@ void StoreExportFormat(QSettings& s, const ExportFormat& f)
     s.setValue(DitherKey, f.Dither ? QStringLiteral("true") : QStringLiteral("false"));
     s.setValue(LoopKey, QString::fromStdString(LoopText(f.Loop)));
     s.setValue(TuneKey, QString::fromStdString(TuneText(f.Tune)));
+    s.setValue(TrimKey, f.Trim ? QStringLiteral("true") : QStringLiteral("false"));
+    s.setValue(NormaliseKey, f.Normalise ? QString::number(*f.Normalise, 'f', 1) : QStringLiteral("off"));
+}
+
+void ShowExportNote(QWidget* parent, const WrittenSample& written)
+{
+    if (!written.OneShot)
+        return;
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tessaphon"),
+                                QStringLiteral("Loop auto: %1.").arg(QString::fromUtf8(OneShotNote)), QMessageBox::Ok,
+                                parent);
+    box->setObjectName(QStringLiteral("ExportNote"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::ExportOptionsWindow>())
@@ -56,6 +75,7 @@ ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_
     on(ui_->LoopBox, &QComboBox::currentIndexChanged, &ExportOptionsWindow::EnableChoices);
     on(ui_->TuneBox, &QComboBox::currentIndexChanged, &ExportOptionsWindow::EnableChoices);
     on(ui_->BitsBox, &QComboBox::currentIndexChanged, &ExportOptionsWindow::EnableChoices);
+    on(ui_->NormaliseBox, &QCheckBox::toggled, &ExportOptionsWindow::EnableChoices);
     QSettings settings;
     format_ = LoadExportFormat(settings);
     ShowFormat(format_);
@@ -76,6 +96,10 @@ void ExportOptionsWindow::ShowFormat(const ExportFormat& f)
     ui_->TuneBox->setCurrentIndex(static_cast<int>(f.Tune.Mode));
     if (f.Tune.Mode == TuneMode::Note)
         ui_->TuneNote->setText(QString::fromStdString(NoteName(f.Tune.Note)));
+    ui_->TrimBox->setChecked(f.Trim);
+    ui_->NormaliseBox->setChecked(f.Normalise.has_value());
+    if (f.Normalise)
+        ui_->NormaliseLevel->setValue(*f.Normalise);
     ui_->ProblemLabel->clear();
     EnableChoices();
 }
@@ -87,6 +111,7 @@ void ExportOptionsWindow::EnableChoices()
     ui_->LoopEnd->setEnabled(points);
     ui_->TuneNote->setEnabled(ui_->TuneBox->currentIndex() == static_cast<int>(TuneMode::Note));
     ui_->DitherBox->setEnabled(ui_->BitsBox->currentIndex() == 1);
+    ui_->NormaliseLevel->setEnabled(ui_->NormaliseBox->isChecked());
 }
 
 void ExportOptionsWindow::Open()
@@ -122,6 +147,9 @@ void ExportOptionsWindow::OkClick()
         }
         f.Tune.Note = *note;
     }
+    f.Trim = ui_->TrimBox->isChecked();
+    if (ui_->NormaliseBox->isChecked())
+        f.Normalise = ui_->NormaliseLevel->value();
     format_ = f;
     QSettings settings;
     StoreExportFormat(settings, format_);

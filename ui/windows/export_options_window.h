@@ -1,8 +1,9 @@
-// The Export Options dialog: rate, depth, loop and tuning of the sample
+// The Export Options dialog: rate, depth, loop, tuning, trim and level of the sample
 // files Save As Sample writes, remembered with the program's settings.
 #pragma once
 
 #include "formats/export_format.h"
+#include "formats/sample_writers.h"
 
 #include <QDialog>
 
@@ -18,6 +19,10 @@ class ExportOptionsWindow;
 // default.
 tph::ExportFormat LoadExportFormat(QSettings& settings);
 void StoreExportFormat(QSettings& settings, const tph::ExportFormat& format);
+
+// After Save As Sample: says so, in a box that does not stop the program,
+// when an auto loop was left out because the sound dies away.
+void ShowExportNote(QWidget* parent, const tph::WrittenSample& written);
 
 class ExportOptionsWindow : public QDialog {
     Q_OBJECT

@@ -532,9 +532,11 @@ void MainWindow::SaveSampleClick()
         const std::string& name = RAWSave.FileName;
         if (MayReplace(this, name, sampleFile_, instrumentFile_)) {
             HourGlass hourGlass;
+            WrittenSample written;
             OnFile(name, [&] {
-                WriteSampleFile(name, format, rec(), editor_.Table(1), editor_.Table(2), p.Rendering);
+                written = WriteSampleFile(name, format, rec(), editor_.Table(1), editor_.Table(2), p.Rendering);
             });
+            ShowExportNote(this, written);
             sampleFile_ = OwnFileOf(name);
         }
     }
