@@ -169,9 +169,8 @@ TEST_F(PreviewTest, StopBeforeAnyPreviewIsTheDeviceErrorShownOnce)
     EXPECT_FALSE(fs::exists(dir / "~~TEMP.WAV"));
 }
 
-// A preview that failed leaves its file; the next stop parks the player and
-// removes it.
-TEST_F(PreviewTest, WithoutEmptyWavTheSoundPlaysThenTheDeviceErrorAndTheFileStays)
+// A preview that fails after the sound was written still removes its file.
+TEST_F(PreviewTest, WithoutEmptyWavTheSoundPlaysThenTheDeviceErrorAndNothingIsLeft)
 {
     DiskOutput out(dir);
     fs::remove(dir / "EMPTY.WAV");
@@ -181,16 +180,29 @@ TEST_F(PreviewTest, WithoutEmptyWavTheSoundPlaysThenTheDeviceErrorAndTheFileStay
     ASSERT_EQ(boxes.size(), 1u); // the player's own Play does not follow
     EXPECT_NE(boxes[0].find(dir / "EMPTY.WAV"), std::string::npos) << boxes[0];
     EXPECT_FALSE(player->IsOpen());
-    ASSERT_TRUE(fs::exists(dir / "~~TEMP.WAV"));
-    std::vector<char> temp = ReadAll(dir / "~~TEMP.WAV");
-    EXPECT_EQ(std::vector<char>(temp.begin() + 44, temp.end()), sound);
+    EXPECT_FALSE(fs::exists(dir / "~~TEMP.WAV"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     boxes.clear();
     fs::copy_file(kBuiltEmptyWav, dir / "EMPTY.WAV");
     Press(btStop); // nothing is open to stop
     EXPECT_EQ(boxes, std::vector<std::string>{"The wave-audio device is not open"});
-    EXPECT_TRUE(fs::exists(dir / "~~TEMP.WAV"));
+}
+
+// What a preview killed midway left is removed when the program ends; a
+// folder of that name is no preview's and stays.
+TEST_F(PreviewTest, ALeftoverTemporaryFileGoesWhenTheWindowDoes)
+{
+    WriteAll(dir / "~~TEMP.WAV", {'x'});
+    form.reset();
+    EXPECT_FALSE(fs::exists(dir / "~~TEMP.WAV"));
+
+    form = std::make_unique<MainWindow>(prog);
+    prog.Main = form.get();
+    prog.WorkDir = dir.path() + "/";
+    fs::create_directory(dir / "~~TEMP.WAV");
+    form.reset();
+    EXPECT_TRUE(fs::is_directory(dir / "~~TEMP.WAV"));
 }
 
 TEST_F(PreviewTest, AWorkingDirectoryWithoutSeparatorGluesTheNames)
@@ -216,7 +228,7 @@ TEST_F(PreviewTest, NoSoundServerIsADeviceErrorNotAHang)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("PulseAudio"), std::string::npos) << boxes[0];
     EXPECT_FALSE(player->IsOpen());
-    EXPECT_TRUE(fs::exists(dir / "~~TEMP.WAV")); // rendered before the device failed
+    EXPECT_FALSE(fs::exists(dir / "~~TEMP.WAV")); // rendered, then removed when the device failed
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

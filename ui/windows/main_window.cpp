@@ -108,7 +108,7 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     new ViewMenu(*this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { RemoveTempFile(prog_.WorkDir); }
 
 MediaPlayer* MainWindow::MediaPlayer1() const { return ui_->MediaPlayer1; }
 WaveBox* MainWindow::PaintBox1() const { return ui_->PaintBox1; }

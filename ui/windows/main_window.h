@@ -28,6 +28,10 @@ class CurrentFile;
 class RecentFiles;
 class WaveBox;
 
+// Removes the preview's temporary file from the working folder `workDir`, a
+// regular file only; what a preview that failed midway left.
+void RemoveTempFile(const std::string& workDir);
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:

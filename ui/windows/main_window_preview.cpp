@@ -1,6 +1,7 @@
 // The "Sample Preview" player's buttons: render into a temporary WAVE file in
 // the working directory, play it to its end, park the player on "EMPTY.WAV"
-// and delete the temporary file.
+// and delete the temporary file — also when playing or parking fails, so no
+// preview leaves it behind.
 #include "windows/main_window.h"
 
 #include "dialogs/error_box.h"
@@ -8,6 +9,7 @@
 #include "dialogs/file_error.h"
 #include "formats/sample_writers.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +31,16 @@ void DeleteTempFile(const std::string& TempFile)
 
 } // namespace
 
+void RemoveTempFile(const std::string& workDir)
+{
+    // Only a file of the preview's own kind: never a folder or a device
+    // someone put under that name.
+    const std::string temp = workDir + "~~TEMP.WAV";
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::unlink(temp.c_str());
+}
+
 void MainWindow::MediaPlayer1Click(TMPBtnType Button, bool& DoDefault)
 {
     (void)DoDefault; // the player's own action always follows
@@ -41,13 +53,18 @@ void MainWindow::MediaPlayer1Click(TMPBtnType Button, bool& DoDefault)
         HourGlass hourGlass;
         OnFile(TempFile,
                [&] { tph::WriteWaveFile(TempFile, p.Editor.Instrument(), p.Editor.Table(1), p.Editor.Table(2), p.Rendering); });
-        player->SetFileName(TempFile);
-        player->Open();
-        player->Play();
-        while (player->Mode() == mpPlaying)
-            std::this_thread::sleep_for(kPollInterval);
-        player->SetFileName(p.WorkDir + "EMPTY.WAV");
-        player->Open();
+        try {
+            player->SetFileName(TempFile);
+            player->Open();
+            player->Play();
+            while (player->Mode() == mpPlaying)
+                std::this_thread::sleep_for(kPollInterval);
+            player->SetFileName(p.WorkDir + "EMPTY.WAV");
+            player->Open();
+        } catch (...) {
+            RemoveTempFile(p.WorkDir);
+            throw;
+        }
         OnFile(TempFile, [&] { DeleteTempFile(TempFile); });
         break;
     }
