@@ -1,5 +1,6 @@
 #include "edit/control_table.h"
 
+#include "core/number_text.h"
 #include "dsp/real48.h"
 
 #include <algorithm>
@@ -40,22 +41,27 @@ ControlEntry Named(const char* control, const char* title, ControlId id, std::si
 // slides that play out within a few seconds.
 const std::array<ControlEntry, 42> Table = {
     Slider("Osc1FreqSB", "Oscillator 1 Frequency", TPH_FIELD(Osc1Freq), 1, 32000, 220, 0, 1.0L, 0, 1.0L,
-           Scaling::Logarithmic, 3, 700),
+           Scaling::Logarithmic, 3, 700)
+        .Shown("", 1, ""),
     Slider("Osc2FreqSB", "Oscillator 2 Frequency", TPH_FIELD(Osc2Freq), 1, 32000, 110, 0, 1.0L, 0, 1.0L,
-           Scaling::Logarithmic, 55, 880),
+           Scaling::Logarithmic, 55, 880)
+        .Shown("", 1, ""),
     Slider("O1AmplSB", "Oscillator 1 Amplitude", TPH_FIELD(Osc1Ampl), 0, 1000, 100, 0, 0.01L, 0, 100.0L,
-           Scaling::Linear, 20, 150),
+           Scaling::Linear, 20, 150)
+        .Shown("Amp: ", 2, "x"),
     Slider("O2AmplSB", "Oscillator 2 Amplitude", TPH_FIELD(Osc2Ampl), 0, 1000, 100, 0, 0.01L, 0, 100.0L,
-           Scaling::Linear, 30, 150),
+           Scaling::Linear, 30, 150)
+        .Shown("Amp: ", 2, "x"),
     Named("O1EnvCBox", "Oscillator 1 Envelope", TPH_FIELD(Osc1EnvOn), FieldType::Flag),
-    Time("O1AttackSB", "Oscillator 1 Attack", TPH_FIELD(Osc1Attack), 15000, 0.002L, 500.0L, 150),
-    Time("O1DecaySB", "Oscillator 1 Decay", TPH_FIELD(Osc1Decay), 30000, 0.008L, 125.0L, 400),
+    Time("O1AttackSB", "Oscillator 1 Attack", TPH_FIELD(Osc1Attack), 15000, 0.002L, 500.0L, 150).Shown("", 3, " sec"),
+    Time("O1DecaySB", "Oscillator 1 Decay", TPH_FIELD(Osc1Decay), 30000, 0.008L, 125.0L, 400).Shown("", 3, " sec"),
     Named("O2EnvCBox", "Oscillator 2 Envelope", TPH_FIELD(Osc2EnvOn), FieldType::Flag),
-    Time("O2AttackSB", "Oscillator 2 Attack", TPH_FIELD(Osc2Attack), 15000, 0.002L, 500.0L, 150),
-    Time("O2DecaySB", "Oscillator 2 Decay", TPH_FIELD(Osc2Decay), 30000, 0.008L, 125.0L, 400),
+    Time("O2AttackSB", "Oscillator 2 Attack", TPH_FIELD(Osc2Attack), 15000, 0.002L, 500.0L, 150).Shown("", 3, " sec"),
+    Time("O2DecaySB", "Oscillator 2 Decay", TPH_FIELD(Osc2Decay), 30000, 0.008L, 125.0L, 400).Shown("", 3, " sec"),
     Named("SmoCBox", "Smoothing", TPH_FIELD(SmoothOn), FieldType::Flag),
     Slider("SmoPower", "Smoothing Power", TPH_FIELD(SmoothPower), 1, 10000, 100, 0, 0.002L, 1.0L, 500.0L,
-           Scaling::Linear, 1, 1000),
+           Scaling::Linear, 1, 1000)
+        .Shown("", 3, ""),
     Named("PPCBox", "Pinch/Punch", TPH_FIELD(PinchOn), FieldType::Flag),
     Slider("PPPowSB", "Pinch/Punch Power", TPH_FIELD(PinchPower), 0, 100, 0, 0, 1.0L, 0, 1.0L, Scaling::Linear, 0,
            100),
@@ -63,15 +69,18 @@ const std::array<ControlEntry, 42> Table = {
            Scaling::Linear, 0, 100),
     Named("SlideEnabledBox", "Sliding", TPH_FIELD(SlideOn), FieldType::Flag),
     Slider("SliRatio", "Sliding Ratio", TPH_FIELD(SlideRatio), 1, 10000, 100, 0, 0.00003L, 0, 33333.333333333336L,
-           Scaling::Linear, 1, 30),
+           Scaling::Linear, 1, 30)
+        .Shown("", 5, ""),
     Named("SliMode", "Sliding Up/Down", TPH_FIELD(SlideUpDown), FieldType::Flag),
     Slider("OverDriveSB", "OverDrive", TPH_FIELD(OverDrive), 1, 1000, 1, 1, 0.01L, 1.0L, 100.0L, Scaling::Linear, 1,
-           200),
+           200)
+        .Shown("", 2, ""),
     Slider("AttenuateSB", "Attenuator", TPH_FIELD(Attenuate), 1, 1000, 1, 1, -0.001L, 1.0L, -1000.0L,
-           Scaling::Linear, 1, 300),
+           Scaling::Linear, 1, 300)
+        .Shown("", 3, ""),
     Named("AAutoSync", "Amplitude/Phase Synchronizer", TPH_FIELD(AutoSync), FieldType::Flag),
-    Named("IntMul", "Internal Multiplier", TPH_FIELD(IntMul), FieldType::Other),
-    Named("DivFact", "Division Factor", TPH_FIELD(DivFact), FieldType::Other),
+    Named("IntMul", "Internal Multiplier", TPH_FIELD(IntMul), FieldType::Other).Shown("", 1, ""),
+    Named("DivFact", "Division Factor", TPH_FIELD(DivFact), FieldType::Other).Shown("", 1, ""),
     Named("", "Oscillator 1 Waveform", TPH_FIELD(Osc1Kind), FieldType::Other),
     Named("", "Oscillator 1 Waveform", TPH_FIELD(Osc1CustomFile), FieldType::Other),
     Named("", "Oscillator 1 Shape", TPH_FIELD(Osc1Param1), FieldType::Other),
@@ -90,7 +99,8 @@ const std::array<ControlEntry, 42> Table = {
     Named("", "Oscillator 2 Shape", TPH_FIELD(Osc2Reserved), FieldType::Other),
     Named("InstrName", "Instrument Name", TPH_FIELD(InstrName), FieldType::Other),
     Slider("ISLenSB", "Sample Length", TPH_FIELD(SampleLength), 1, 10000, 10, 0, 0.05L, 0, 20.0L, Scaling::Linear,
-           10, 60),
+           10, 60)
+        .Shown("Length: ", 5, " sec"),
     Named("", "Header", TPH_FIELD(Header), FieldType::Other),
 };
 
@@ -177,6 +187,17 @@ long double FieldValue(const ControlEntry& c, const TInstrumentRec& rec)
     return v;
 }
 } // namespace
+
+std::string ValueText(const ControlEntry& c, long double value)
+{
+    return c.Prefix + FormatFixed(value, c.Decimals) + c.Suffix;
+}
+
+std::string PositionText(const ControlEntry& c, int position)
+{
+    const long double v = SliderValue(c, position);
+    return ValueText(c, c.Type == FieldType::Milliseconds ? v : ToExtended(ToReal48(v)));
+}
 
 long long SliderPosition(const ControlEntry& c, const TInstrumentRec& rec)
 {

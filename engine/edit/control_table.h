@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace tph {
 
@@ -46,6 +47,20 @@ struct ControlEntry {
     long double Inverse = 0; // position := Round((value - Base) x Inverse) + Origin
     Scaling Scale = Scaling::Linear;
     int UsefulMinimum = 0, UsefulMaximum = 0; // the positions randomise draws from
+    // How the window shows the value beside the control; no text for
+    // Decimals < 0.
+    const char* Prefix = "";
+    int Decimals = -1;
+    const char* Suffix = "";
+
+    ControlEntry Shown(const char* prefix, int decimals, const char* suffix) const
+    {
+        ControlEntry c = *this;
+        c.Prefix = prefix;
+        c.Decimals = decimals;
+        c.Suffix = suffix;
+        return c;
+    }
 };
 
 // Every named field: the main window's controls first, in the order
@@ -71,6 +86,13 @@ long long SliderPosition(const ControlEntry& c, const TInstrumentRec& rec);
 // The position nearest to the field within the slider's range: a value off
 // the range (from a file) puts the slider at its end. Never raises.
 int ClampedSliderPosition(const ControlEntry& c, const TInstrumentRec& rec);
+
+// "Amp: 1.00x", "0.000 sec", "220.0": the value with the entry's decimals.
+std::string ValueText(const ControlEntry& c, long double value);
+// What the window shows beside a slider at `position`: a time as the
+// slider's seconds (not the field's whole milliseconds), anything else as the
+// field then holds it.
+std::string PositionText(const ControlEntry& c, int position);
 
 // The field's bytes in the record.
 std::uint8_t* FieldBytes(const ControlEntry& c, TInstrumentRec& rec);

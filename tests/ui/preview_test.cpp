@@ -1,5 +1,6 @@
 // The "Sample Preview" player of the main window: Play and Stop pressed in the
 // real window, the sound checked where it comes out.
+#include "dsp/wave_kind.h"
 #include "windows/main_window.h"
 
 #include "dialogs/error_box.h"
@@ -42,8 +43,8 @@ protected:
         prog.WorkDir = dir.path() + "/";
         fs::copy_file(kBuiltEmptyWav, dir / "EMPTY.WAV");
         // Both oscillators sound: a freshly started program renders silence.
-        form->Sine1Click();
-        form->Triangular2Click();
+        form->ChooseWave(1, tph::wkSine);
+        form->ChooseWave(2, tph::wkTriangular);
         boxes.clear();
     }
 
@@ -138,7 +139,7 @@ TEST_F(PreviewTest, PlayGivesTheRenderedSamplesExactly)
     ExpectPlayedExactly(ReadAll(out.file()), sound);
 
     // A second preview plays the settings as they are now.
-    form->Square1Click();
+    form->ChooseWave(1, tph::wkSquare);
     const std::vector<char> second = Rendered();
     ASSERT_NE(second, sound);
     const std::size_t before = ReadAll(out.file()).size();
@@ -337,7 +338,7 @@ TEST_F(PreviewTest, WorksWithTheConfigurationTheProgramCreates)
     player = form->MediaPlayer1();
     ASSERT_EQ(boxes, std::vector<std::string>{});
     ASSERT_TRUE(fs::exists(prog.WorkDir + "EMPTY.WAV")) << prog.WorkDir;
-    form->Sine1Click();
+    form->ChooseWave(1, tph::wkSine);
     DiskOutput out(dir);
     const std::vector<char> sound = Rendered();
     Press(btPlay);

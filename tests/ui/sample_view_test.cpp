@@ -1,5 +1,6 @@
 // The "Sample View" window: its menu item, the live picture of the whole
 // sample, the audition from memory and the keyboard piano.
+#include "dsp/wave_kind.h"
 #include "window_fixture.h"
 
 #include "audio/audition.h"
@@ -50,8 +51,8 @@ protected:
         menu = form->findChild<ViewMenu*>();
         ASSERT_NE(menu, nullptr);
         // Both oscillators sound: a freshly started program renders silence.
-        Guarded([this] { form->Sine1Click(); });
-        Guarded([this] { form->Triangular2Click(); });
+        Guarded([this] { form->ChooseWave(1, wkSine); });
+        Guarded([this] { form->ChooseWave(2, wkTriangular); });
     }
 
     SampleView* Open()
@@ -281,7 +282,7 @@ TEST_F(SampleViewTest, EveryKindOfChangeIsRedrawn)
     std::vector<char> last = Bytes(*v->Canvas()->Sample());
     const std::vector<std::pair<const char*, std::function<void()>>> edits = {
         {"slider", [&] { u->Osc2FreqSB->setValue(230); }},
-        {"menu", [&] { form->Square1Click(); }},
+        {"menu", [&] { form->ChooseWave(1, wkSquare); }},
         {"check box", [&] { u->PPCBox->setChecked(true); }},
         {"open", [&] {
              Answer(TPH_SOURCE_DIR "/presets/bell.tph");
@@ -362,8 +363,8 @@ TEST_F(SampleViewTest, TheExportOptionsGiveTheLoopMarkAndThePianosPitch)
     prog.Main = form.get();
     u = form->form();
     menu = form->findChild<ViewMenu*>();
-    Guarded([this] { form->Sine1Click(); });
-    Guarded([this] { form->Triangular2Click(); });
+    Guarded([this] { form->ChooseWave(1, wkSine); });
+    Guarded([this] { form->ChooseWave(2, wkTriangular); });
     // No smoothing and no slide, so that it settles into a loop.
     Guarded([this] { u->SmoCBox->setChecked(false); });
     Guarded([this] { u->SlideEnabledBox->setChecked(false); });

@@ -1,17 +1,15 @@
 #include "desktop/last_session.h"
 
-#include "ui_main_window.h"
-
-#include "menus/edit_menu.h"
 #include "desktop/own_place.h"
 #include "dialogs/error_box.h"
 #include "edit/control_binding.h"
 #include "files/kept_file.h"
 #include "files/session_file.h"
 #include "core/errors.h"
-#include "windows/main_window.h"
+#include "model/instrument_editor.h"
 
 #include <QFileInfo>
+#include <QMenu>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -19,14 +17,13 @@
 
 using namespace tph;
 
-LastSession::LastSession(MainWindow& form) : QObject(&form), form_(form)
+LastSession::LastSession(InstrumentEditor& editor, QMenu* fileMenu, QAction* before)
+    : QObject(fileMenu), editor_(editor)
 {
-    Ui::MainWindow& u = *form.form();
-    reopen_ = new QAction(QStringLiteral("Reopen &Last Session"), &form);
+    reopen_ = new QAction(QStringLiteral("Reopen &Last Session"), fileMenu);
     reopen_->setObjectName(QStringLiteral("ReopenLastSession1"));
-    u.File1->insertAction(u.SaveAction, reopen_);
+    fileMenu->insertAction(before, reopen_);
     connect(reopen_, &QAction::triggered, this, [this] { Guarded([this] { ReopenClick(); }); });
-    connect(&form, &MainWindow::Closed, this, [this] { Save(); });
 }
 
 QString LastSession::FilePath()
@@ -54,7 +51,7 @@ void LastSession::Save()
         return;
     }
     try {
-        WriteKeptFile(folder.Reach(kFileName), EncodeSession(CaptureState(form_.prog())), shown);
+        WriteKeptFile(folder.Reach(kFileName), EncodeSession(editor_.State()), shown);
     } catch (const InOutError& e) {
         std::fprintf(stderr, "tessaphon: the session could not be kept in %s: %s\n", shown.c_str(), e.what());
     }
@@ -79,5 +76,5 @@ void LastSession::ReopenClick()
     // Values the window cannot show are refused as an opened instrument's
     // are, before anything changes.
     CheckControlsTake(state->Instrument);
-    form_.Edit()->Replace(*state, "Reopen Last Session");
+    editor_.Replace(*state, "Reopen Last Session");
 }

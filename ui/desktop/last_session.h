@@ -5,15 +5,15 @@
 #include <QObject>
 #include <QString>
 
+class InstrumentEditor;
 class QAction;
-class MainWindow;
+class QMenu;
 
 class LastSession : public QObject {
     Q_OBJECT
 public:
-    // Adds the item after "&Open Instrument..." and saves the instrument
-    // when the window closes.
-    explicit LastSession(MainWindow& form);
+    // Adds the item to `fileMenu` before `before`.
+    LastSession(InstrumentEditor& editor, QMenu* fileMenu, QAction* before);
 
     QAction* ReopenAction() const { return reopen_; }
     void ReopenClick();
@@ -22,6 +22,6 @@ public:
     static QString FilePath();
 
 private:
-    MainWindow& form_;
+    InstrumentEditor& editor_;
     QAction* reopen_;
 };

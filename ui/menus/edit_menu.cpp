@@ -1,23 +1,16 @@
 #include "menus/edit_menu.h"
 
-#include "ui_main_window.h"
-
 #include "dialogs/error_box.h"
 #include "edit/randomise.h"
-#include "windows/shape_editor.h"
-#include "windows/main_window.h"
-#include "dsp/wave_kind.h"
+#include "model/instrument_editor.h"
 
-#include <QAbstractSlider>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
+#include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 
 #include <array>
 #include <random>
+#include <utility>
 
 using namespace tph;
 
@@ -25,13 +18,12 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
 
-EditMenu::EditMenu(MainWindow& form)
-    : QObject(&form), form_(form), prog_(form.prog()), editor_(prog_.Editor)
+EditMenu::EditMenu(InstrumentEditor& editor, QMenuBar* bar, QAction* before)
+    : QObject(bar), editor_(editor)
 {
-    Ui::MainWindow& u = *form.form();
-    menu_ = new QMenu(QStringLiteral("&Edit"), &form);
+    menu_ = new QMenu(QStringLiteral("&Edit"), bar);
     menu_->setObjectName(QStringLiteral("Edit1"));
-    u.MainMenu1->insertMenu(u.Oscillator1->menuAction(), menu_);
+    bar->insertMenu(before, menu_);
     undo_ = menu_->addAction(QStringLiteral("&Undo"));
     undo_->setObjectName(QStringLiteral("Undo1"));
     undo_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
@@ -59,35 +51,9 @@ EditMenu::EditMenu(MainWindow& form)
     connect(menu_, &QMenu::aboutToShow, this, &EditMenu::Refresh);
 
     connect(&editor_, &InstrumentEditor::Changed, this, &EditMenu::OnChanged);
-    qApp->installEventFilter(this);
+    connect(&editor_, &InstrumentEditor::HeldChanged, this, &EditMenu::Refresh);
     note_ = Note();
     Refresh();
-}
-
-EditMenu::~EditMenu() { qApp->removeEventFilter(this); }
-
-bool EditMenu::Blocked() const
-{
-    const ShapeEditor* editor = prog_.Shape;
-    return editor && editor->isVisible();
-}
-
-QAbstractSlider* EditMenu::DraggedSlider()
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        for (QAbstractSlider* s : top->findChildren<QAbstractSlider*>())
-            if (s->isSliderDown()) {
-                if (!watchedSliders_.contains(s)) {
-                    watchedSliders_.insert(s);
-                    connect(s, &QAbstractSlider::sliderReleased, this, [this, s] {
-                        if (openWidget_ == s)
-                            Close();
-                    });
-                    connect(s, &QObject::destroyed, this, [this, s] { watchedSliders_.remove(s); });
-                }
-                return s;
-            }
-    return nullptr;
 }
 
 std::string EditMenu::Note() const
@@ -101,174 +67,37 @@ void EditMenu::OnChanged(const InstrumentState& before, const InstrumentState& a
 {
     if (restoring_)
         return;
-    if (!titleNote_.isEmpty()) {
-        // The seed no longer names what the window holds.
-        titleNote_.clear();
+    // A seed names only the instrument it made.
+    QString title = std::exchange(nextTitleNote_, QString());
+    if (title != titleNote_) {
+        titleNote_ = std::move(title);
         ShowTitle();
     }
     const std::string note = Note();
-    // A command's step ends with it.
-    const bool command = name != ChangeName(before, after);
-
-    Gesture g = Gesture::None;
-    QObject* widget = nullptr;
-    if (Blocked() || shapeClosing_) {
-        g = Gesture::ShapeEditor;
-        widget = prog_.Shape;
-    } else if (QAbstractSlider* s = DraggedSlider()) {
-        g = Gesture::Drag;
-        widget = s;
-    } else if (pressedSlider_) {
-        g = Gesture::Drag;
-        widget = pressedSlider_;
-    } else if (typingIn_) {
-        g = Gesture::Typing;
-        widget = typingIn_;
-    }
+    const std::uint64_t gesture = editor_.Gesture();
     const bool topIsLast = CanUndo(history_) && history_.Done == history_.Steps.size();
-    const bool merge = g != Gesture::None && g == open_ && widget == openWidget_ && topIsLast &&
-                       (g != Gesture::Typing || history_.Steps.back().Name == name);
-    if (merge) {
+    if (gesture != 0 && gesture == gesture_ && topIsLast && history_.Steps.back().Name == name) {
+        const std::size_t steps = history_.Steps.size();
         AmendStep(history_, before, after, note);
+        if (history_.Steps.size() != steps)
+            gesture_ = 0; // back where it began: what follows is a step of its own
     } else {
-        std::string stepName = name;
-        if (g == Gesture::ShapeEditor)
-            stepName = prog_.Shape->EditOsc() == 2
-                           ? "Oscillator 2 Shape"
-                           : "Oscillator 1 Shape";
-        RecordStep(history_, before, after, stepName, note_, note);
-        open_ = g;
-        openWidget_ = widget;
+        RecordStep(history_, before, after, name, note_, note);
+        gesture_ = gesture;
     }
-    if (committing_)
-        EndTyping();
-    if (shapeClosing_ || (command && !merge))
-        Close();
-    shapeClosing_ = false;
     note_ = note;
-    justRecorded_ = !merge;
-    QTimer::singleShot(0, this, [this] { justRecorded_ = false; });
     Refresh();
-}
-
-bool EditMenu::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        // A box of the main window would take Ctrl+Z for its own text; the
-        // user means the instrument.
-        if (auto* box = qobject_cast<QLineEdit*>(watched); box && box->window() == &form_) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
-                key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y))
-                return true;
-        }
-        break;
-    case QEvent::KeyPress:
-        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
-            if (typingIn_ != box) {
-                Close();
-                committing_ = false;
-            }
-            typingIn_ = box;
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                Commit();
-        } else if (watched->isWidgetType()) {
-            typingIn_ = nullptr;
-            Close();
-        }
-        break;
-    case QEvent::FocusOut:
-        if (watched == typingIn_)
-            Commit();
-        break;
-    case QEvent::MouseButtonPress:
-        if (watched->isWidgetType() && watched != typingIn_) {
-            typingIn_ = nullptr;
-            if (open_ != Gesture::ShapeEditor)
-                Close();
-        }
-        // Holding an arrow or the page area down repeats: one step too.
-        if (auto* slider = qobject_cast<QAbstractSlider*>(watched))
-            pressedSlider_ = slider;
-        break;
-    case QEvent::MouseButtonRelease:
-        if (watched == pressedSlider_) {
-            if (openWidget_ == watched && open_ == Gesture::Drag)
-                Close();
-            pressedSlider_ = nullptr;
-        }
-        break;
-    // Windows also show and hide while they are being destroyed: nothing of
-    // theirs is called from here.
-    case QEvent::Show:
-        if (watched->inherits("ShapeEditor"))
-            QTimer::singleShot(0, this, &EditMenu::Refresh);
-        break;
-    case QEvent::Hide:
-        if (watched->inherits("ShapeEditor"))
-            QTimer::singleShot(0, this, &EditMenu::Refresh);
-        if (watched->inherits("ShapeEditor") && open_ == Gesture::ShapeEditor) {
-            shapeClosing_ = true;
-            QTimer::singleShot(0, this, [this] {
-                if (shapeClosing_)
-                    Close();
-                shapeClosing_ = false;
-            });
-        }
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void EditMenu::Commit()
-{
-    committing_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (committing_)
-            EndTyping();
-    });
-}
-
-void EditMenu::EndTyping()
-{
-    if (open_ == Gesture::Typing)
-        Close();
-    typingIn_ = nullptr;
-    committing_ = false;
 }
 
 void EditMenu::Refresh()
 {
-    const bool blocked = Blocked();
+    const bool held = editor_.Held();
     undo_->setText(CanUndo(history_) ? Q("&Undo " + UndoStep(history_).Name) : QStringLiteral("&Undo"));
     redo_->setText(CanRedo(history_) ? Q("&Redo " + RedoStep(history_).Name) : QStringLiteral("&Redo"));
-    undo_->setEnabled(CanUndo(history_) && !blocked);
-    redo_->setEnabled(CanRedo(history_) && !blocked);
-    randomise_->setEnabled(!blocked);
-    mutate_->setEnabled(!blocked);
-}
-
-void EditMenu::Restore(const InstrumentState& s, const std::string& note, const std::string& name)
-{
-    const QStringList parts = Q(note).split(QChar('\n'));
-    std::array<QString, 2> captions = {editor_.Caption(1), editor_.Caption(2)};
-    if (parts.size() >= 3) {
-        captions = {parts[0], parts[1]};
-        titleNote_ = parts[2];
-    }
-    Close();
-    // Every window that follows the instrument hears of it (the settings
-    // window, the sample view); the history does not record it from there.
-    restoring_ = true;
-    editor_.Replace(s, name, &captions);
-    restoring_ = false;
-    ShowTitle();
-    note_ = Note();
-    Refresh();
+    undo_->setEnabled(CanUndo(history_) && !held);
+    redo_->setEnabled(CanRedo(history_) && !held);
+    randomise_->setEnabled(!held);
+    mutate_->setEnabled(!held);
 }
 
 void EditMenu::UndoClick() { Travel(false); }
@@ -277,7 +106,7 @@ void EditMenu::RedoClick() { Travel(true); }
 void EditMenu::Travel(bool forward)
 {
     editor_.Flush();
-    if (Blocked() || !(forward ? CanRedo(history_) : CanUndo(history_)))
+    if (editor_.Held() || !(forward ? CanRedo(history_) : CanUndo(history_)))
         return;
     InstrumentState s = editor_.Told();
     const std::string note = forward ? RedoStep(history_).AfterNote : UndoStep(history_).BeforeNote;
@@ -285,26 +114,31 @@ void EditMenu::Travel(bool forward)
         Redo(history_, s);
     else
         Undo(history_, s);
-    Restore(s, note, {});
+    const QStringList parts = Q(note).split(QChar('\n'));
+    std::array<QString, 2> captions = {editor_.Caption(1), editor_.Caption(2)};
+    if (parts.size() >= 3) {
+        captions = {parts[0], parts[1]};
+        titleNote_ = parts[2];
+    }
+    gesture_ = 0;
+    // Every window that follows the instrument hears of it (the settings
+    // window, the sample view); the history does not record it again.
+    restoring_ = true;
+    editor_.Replace(s, {}, &captions);
+    restoring_ = false;
+    ShowTitle();
+    note_ = Note();
+    Refresh();
 }
 
 void EditMenu::Replace(const InstrumentState& s, const std::string& name, const QString& titleNote)
 {
-    if (Blocked())
+    if (editor_.Held())
         return;
-    editor_.Flush(); // what was not yet seen is a step of its own
-    auto caption = [this, &s](int osc) {
-        const char* c = LabelCaption(osc == 1 ? s.Instrument.Osc1Kind : s.Instrument.Osc2Kind);
-        return c ? QString::fromLatin1(c) : editor_.Caption(osc);
-    };
-    const std::string note =
-        (caption(1) + QChar('\n') + caption(2) + QChar('\n') + titleNote).toStdString();
-    const InstrumentState before = editor_.Told();
-    const std::string beforeNote = note_;
-    Restore(s, note, name);
-    RecordStep(history_, before, s, name, beforeNote, note);
-    Close();
-    Refresh();
+    editor_.Flush(); // what was not yet told is a step of its own
+    nextTitleNote_ = titleNote;
+    editor_.Replace(s, name);
+    nextTitleNote_.clear();
 }
 
 void EditMenu::Randomise(std::uint64_t seed)
@@ -315,7 +149,7 @@ void EditMenu::Randomise(std::uint64_t seed)
 
 void EditMenu::Mutate(std::uint64_t seed)
 {
-    if (Blocked())
+    if (editor_.Held())
         return;
     HourGlass hourGlass;
     // The seed still tells where the sound came from.

@@ -100,10 +100,57 @@ void InstrumentEditor::SetCaption(int osc, const QString& caption)
 
 void InstrumentEditor::SetRecord(const TInstrumentRec& rec) { state_.Instrument = rec; }
 
+void InstrumentEditor::BeginGesture(const QObject* source)
+{
+    if (held_ || (source == gestureSource_ && !ending_))
+        return;
+    gestureSource_ = source;
+    gesture_ = ++gestures_;
+    ending_ = false;
+}
+
+void InstrumentEditor::BeginHeldGesture(const QObject* source, const std::string& stepName)
+{
+    if (held_ && gestureSource_ == source) {
+        heldName_ = stepName; // the same dialog, now for another oscillator
+        return;
+    }
+    gestureSource_ = source;
+    gesture_ = ++gestures_;
+    ending_ = false;
+    held_ = true;
+    heldName_ = stepName;
+    emit HeldChanged();
+}
+
+void InstrumentEditor::EndGesture(const QObject* source)
+{
+    if (source != gestureSource_)
+        return;
+    if (::detail::GuardDepth::depth > 0)
+        ending_ = true;
+    else
+        CloseGesture();
+}
+
+void InstrumentEditor::CloseGesture()
+{
+    const bool wasHeld = std::exchange(held_, false);
+    gestureSource_ = nullptr;
+    gesture_ = 0;
+    ending_ = false;
+    heldName_.clear();
+    if (wasHeld)
+        emit HeldChanged();
+}
+
 void InstrumentEditor::Replace(const InstrumentState& state, const std::string& stepName,
                                const std::array<QString, 2>* captions)
 {
+    if (held_)
+        return;
     Flush(); // what was not yet told is a step of its own
+    CloseGesture();
     const InstrumentState before = state_;
     state_ = state;
     for (int osc = 1; osc <= 2; ++osc)
@@ -133,10 +180,14 @@ void InstrumentEditor::Flush()
     if (replacing_)
         return;
     std::string name = std::exchange(stepName_, std::string());
-    if (SameState(state_, told_))
-        return;
-    const InstrumentState before = std::exchange(told_, state_);
-    if (name.empty())
-        name = ChangeName(before, told_);
-    emit Changed(before, told_, name);
+    if (held_)
+        name = heldName_;
+    if (!SameState(state_, told_)) {
+        const InstrumentState before = std::exchange(told_, state_);
+        if (name.empty())
+            name = ChangeName(before, told_);
+        emit Changed(before, told_, name);
+    }
+    if (ending_)
+        CloseGesture();
 }

@@ -62,6 +62,20 @@ public:
     // the controls it moved).
     void NameStep(const std::string& stepName) { stepName_ = stepName; }
 
+    // A gesture of the user's — a slider held down, typing into a box, a
+    // dialog that edits a copy — makes one step of all it changes, from its
+    // beginning to its end. A new one from another source ends the open one,
+    // but not a held one, which also keeps the whole state from being
+    // replaced meanwhile and names its step itself.
+    void BeginGesture(const QObject* source);
+    void BeginHeldGesture(const QObject* source, const std::string& stepName);
+    // Ends the source's gesture once the action under way is complete (at
+    // once outside of any).
+    void EndGesture(const QObject* source);
+    // The open gesture's number, new for each gesture; 0 for none.
+    std::uint64_t Gesture() const { return gesture_; }
+    bool Held() const { return held_; }
+
     // Tells of what changed since the last notice, now.
     void Flush();
 
@@ -69,6 +83,7 @@ signals:
     void Changed(const tph::InstrumentState& before, const tph::InstrumentState& after, const std::string& step);
     void Replaced();
     void CaptionsChanged();
+    void HeldChanged();
 
 private:
     std::uint8_t* Field(tph::ControlId control);
@@ -78,5 +93,13 @@ private:
     std::array<QString, 2> captions_;
     std::string stepName_;
     bool replacing_ = false;
+    void CloseGesture();
+
+    const QObject* gestureSource_ = nullptr;
+    std::uint64_t gesture_ = 0;
+    std::uint64_t gestures_ = 0;
+    bool held_ = false;
+    bool ending_ = false; // at the end of the action under way
+    std::string heldName_;
     std::function<void()> previousHook_;
 };

@@ -3,6 +3,7 @@
 #include "edit/control_binding.h"
 #include "edit/control_table.h"
 #include "dialogs/error_box.h"
+#include "edit/gestures.h"
 #include "edit/keyboard_reach.h"
 #include "core/number_text.h"
 #include "dsp/real48.h"
@@ -43,6 +44,8 @@ InstrumentSettingsWindow::InstrumentSettingsWindow(Program& prog, QWidget* paren
     on(ui_->BGUS2, &QPushButton::clicked, &InstrumentSettingsWindow::BGUS2Click);
     on(ui_->BGUS3, &QPushButton::clicked, &InstrumentSettingsWindow::BGUS3Click);
     on(ui_->Done, &QPushButton::clicked, &InstrumentSettingsWindow::DoneClick);
+    WatchSliderGestures(ui_->ISLenSB, prog_.Editor);
+    WatchTypingGestures(ui_->InstrName, prog_.Editor, false);
 
     Guarded([this] { FormCreate(); });
 }

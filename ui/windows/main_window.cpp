@@ -14,6 +14,7 @@
 #include "dialogs/file_error.h"
 #include "windows/instrument_settings_window.h"
 #include "files/instrument_file.h"
+#include "edit/gestures.h"
 #include "edit/keyboard_reach.h"
 #include "desktop/last_session.h"
 #include "desktop/preview_folders.h"
@@ -100,9 +101,10 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     connect(&editor_, &InstrumentEditor::Replaced, this, &MainWindow::ShowReplaced);
     Guarded([this] { FormCreate(); });
     current_->Forget(false); // the fresh instrument needs no saving
-    editMenu_ = new EditMenu(*this);
+    editMenu_ = new EditMenu(editor_, ui_->MainMenu1, ui_->Oscillator1->menuAction());
     connect(editMenu_, &EditMenu::TitleNoteChanged, current_, &CurrentFile::SetNote);
-    new LastSession(*this);
+    auto* session = new LastSession(editor_, ui_->File1, ui_->SaveAction);
+    connect(this, &MainWindow::Closed, session, &LastSession::Save);
     // Whatever changed the instrument, the sample settings show it.
     connect(&editor_, &InstrumentEditor::Changed, this, &MainWindow::RefreshSampleSettings);
     new ViewMenu(*this);
@@ -163,16 +165,6 @@ void MainWindow::ApplyDesignFonts()
 
 void MainWindow::Connect()
 {
-    auto bar = [this](QScrollBar* b, void (MainWindow::*h)()) {
-        connect(b, &QScrollBar::valueChanged, this, [this, h] { Guarded([this, h] { (this->*h)(); }); });
-    };
-    auto check = [this](QCheckBox* b, void (MainWindow::*h)()) {
-        connect(b, &QCheckBox::toggled, this, [this, h] { Guarded([this, h] { (this->*h)(); }); });
-    };
-    auto edit = [this](QLineEdit* e, void (MainWindow::*h)()) {
-        connect(e, &QLineEdit::textChanged, this,
-                [this, e, h] { TypedBox::Changed(e, [this, h] { Guarded([this, h] { (this->*h)(); }); }); });
-    };
     auto click = [this](auto* sender, auto signal, void (MainWindow::*h)()) {
         connect(sender, signal, this, [this, h] { Guarded([this, h] { (this->*h)(); }); });
     };
@@ -180,31 +172,7 @@ void MainWindow::Connect()
     auto button = [&](QPushButton* b, void (MainWindow::*h)()) { click(b, &QPushButton::clicked, h); };
 
     Ui::MainWindow& u = *ui_;
-    bar(u.Osc1FreqSB, &MainWindow::Osc1FreqSBChange);
-    bar(u.Osc2FreqSB, &MainWindow::Osc2FreqSBChange);
-    bar(u.O1AmplSB, &MainWindow::O1AmplSBChange);
-    bar(u.O2AmplSB, &MainWindow::O2AmplSBChange);
-    bar(u.O1AttackSB, &MainWindow::O1AttackSBChange);
-    bar(u.O1DecaySB, &MainWindow::O1DecaySBChange);
-    bar(u.O2AttackSB, &MainWindow::O2AttackSBChange);
-    bar(u.O2DecaySB, &MainWindow::O2DecaySBChange);
-    bar(u.SmoPower, &MainWindow::SmoPowerChange);
-    bar(u.PPPowSB, &MainWindow::PPPowSBChange);
-    bar(u.PinchThresholdSlider, &MainWindow::PinchThresholdSliderChange);
-    bar(u.SliRatio, &MainWindow::SliRatioChange);
-    bar(u.OverDriveSB, &MainWindow::OverDriveSBChange);
-    bar(u.AttenuateSB, &MainWindow::AttenuateSBChange);
-    check(u.O1EnvCBox, &MainWindow::O1EnvCBoxClick);
-    check(u.O2EnvCBox, &MainWindow::O2EnvCBoxClick);
-    check(u.SmoCBox, &MainWindow::SmoCBoxClick);
-    check(u.PPCBox, &MainWindow::PPCBoxClick);
-    check(u.SlideEnabledBox, &MainWindow::SlideEnabledBoxClick);
-    check(u.SliMode, &MainWindow::SliModeClick);
-    check(u.AAutoSync, &MainWindow::AAutoSyncClick);
-    edit(u.Osc1EBFreq, &MainWindow::Osc1EBFreqChange);
-    edit(u.Osc2EBFreq, &MainWindow::Osc2EBFreqChange);
-    edit(u.IntMul, &MainWindow::IntMulChange);
-    edit(u.DivFact, &MainWindow::DivFactChange);
+    Bind();
 
     item(u.ResetSynth1, &MainWindow::ResetSynth1Click);
     item(u.OpenInstrumentAction, &MainWindow::OpenInstrumentClick);
@@ -214,32 +182,30 @@ void MainWindow::Connect()
     item(u.ExportOptions1, &MainWindow::ExportOptions1Click);
     item(u.InstrumentSampleSettings1, &MainWindow::InstrumentSampleSettings1Click);
     item(u.Exit1, &MainWindow::Exit1Click);
-    item(u.Sine1, &MainWindow::Sine1Click);
-    item(u.Square1, &MainWindow::Square1Click);
-    item(u.SawTooth1, &MainWindow::SawTooth1Click);
-    item(u.Triangular1, &MainWindow::Triangular1Click);
-    item(u.ExponentialTooth1, &MainWindow::ExponentialTooth1Click);
-    item(u.LogarithmicTooth1, &MainWindow::LogarithmicTooth1Click);
-    item(u.SquareDutyCycle1, &MainWindow::SquareDutyCycle1Click);
-    item(u.Pulse1, &MainWindow::Pulse1Click);
-    item(u.ParabolicTooth1, &MainWindow::ParabolicTooth1Click);
-    item(u.Circular1, &MainWindow::Circular1Click);
-    item(u.RampTooth1, &MainWindow::RampTooth1Click);
-    item(u.None1, &MainWindow::None1Click);
+    // Each waveform's item in the two oscillators' menus.
+    const struct {
+        std::uint8_t kind;
+        QAction* item[2];
+    } waves[] = {
+        {wkSine, {u.Sine1, u.Sine2}},
+        {wkSquare, {u.Square1, u.Square2}},
+        {wkSawTooth, {u.SawTooth1, u.SawTooth2}},
+        {wkTriangular, {u.Triangular1, u.Triangular2}},
+        {wkExponentialTooth, {u.ExponentialTooth1, u.ExponentialTooth2}},
+        {wkLogarithmicTooth, {u.LogarithmicTooth1, u.LogarithmicTooth2}},
+        {wkSquareDutyCycle, {u.SquareDutyCycle1, u.SquareDutyCycle2}},
+        {wkPulse, {u.Pulse1, u.Pulse2}},
+        {wkParabolicTooth, {u.ParabolicTooth1, u.ParabolicTooth2}},
+        {wkCircular, {u.Circular1, u.Circular2}},
+        {wkRampTooth, {u.RampTooth1, u.RampTooth2}},
+        {wkNone, {u.None1, u.None2}},
+    };
+    for (const auto& w : waves)
+        for (int osc = 1; osc <= 2; ++osc)
+            connect(w.item[osc - 1], &QAction::triggered, this,
+                    [this, osc, kind = w.kind] { Guarded([&] { ChooseWave(osc, kind); }); });
     item(u.Osc1CustomAction, &MainWindow::Osc1CustomClick);
     item(u.Osc1SaveWaveformAction, &MainWindow::Osc1SaveWaveformClick);
-    item(u.Sine2, &MainWindow::Sine2Click);
-    item(u.Square2, &MainWindow::Square2Click);
-    item(u.SawTooth2, &MainWindow::SawTooth2Click);
-    item(u.Triangular2, &MainWindow::Triangular2Click);
-    item(u.ExponentialTooth2, &MainWindow::ExponentialTooth2Click);
-    item(u.LogarithmicTooth2, &MainWindow::LogarithmicTooth2Click);
-    item(u.SquareDutyCycle2, &MainWindow::SquareDutyCycle2Click);
-    item(u.Pulse2, &MainWindow::Pulse2Click);
-    item(u.ParabolicTooth2, &MainWindow::ParabolicTooth2Click);
-    item(u.Circular2, &MainWindow::Circular2Click);
-    item(u.RampTooth2, &MainWindow::RampTooth2Click);
-    item(u.None2, &MainWindow::None2Click);
     item(u.Osc2CustomAction, &MainWindow::Osc2CustomClick);
     item(u.Osc2SaveWaveformAction, &MainWindow::Osc2SaveWaveformClick);
     item(u.AboutTessaphon1, &MainWindow::AboutTessaphon1Click);
@@ -351,41 +317,25 @@ void MainWindow::SetDefaultInstrument()
 {
     // The fields first; each control set below that moves runs its handler,
     // which derives the field again (only the ratio slider changes it).
-    Ui::MainWindow& u = *ui_;
     TInstrumentRec defaults = rec();
     SetDefaultFields(defaults);
     editor_.SetRecord(defaults);
-    SetText(u.Osc1EBFreq, "220.0");
-    SetText(u.Osc2EBFreq, "110.0");
-    SetPosition(u.Osc1FreqSB, 220);
-    SetPosition(u.Osc2FreqSB, 110);
-    SetPosition(u.O1AmplSB, 100);
-    SetText(u.O1AmpText, "Amp: 1.00x");
-    SetPosition(u.O2AmplSB, 100);
-    SetText(u.O2AmpText, "Amp: 1.00x");
-    SetChecked(u.O1EnvCBox, false);
-    SetPosition(u.O1AttackSB, 0);
-    SetText(u.O1AText, "0.000 sec");
-    SetPosition(u.O1DecaySB, 0);
-    SetText(u.O1DText, "0.000 sec");
-    SetChecked(u.O2EnvCBox, false);
-    SetPosition(u.O2AttackSB, 0);
-    SetText(u.O2AText, "0.000 sec");
-    SetPosition(u.O2DecaySB, 0);
-    SetText(u.O2DText, "0.000 sec");
-    SetChecked(u.SmoCBox, true);
-    SetPosition(u.SmoPower, 550);
-    SetChecked(u.PPCBox, false);
-    SetPosition(u.PPPowSB, 10);
-    SetPosition(u.PinchThresholdSlider, 10);
-    SetChecked(u.SlideEnabledBox, true);
-    SetPosition(u.SliRatio, 233);
-    SetChecked(u.SliMode, false);
-    SetPosition(u.OverDriveSB, 1);
-    SetPosition(u.AttenuateSB, 1);
-    SetChecked(u.AAutoSync, true);
-    SetText(u.IntMul, "2.2");
-    SetText(u.DivFact, "1.1");
+    for (const Binding& b : bindings_) {
+        const ControlEntry& c = Control(b.id);
+        if (b.check) {
+            SetChecked(b.check, *FieldBytes(c, defaults) != 0);
+        } else if (!b.bar) {
+            SetText(b.box, ValueText(c, ToExtended(*reinterpret_cast<const Real48*>(FieldBytes(c, defaults)))));
+        } else {
+            const int position = ClampedSliderPosition(c, defaults);
+            if (b.box)
+                SetText(b.box, PositionText(c, position));
+            SetPosition(b.bar, position);
+            // A slider already there runs no handler: its text comes from here.
+            if (b.label)
+                SetText(b.label, PositionText(c, position));
+        }
+    }
 }
 
 void MainWindow::ApplyInstrument()
@@ -408,8 +358,8 @@ void MainWindow::ApplyControls()
 {
     const TInstrumentRec c = rec();
     SetControlsFromRecord(this, c);
-    SetText(ui_->IntMul, FormatFixed(Ext(c.IntMul), 1));
-    SetText(ui_->DivFact, FormatFixed(Ext(c.DivFact), 1));
+    SetText(ui_->IntMul, ValueText(Control(ControlId::IntMul), Ext(c.IntMul)));
+    SetText(ui_->DivFact, ValueText(Control(ControlId::DivFact), Ext(c.DivFact)));
 }
 
 void MainWindow::ShowCaptions()
@@ -555,115 +505,101 @@ void MainWindow::ExportOptions1Click() { ExportOptions().Open(); }
 
 // ---------------------------------------------------------------- controls
 
-void MainWindow::Osc1FreqSBChange()
+void MainWindow::Bind()
 {
-    editor_.Set(ControlId::Osc1Freq, SliderValueOf(ui_->Osc1FreqSB));
-    SetText(ui_->Osc1EBFreq, FormatFixed(Ext(rec().Osc1Freq), 1));
-}
-
-void MainWindow::Osc2FreqSBChange()
-{
-    editor_.Set(ControlId::Osc2Freq, SliderValueOf(ui_->Osc2FreqSB));
-    SetText(ui_->Osc2EBFreq, FormatFixed(Ext(rec().Osc2Freq), 1));
-}
-
-void MainWindow::O1AmplSBChange()
-{
-    editor_.Set(ControlId::Osc1Ampl, SliderValueOf(ui_->O1AmplSB));
-    SetText(ui_->O1AmpText, "Amp: " + FormatFixed(Ext(rec().Osc1Ampl), 2) + "x");
-}
-
-void MainWindow::O2AmplSBChange()
-{
-    editor_.Set(ControlId::Osc2Ampl, SliderValueOf(ui_->O2AmplSB));
-    SetText(ui_->O2AmpText, "Amp: " + FormatFixed(Ext(rec().Osc2Ampl), 2) + "x");
-}
-
-namespace {
-// Attack and decay: seconds held as a 6-byte real, the field in milliseconds.
-void EnvelopeTime(InstrumentEditor& editor, QScrollBar* bar, ControlId field, QLabel* label)
-{
-    const long double t = SliderValueOf(bar);
-    editor.Set(field, t);
-    SetText(label, FormatFixed(t, 3) + " sec");
-}
-} // namespace
-
-void MainWindow::O1AttackSBChange() { EnvelopeTime(editor_, ui_->O1AttackSB, ControlId::Osc1Attack, ui_->O1AText); }
-void MainWindow::O1DecaySBChange() { EnvelopeTime(editor_, ui_->O1DecaySB, ControlId::Osc1Decay, ui_->O1DText); }
-void MainWindow::O2AttackSBChange() { EnvelopeTime(editor_, ui_->O2AttackSB, ControlId::Osc2Attack, ui_->O2AText); }
-void MainWindow::O2DecaySBChange() { EnvelopeTime(editor_, ui_->O2DecaySB, ControlId::Osc2Decay, ui_->O2DText); }
-
-void MainWindow::SmoPowerChange()
-{
-    editor_.Set(ControlId::SmoothPower, SliderValueOf(ui_->SmoPower));
-    SetText(ui_->SmText, FormatFixed(Ext(rec().SmoothPower), 3));
-}
-
-void MainWindow::PPPowSBChange() { editor_.Set(ControlId::PinchPower, SliderValueOf(ui_->PPPowSB)); }
-void MainWindow::PinchThresholdSliderChange() { editor_.Set(ControlId::PinchThreshold, SliderValueOf(ui_->PinchThresholdSlider)); }
-
-void MainWindow::SliRatioChange()
-{
-    editor_.Set(ControlId::SlideRatio, SliderValueOf(ui_->SliRatio));
-    SetText(ui_->SText, FormatFixed(Ext(rec().SlideRatio), 5));
-}
-
-void MainWindow::OverDriveSBChange()
-{
-    editor_.Set(ControlId::OverDrive, SliderValueOf(ui_->OverDriveSB));
-    SetText(ui_->OText, FormatFixed(Ext(rec().OverDrive), 2));
-}
-
-void MainWindow::AttenuateSBChange()
-{
-    editor_.Set(ControlId::Attenuate, SliderValueOf(ui_->AttenuateSB));
-    SetText(ui_->AText, FormatFixed(Ext(rec().Attenuate), 3));
-}
-
-void MainWindow::O1EnvCBoxClick() { editor_.Set(ControlId::Osc1EnvOn, ui_->O1EnvCBox->isChecked() ? 1 : 0); }
-void MainWindow::O2EnvCBoxClick() { editor_.Set(ControlId::Osc2EnvOn, ui_->O2EnvCBox->isChecked() ? 1 : 0); }
-void MainWindow::SmoCBoxClick() { editor_.Set(ControlId::SmoothOn, ui_->SmoCBox->isChecked() ? 1 : 0); }
-void MainWindow::PPCBoxClick() { editor_.Set(ControlId::PinchOn, ui_->PPCBox->isChecked() ? 1 : 0); }
-void MainWindow::SlideEnabledBoxClick() { editor_.Set(ControlId::SlideOn, ui_->SlideEnabledBox->isChecked() ? 1 : 0); }
-void MainWindow::SliModeClick() { editor_.Set(ControlId::SlideUpDown, ui_->SliMode->isChecked() ? 1 : 0); }
-void MainWindow::AAutoSyncClick() { editor_.Set(ControlId::AutoSync, ui_->AAutoSync->isChecked() ? 1 : 0); }
-
-void MainWindow::FreqRule(int osc)
-{
-    QLineEdit* box = FreqEB(osc);
-    const ControlId field = OfOscillator(ControlId::Osc1Freq, osc);
-    const std::optional<long double> number = ParseNumber(box->text().toStdString());
-    const long double v = number ? RoundReal48(*number) : 0.0L;
-    if (number && v > 0 && v < 32000) {
-        SetPosition(FreqSB(osc), Round(v));
-        editor_.Set(field, v);
-    } else {
-        SetText(box, "32000.0");
-        editor_.Set(field, 32000.0L);
-        SetPosition(FreqSB(osc), 32000);
+    using enum ControlId;
+    Ui::MainWindow& u = *ui_;
+    // In the table's order, which is the order the controls are set in.
+    bindings_ = {
+        {Osc1Freq, u.Osc1FreqSB, nullptr, u.Osc1EBFreq, nullptr},
+        {Osc2Freq, u.Osc2FreqSB, nullptr, u.Osc2EBFreq, nullptr},
+        {Osc1Ampl, u.O1AmplSB, nullptr, nullptr, u.O1AmpText},
+        {Osc2Ampl, u.O2AmplSB, nullptr, nullptr, u.O2AmpText},
+        {Osc1EnvOn, nullptr, u.O1EnvCBox, nullptr, nullptr},
+        {Osc1Attack, u.O1AttackSB, nullptr, nullptr, u.O1AText},
+        {Osc1Decay, u.O1DecaySB, nullptr, nullptr, u.O1DText},
+        {Osc2EnvOn, nullptr, u.O2EnvCBox, nullptr, nullptr},
+        {Osc2Attack, u.O2AttackSB, nullptr, nullptr, u.O2AText},
+        {Osc2Decay, u.O2DecaySB, nullptr, nullptr, u.O2DText},
+        {SmoothOn, nullptr, u.SmoCBox, nullptr, nullptr},
+        {SmoothPower, u.SmoPower, nullptr, nullptr, u.SmText},
+        {PinchOn, nullptr, u.PPCBox, nullptr, nullptr},
+        {PinchPower, u.PPPowSB, nullptr, nullptr, nullptr},
+        {PinchThreshold, u.PinchThresholdSlider, nullptr, nullptr, nullptr},
+        {SlideOn, nullptr, u.SlideEnabledBox, nullptr, nullptr},
+        {SlideRatio, u.SliRatio, nullptr, nullptr, u.SText},
+        {SlideUpDown, nullptr, u.SliMode, nullptr, nullptr},
+        {OverDrive, u.OverDriveSB, nullptr, nullptr, u.OText},
+        {Attenuate, u.AttenuateSB, nullptr, nullptr, u.AText},
+        {AutoSync, nullptr, u.AAutoSync, nullptr, nullptr},
+        {IntMul, nullptr, nullptr, u.IntMul, nullptr},
+        {DivFact, nullptr, nullptr, u.DivFact, nullptr},
+    };
+    for (const Binding& binding : bindings_) {
+        const Binding* b = &binding;
+        if (b->bar) {
+            connect(b->bar, &QScrollBar::valueChanged, this, [this, b] { Guarded([this, b] { SliderMoved(*b); }); });
+            WatchSliderGestures(b->bar, editor_);
+        }
+        if (b->check)
+            connect(b->check, &QCheckBox::toggled, this, [this, b] {
+                Guarded([this, b] { editor_.Set(b->id, b->check->isChecked() ? 1 : 0); });
+            });
+        if (b->box) {
+            WatchTypingGestures(b->box, editor_, true);
+            connect(b->box, &QLineEdit::textChanged, this, [this, b] {
+                TypedBox::Changed(b->box, [this, b] {
+                    Guarded([this, b] {
+                        if (b->bar)
+                            FreqRule(*b);
+                        else
+                            FactorRule(*b);
+                    });
+                });
+            });
+        }
     }
 }
 
-void MainWindow::Osc1EBFreqChange() { FreqRule(1); }
-void MainWindow::Osc2EBFreqChange() { FreqRule(2); }
-
-void MainWindow::FactorRule(QLineEdit* box, ControlId field)
+void MainWindow::SliderMoved(const Binding& b)
 {
-    const std::optional<long double> number = ParseNumber(box->text().toStdString());
+    const ControlEntry& c = Control(b.id);
+    const int position = b.bar->value();
+    editor_.Set(b.id, SliderValue(c, position));
+    if (b.box)
+        SetText(b.box, PositionText(c, position));
+    else if (b.label)
+        SetText(b.label, PositionText(c, position));
+}
+
+void MainWindow::FreqRule(const Binding& b)
+{
+    const ControlEntry& c = Control(b.id);
+    const std::optional<long double> number = ParseNumber(b.box->text().toStdString());
+    const long double v = number ? RoundReal48(*number) : 0.0L;
+    if (number && v > 0 && v < c.Maximum) {
+        SetPosition(b.bar, Round(v));
+        editor_.Set(b.id, v);
+    } else {
+        SetText(b.box, ValueText(c, c.Maximum));
+        editor_.Set(b.id, c.Maximum);
+        SetPosition(b.bar, c.Maximum);
+    }
+}
+
+void MainWindow::FactorRule(const Binding& b)
+{
+    const std::optional<long double> number = ParseNumber(b.box->text().toStdString());
     if (!number)
         return;
     const long double v = RoundReal48(*number);
     if (v == 0) {
-        SetText(box, "0.000001");
-        editor_.Set(field, 0.000001L);
+        SetText(b.box, "0.000001");
+        editor_.Set(b.id, 0.000001L);
     } else {
-        editor_.Set(field, v);
+        editor_.Set(b.id, v);
     }
 }
-
-void MainWindow::IntMulChange() { FactorRule(ui_->IntMul, ControlId::IntMul); }
-void MainWindow::DivFactChange() { FactorRule(ui_->DivFact, ControlId::DivFact); }
 
 // ---------------------------------------------------------------- waveforms
 
@@ -684,30 +620,6 @@ void MainWindow::ChooseWave(int osc, std::uint8_t kind)
     DrawWave(osc);
 }
 
-void MainWindow::Sine1Click() { ChooseWave(1, wkSine); }
-void MainWindow::Square1Click() { ChooseWave(1, wkSquare); }
-void MainWindow::SawTooth1Click() { ChooseWave(1, wkSawTooth); }
-void MainWindow::Triangular1Click() { ChooseWave(1, wkTriangular); }
-void MainWindow::ExponentialTooth1Click() { ChooseWave(1, wkExponentialTooth); }
-void MainWindow::LogarithmicTooth1Click() { ChooseWave(1, wkLogarithmicTooth); }
-void MainWindow::SquareDutyCycle1Click() { ChooseWave(1, wkSquareDutyCycle); }
-void MainWindow::Pulse1Click() { ChooseWave(1, wkPulse); }
-void MainWindow::ParabolicTooth1Click() { ChooseWave(1, wkParabolicTooth); }
-void MainWindow::Circular1Click() { ChooseWave(1, wkCircular); }
-void MainWindow::RampTooth1Click() { ChooseWave(1, wkRampTooth); }
-void MainWindow::None1Click() { ChooseWave(1, wkNone); }
-void MainWindow::Sine2Click() { ChooseWave(2, wkSine); }
-void MainWindow::Square2Click() { ChooseWave(2, wkSquare); }
-void MainWindow::SawTooth2Click() { ChooseWave(2, wkSawTooth); }
-void MainWindow::Triangular2Click() { ChooseWave(2, wkTriangular); }
-void MainWindow::ExponentialTooth2Click() { ChooseWave(2, wkExponentialTooth); }
-void MainWindow::LogarithmicTooth2Click() { ChooseWave(2, wkLogarithmicTooth); }
-void MainWindow::SquareDutyCycle2Click() { ChooseWave(2, wkSquareDutyCycle); }
-void MainWindow::Pulse2Click() { ChooseWave(2, wkPulse); }
-void MainWindow::ParabolicTooth2Click() { ChooseWave(2, wkParabolicTooth); }
-void MainWindow::Circular2Click() { ChooseWave(2, wkCircular); }
-void MainWindow::RampTooth2Click() { ChooseWave(2, wkRampTooth); }
-void MainWindow::None2Click() { ChooseWave(2, wkNone); }
 
 void MainWindow::ChooseCustom(int osc)
 {
@@ -871,6 +783,4 @@ void MainWindow::ContributorsClick() { ShowModeless(prog_.Contributors); }
 // ---------------------------------------------------------------- helpers
 
 QScrollBar* MainWindow::FreqSB(int osc) const { return osc == 1 ? ui_->Osc1FreqSB : ui_->Osc2FreqSB; }
-QLineEdit* MainWindow::FreqEB(int osc) const { return osc == 1 ? ui_->Osc1EBFreq : ui_->Osc2EBFreq; }
 QScrollBar* MainWindow::AmplSB(int osc) const { return osc == 1 ? ui_->O1AmplSB : ui_->O2AmplSB; }
-QLabel* MainWindow::TextInfo(int osc) const { return osc == 1 ? ui_->Osc1TextInfo : ui_->Osc2TextInfo; }

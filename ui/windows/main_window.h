@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Ui {
 class MainWindow;
@@ -83,60 +84,12 @@ public:
     // The Export Options dialog, made when first needed.
     ExportOptionsWindow& ExportOptions();
 
-    void Osc1FreqSBChange();
-    void Osc2FreqSBChange();
-    void O1AmplSBChange();
-    void O2AmplSBChange();
-    void O1AttackSBChange();
-    void O1DecaySBChange();
-    void O2AttackSBChange();
-    void O2DecaySBChange();
-    void SmoPowerChange();
-    void PPPowSBChange();
-    void PinchThresholdSliderChange();
-    void SliRatioChange();
-    void OverDriveSBChange();
-    void AttenuateSBChange();
-    void O1EnvCBoxClick();
-    void O2EnvCBoxClick();
-    void SmoCBoxClick();
-    void PPCBoxClick();
-    void SlideEnabledBoxClick();
-    void SliModeClick();
-    void AAutoSyncClick();
-    void Osc1EBFreqChange();
-    void Osc2EBFreqChange();
-    void IntMulChange();
-    void DivFactChange();
-
     // Waveforms.
     void DrawWave1();
     void DrawWave2();
-    void Sine1Click();
-    void Square1Click();
-    void SawTooth1Click();
-    void Triangular1Click();
-    void ExponentialTooth1Click();
-    void LogarithmicTooth1Click();
-    void SquareDutyCycle1Click();
-    void Pulse1Click();
-    void ParabolicTooth1Click();
-    void Circular1Click();
-    void RampTooth1Click();
-    void None1Click();
+    // A waveform from the oscillator's menu.
+    void ChooseWave(int osc, std::uint8_t kind);
     void Osc1CustomClick();
-    void Sine2Click();
-    void Square2Click();
-    void SawTooth2Click();
-    void Triangular2Click();
-    void ExponentialTooth2Click();
-    void LogarithmicTooth2Click();
-    void SquareDutyCycle2Click();
-    void Pulse2Click();
-    void ParabolicTooth2Click();
-    void Circular2Click();
-    void RampTooth2Click();
-    void None2Click();
     void Osc2CustomClick();
     // "Save &WaveForm...": the oscillator's current table as .TWF or 16-bit RAW.
     void Osc1SaveWaveformClick();
@@ -171,14 +124,25 @@ private:
     bool SaveBeforeClosing();
     // The save-sample dialog's filters, in the container table's order.
     static QStringList SampleFilters();
+    // A control of the record's, and what shows its value beside it.
+    struct Binding {
+        tph::ControlId id;
+        QScrollBar* bar;
+        QCheckBox* check;
+        QLineEdit* box; // typed into, and shows the slider's value
+        QLabel* label;
+    };
+
     void Connect();
+    // Connects every control of the record to the editor.
+    void Bind();
+    void SliderMoved(const Binding& b);
+    void FreqRule(const Binding& b);
+    void FactorRule(const Binding& b);
     void ApplyDesignFonts();
-    void ChooseWave(int osc, std::uint8_t kind);
     void ChooseCustom(int osc);
     void SaveWave(int osc);
     void CopyOscillator(int from, int to);
-    void FreqRule(int osc);
-    void FactorRule(QLineEdit* box, tph::ControlId field);
     void ShowCaptions();
     // The state replaced from elsewhere (undo, a kept session): the controls
     // and displays show it.
@@ -188,9 +152,7 @@ private:
     void RefreshSampleSettings();
 
     QScrollBar* FreqSB(int osc) const;
-    QLineEdit* FreqEB(int osc) const;
     QScrollBar* AmplSB(int osc) const;
-    QLabel* TextInfo(int osc) const;
 
     // The desktop's additions: the recent list, dropped files, the sample's
     // drag handle.
@@ -198,6 +160,7 @@ private:
 
     Program& prog_;
     InstrumentEditor& editor_;
+    std::vector<Binding> bindings_;
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<ExportOptionsWindow> exportOptions_;
     RecentFiles* recent_ = nullptr;

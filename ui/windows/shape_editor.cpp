@@ -40,7 +40,7 @@ ShapeEditor::ShapeEditor(Program& prog, QWidget* parent)
     on(ui_->CancelButton, &QPushButton::clicked, &ShapeEditor::CancelButtonClick);
 }
 
-ShapeEditor::~ShapeEditor() = default;
+ShapeEditor::~ShapeEditor() { prog_.Editor.EndGesture(this); }
 
 WaveBox* ShapeEditor::SettingPBox() const { return ui_->SettingPBox; }
 
@@ -60,6 +60,8 @@ void ShapeEditor::OpenFor(int osc)
     // again, to the active window), and OK must never write the previous
     // oscillator's copy. The activation's own refill repeats the same one.
     const bool wasShown = isVisible() && shown_;
+    if (wasShown)
+        HoldEditor();
     show(); // FormShow runs from showEvent only when the dialog was hidden
     raise();
     activateWindow();
@@ -73,6 +75,7 @@ void ShapeEditor::showEvent(QShowEvent* event)
     if (event->spontaneous() || shown_)
         return;
     shown_ = true;
+    HoldEditor();
     Guarded([this] { FormShow(); });
 }
 
@@ -88,8 +91,16 @@ void ShapeEditor::hideEvent(QHideEvent* event)
     // Whatever hides the dialog (OK, Cancel, the title bar's close box,
     // Escape) drops the working copy; being minimised does not.
     QDialog::hideEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         ReleaseWorkTable();
+        // What OK or Cancel still writes belongs to the step.
+        prog_.Editor.EndGesture(this);
+    }
+}
+
+void ShapeEditor::HoldEditor()
+{
+    prog_.Editor.BeginHeldGesture(this, editOsc_ == 2 ? "Oscillator 2 Shape" : "Oscillator 1 Shape");
 }
 
 void ShapeEditor::ReleaseWorkTable()

@@ -61,6 +61,9 @@ private:
     const tph::WaveTable& EditTable() const;
     void Refresh(); // refill, then draw
     void ReleaseWorkTable();
+    // From showing to hiding the dialog works on a copy: everything it
+    // changes is one step, and nothing replaces the whole state meanwhile.
+    void HoldEditor();
 
     Program& prog_;
     std::unique_ptr<Ui::ShapeEditor> ui_;
