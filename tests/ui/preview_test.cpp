@@ -26,7 +26,7 @@ using namespace soundtest;
 
 namespace {
 
-const std::string kBuiltEmptyWav = TPH_BINARY_DIR "/bin/EMPTY.WAV";
+const std::string kBuiltEmptyWav = TPH_EMPTY_WAV;
 
 class PreviewTest : public ::testing::Test {
 protected:

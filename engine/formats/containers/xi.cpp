@@ -9,6 +9,10 @@ namespace tph {
 
 namespace {
 
+// Fixed bytes of the file, not the program's version: they stay when the
+// version moves on, so that the same instrument gives the same file.
+constexpr const char* TrackerName = "Tessaphon 0.93beta  ";
+
 void PutPoints(XIHeader& h, std::size_t at, const std::uint16_t (&points)[24])
 {
     for (std::size_t i = 0; i < 24; ++i)
@@ -22,7 +26,7 @@ XIHeader XIHeaderFor(const TInstrumentRec& Instrument, std::uint32_t d, const Pr
     PutText(h, 0, "Extended Instrument: ");
     PutText(h, 21, "Tessaphon Instrument  ");
     h[43] = 0x1A;
-    PutText(h, 44, "Tessaphon 0.93beta  ");
+    PutText(h, 44, TrackerName);
     Put16(h, 64, 0x0102);
     // 66..161: every note plays sample 0.
     FillXIVolumeEnvelope(h);
