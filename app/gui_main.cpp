@@ -10,6 +10,7 @@
 #include "edit/program.h"
 #include "windows/shape_editor.h"
 #include "windows/main_window.h"
+#include "menus/view_menu.h"
 
 #include <QIcon>
 #include <QTimer>
@@ -71,6 +72,8 @@ int main(int argc, char** argv)
 
     QObject::connect(&form1, &MainWindow::Closed, app.get(), &QApplication::quit);
     form1.show();
+    // Once the main window has its place, which the view stands beside.
+    QTimer::singleShot(0, &form1, [&form1] { form1.Views()->RestoreOpenState(); });
     // Once the window is up, so that an error box has it to stand on.
     if (!settingsProblem.isEmpty())
         QTimer::singleShot(0, &form1, [settingsProblem] { ShowErrorBox(settingsProblem.toStdString()); });

@@ -157,8 +157,10 @@ TEST_F(SampleViewTest, ViewMenuComesBeforeTheOscillatorsAndOpensTheWindowBesideT
     EXPECT_FALSE(v->isModal());
     EXPECT_TRUE(v->isWindow());
     EXPECT_TRUE(form->isEnabled());
-    EXPECT_EQ(v->frameGeometry().topLeft(),
-              PlaceBeside(form->frameGeometry(), v->frameGeometry().size(), form->screen()->availableGeometry()));
+    // The designed size, where the rule puts it (the offscreen screen is too
+    // small to keep it off the main window: the rule itself is tested below).
+    EXPECT_EQ(v->frameGeometry(), PlaceBeside(form->frameGeometry(), v->frameGeometry().size(),
+                                              form->screen()->availableGeometry(), v->minimumSizeHint()));
 
     // Closing unchecks; the item shows it again.
     v->close();
@@ -178,24 +180,38 @@ TEST_F(SampleViewTest, ViewMenuComesBeforeTheOscillatorsAndOpensTheWindowBesideT
     EXPECT_TRUE(item->isChecked());
 }
 
-TEST(SampleViewPlace, BesideTheMainWindowWhereTheScreenHasRoom)
+TEST(SampleViewPlace, BesideTheMainWindowWhereTheScreenHasRoomAndNeverOverIt)
 {
     const QRect screen(0, 0, 1920, 1080);
-    const QSize size(720, 320);
+    const QSize size(720, 320), minimum(340, 200);
     struct Row {
         QRect main;
-        QPoint at;
+        QRect at;
     } rows[] = {
-        {QRect(100, 50, 600, 560), QPoint(708, 50)},   // right
-        {QRect(1100, 50, 600, 560), QPoint(372, 50)},  // left
-        {QRect(660, 50, 600, 560), QPoint(660, 618)},  // below
-        {QRect(660, 500, 600, 560), QPoint(1200, 500)}, // nowhere: at the right edge
+        {QRect(100, 50, 600, 560), QRect(708, 50, 720, 320)},   // right
+        {QRect(1100, 50, 600, 560), QRect(372, 50, 720, 320)},  // left
+        {QRect(660, 50, 600, 560), QRect(660, 618, 720, 320)},  // below
+        {QRect(660, 500, 600, 560), QRect(660, 172, 720, 320)}, // above
+        // No side takes it whole: narrower on the side with most room.
+        {QRect(600, 200, 720, 700), QRect(1328, 200, 592, 320)},
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(PlaceBeside(r.main, size, screen), r.at) << r.main.x() << "," << r.main.y();
-    // Never off a small screen.
-    const QPoint at = PlaceBeside(QRect(0, 0, 600, 560), size, QRect(0, 0, 800, 600));
-    EXPECT_TRUE(QRect(0, 0, 800, 600).contains(QRect(at, size)));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.main.x());
+        const QRect at = PlaceBeside(r.main, size, screen, minimum);
+        EXPECT_EQ(at, r.at);
+        EXPECT_FALSE(at.intersects(r.main));
+        EXPECT_TRUE(screen.contains(at));
+    }
+    // A 1600 x 900 screen with the main window in its middle.
+    const QRect laptop(0, 0, 1600, 900), main(504, 165, 600, 580);
+    const QRect at = PlaceBeside(main, size, laptop, minimum);
+    EXPECT_FALSE(at.intersects(main));
+    EXPECT_TRUE(laptop.contains(at));
+    EXPECT_GE(at.width(), minimum.width());
+    // Never off a screen too small for anything but going over the window.
+    const QRect tiny(0, 0, 800, 600);
+    const QRect over = PlaceBeside(QRect(0, 0, 700, 560), size, tiny, minimum);
+    EXPECT_TRUE(tiny.contains(over));
 }
 
 TEST_F(SampleViewTest, SizeAndPlaceAndPlayOnChangeAreRemembered)
@@ -215,6 +231,32 @@ TEST_F(SampleViewTest, SizeAndPlaceAndPlayOnChangeAreRemembered)
     EXPECT_EQ(v->geometry().size(), QSize(720, 360));
     EXPECT_EQ(v->geometry().topLeft(), QPoint(40, 150));
     EXPECT_TRUE(v->form()->PlayOnChange->isChecked());
+}
+
+TEST_F(SampleViewTest, TheViewsOpenStateAndTheMainWindowsPlaceComeBackAtTheNextStart)
+{
+    auto restart = [&] {
+        form.reset();
+        form = std::make_unique<MainWindow>(prog);
+        prog.Main = form.get();
+        u = form->form();
+        menu = form->Views();
+        form->Views()->RestoreOpenState();
+    };
+    form->show();
+    form->move(30, 40);
+    Open();
+    form->close(); // the program ends with the view open
+    restart();
+    ASSERT_NE(menu->View(), nullptr);
+    EXPECT_TRUE(menu->View()->isVisible());
+    EXPECT_TRUE(menu->SampleViewItem()->isChecked());
+    EXPECT_EQ(form->pos(), QPoint(30, 40));
+
+    menu->View()->close(); // closed by its user: not opened at the next start
+    restart();
+    EXPECT_EQ(menu->View(), nullptr);
+    EXPECT_FALSE(menu->SampleViewItem()->isChecked());
 }
 
 TEST_F(SampleViewTest, AStoredPlaceFarLargerThanTheScreenOpensWithinIt)

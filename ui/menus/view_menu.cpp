@@ -9,6 +9,14 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
+
+namespace {
+
+// Whether the Sample View was open when the program last ended.
+const QString kOpenKey = QStringLiteral("SampleView/open");
+
+} // namespace
 
 ViewMenu::ViewMenu(MainWindow& form) : QObject(&form), form_(form)
 {
@@ -19,7 +27,16 @@ ViewMenu::ViewMenu(MainWindow& form) : QObject(&form), form_(form)
     sampleView_->setObjectName(QStringLiteral("SampleView1"));
     sampleView_->setCheckable(true);
     u.MainMenu1->insertMenu(u.Oscillator1->menuAction(), menu_);
-    connect(sampleView_, &QAction::toggled, this, [this](bool on) { ShowSampleView(on); });
+    connect(sampleView_, &QAction::toggled, this, [this](bool on) {
+        QSettings().setValue(kOpenKey, on);
+        ShowSampleView(on);
+    });
+}
+
+void ViewMenu::RestoreOpenState()
+{
+    if (QSettings().value(kOpenKey, false).toBool())
+        sampleView_->setChecked(true);
 }
 
 void ViewMenu::ShowSampleView(bool on)

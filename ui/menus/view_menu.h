@@ -18,6 +18,8 @@ public:
     QAction* SampleViewItem() const { return sampleView_; }
     // The window, created when first shown.
     SampleView* View() const { return view_; }
+    // Opens the Sample View when it was open as the program last ended.
+    void RestoreOpenState();
 
 private:
     void ShowSampleView(bool on);

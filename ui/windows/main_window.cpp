@@ -22,6 +22,7 @@
 #include "dsp/real48.h"
 #include "desktop/current_file.h"
 #include "desktop/recent_files.h"
+#include "desktop/window_place.h"
 #include "render/renderer.h"
 #include "desktop/sample_drag.h"
 #include "formats/sample_writers.h"
@@ -35,6 +36,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSettings>
 #include <QShowEvent>
 
 #include <optional>
@@ -42,6 +44,10 @@
 using namespace tph;
 
 namespace {
+
+// Where the window was when it last closed.
+const QString kPlaceKey = QStringLiteral("MainWindow/geometry");
+
 
 long double Ext(Real48 r) { return ToExtended(r); }
 
@@ -96,6 +102,7 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     ConnectDesktop();
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+    RestoreBoundedGeometry(this, QSettings().value(kPlaceKey).toByteArray());
     ShowCaptions();
     connect(&editor_, &InstrumentEditor::CaptionsChanged, this, &MainWindow::ShowCaptions);
     connect(&editor_, &InstrumentEditor::Replaced, this, &MainWindow::ShowReplaced);
@@ -107,7 +114,7 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     connect(this, &MainWindow::Closed, session, &LastSession::Save);
     // Whatever changed the instrument, the sample settings show it.
     connect(&editor_, &InstrumentEditor::Changed, this, &MainWindow::RefreshSampleSettings);
-    new ViewMenu(*this);
+    viewMenu_ = new ViewMenu(*this);
 }
 
 MainWindow::~MainWindow() { RemoveTempFile(prog_.WorkDir); }
@@ -294,8 +301,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     QMainWindow::closeEvent(event);
-    if (event->isAccepted())
+    if (event->isAccepted()) {
+        QSettings().setValue(kPlaceKey, saveGeometry());
         emit Closed();
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

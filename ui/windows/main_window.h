@@ -26,6 +26,7 @@ class ExportOptionsWindow;
 class QLineEdit;
 class QScrollBar;
 class CurrentFile;
+class ViewMenu;
 class RecentFiles;
 class WaveBox;
 
@@ -38,6 +39,7 @@ class MainWindow : public QMainWindow {
 public:
     // The instrument file the window holds, and whether it is saved.
     const CurrentFile& Current() const { return *current_; }
+    ViewMenu* Views() const { return viewMenu_; }
     // Builds the window from its design and runs FormCreate.
     explicit MainWindow(Program& prog, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -165,6 +167,7 @@ private:
     std::unique_ptr<ExportOptionsWindow> exportOptions_;
     RecentFiles* recent_ = nullptr;
     CurrentFile* current_ = nullptr;
+    ViewMenu* viewMenu_ = nullptr;
     EditMenu* editMenu_ = nullptr;
     // The instrument file opened or saved last, and the sample and waveform
     // files written last: saving onto them again asks nothing.

@@ -30,20 +30,51 @@ const QString kPlayOnChangeKey = QStringLiteral("SampleView/playOnChange");
 
 } // namespace
 
-QPoint PlaceBeside(const QRect& main, const QSize& size, const QRect& screen)
+QRect PlaceBeside(const QRect& main, const QSize& size, const QRect& screen, const QSize& minimum)
 {
     const int gap = 8;
-    const QPoint tries[] = {
-        {main.right() + 1 + gap, main.top()},
-        {main.left() - gap - size.width(), main.top()},
-        {main.left(), main.bottom() + 1 + gap},
+    enum Side { Right, Left, Below, Above };
+    const QRect rooms[] = {
+        QRect(QPoint(main.right() + 1 + gap, screen.top()), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(main.left() - 1 - gap, screen.bottom())),
+        QRect(QPoint(screen.left(), main.bottom() + 1 + gap), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(screen.right(), main.top() - 1 - gap)),
     };
-    for (const QPoint& at : tries)
-        if (screen.contains(QRect(at, size)))
-            return at;
-    // No room anywhere: on the right, as far as the screen goes.
-    return {std::max(screen.left(), std::min(tries[0].x(), screen.right() + 1 - size.width())),
-            std::max(screen.top(), std::min(main.top(), screen.bottom() + 1 - size.height()))};
+    // In a room, as near the main window's edge and its top or left as it goes.
+    auto placed = [&](int side, const QSize& s) {
+        const QRect& room = rooms[side];
+        const int x = std::clamp(main.left(), room.left(), std::max(room.left(), room.right() + 1 - s.width()));
+        const int y = std::clamp(main.top(), room.top(), std::max(room.top(), room.bottom() + 1 - s.height()));
+        switch (side) {
+        case Right:
+            return QRect(QPoint(room.left(), y), s);
+        case Left:
+            return QRect(QPoint(room.right() + 1 - s.width(), y), s);
+        case Below:
+            return QRect(QPoint(x, room.top()), s);
+        default:
+            return QRect(QPoint(x, room.bottom() + 1 - s.height()), s);
+        }
+    };
+    for (int side = Right; side <= Above; ++side)
+        if (rooms[side].width() >= size.width() && rooms[side].height() >= size.height())
+            return placed(side, size);
+    int best = -1;
+    QSize bestSize;
+    for (int side = Right; side <= Above; ++side) {
+        const QSize s = size.boundedTo(rooms[side].size());
+        if (s.width() < std::max(1, minimum.width()) || s.height() < std::max(1, minimum.height()))
+            continue;
+        if (best < 0 || s.width() * s.height() > bestSize.width() * bestSize.height()) {
+            best = side;
+            bestSize = s;
+        }
+    }
+    if (best >= 0)
+        return placed(best, bestSize);
+    const QPoint at(std::max(screen.left(), std::min(rooms[Right].left(), screen.right() + 1 - size.width())),
+                    std::max(screen.top(), std::min(main.top(), screen.bottom() + 1 - size.height())));
+    return QRect(at, size);
 }
 
 SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
@@ -290,8 +321,14 @@ void SampleView::RestorePlace()
     if (!main)
         return;
     const QScreen* screen = main->screen();
-    move(PlaceBeside(main->frameGeometry(), frameGeometry().size(),
-                     screen ? screen->availableGeometry() : QRect(QPoint(0, 0), frameGeometry().size())));
+    // The frame is what must not overlap; the window's own size is less by
+    // the window manager's borders.
+    const QSize borders = frameGeometry().size() - size();
+    const QRect frame = PlaceBeside(main->frameGeometry(), frameGeometry().size(),
+                                    screen ? screen->availableGeometry() : QRect(QPoint(0, 0), frameGeometry().size()),
+                                    minimumSizeHint() + borders);
+    resize(frame.size() - borders);
+    move(frame.topLeft());
 }
 
 void SampleView::SavePlace() { Settings().setValue(kGeometryKey, saveGeometry()); }

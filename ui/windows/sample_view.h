@@ -20,9 +20,12 @@ class InstrumentEditor;
 class KeyboardPiano;
 class SampleCanvas;
 
-// Where a window of `size` goes beside the main window's frame: on its right,
-// else on its left, else below it, within the screen.
-QPoint PlaceBeside(const QRect& mainFrame, const QSize& size, const QRect& screen);
+// Where a window of `size` goes beside the main window's frame, never over
+// it: on its right, else on its left, else below, else above it, within the
+// screen; where it fits nowhere whole, made smaller (down to `minimum`) on the
+// side with the most room. Only a screen too small for even that puts it over
+// the main window, on the right as far as the screen goes.
+QRect PlaceBeside(const QRect& mainFrame, const QSize& size, const QRect& screen, const QSize& minimum = {});
 
 class SampleView : public QWidget {
     Q_OBJECT
