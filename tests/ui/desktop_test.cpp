@@ -304,6 +304,41 @@ TEST_F(Desktop, RecentEntryOpensLikeOpenAndClearListEmptiesItForGood)
     EXPECT_TRUE(QSettings().value(QStringLiteral("RecentInstruments")).toStringList().isEmpty());
 }
 
+TEST_F(Desktop, ANameThatIsNoTextIsKeptByItsBytesAndOldEntriesStillRead)
+{
+    const std::string latin1 = Path("caf\xE9.tph"); // not UTF-8
+    fs::copy_file(kPresets + "bell.tph", latin1);
+    OpenFile(latin1);
+    ASSERT_TRUE(errors.empty());
+    ASSERT_FALSE(RecentFiles::Names().isEmpty());
+    EXPECT_EQ(RecentFiles::Names().front().toStdString(), latin1);
+
+    // As written to the settings file and read back by a later run.
+    QSettings().sync();
+    const QString copy = QString::fromStdString(Path("copy.conf"));
+    ASSERT_TRUE(QFile::copy(QSettings().fileName(), copy));
+    const QVariantList stored = QSettings(copy, QSettings::IniFormat).value(QStringLiteral("RecentInstruments")).toList();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].toByteArray().toStdString(), latin1);
+
+    const std::vector<QAction*> entries = RecentEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0]->isEnabled());
+    u->ResetSynth1->trigger();
+    form->InstrumentOpen.FileName.clear();
+    entries[0]->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(errors.empty());
+    EXPECT_EQ(form->InstrumentOpen.FileName, latin1);
+
+    // A list stored as text by an earlier version.
+    const QString old = QString::fromStdString(kPresets + "pad.tph");
+    QSettings().setValue(QStringLiteral("RecentInstruments"), QStringList{old});
+    EXPECT_EQ(RecentFiles::Files(), QStringList{old});
+    ASSERT_EQ(RecentEntries().size(), 1u);
+    EXPECT_TRUE(RecentEntries()[0]->isEnabled());
+}
+
 TEST_F(Desktop, FileFromOutsideOpensAsOpenWouldAndSavesBackTheSameBytes)
 {
     const std::string bell = kPresets + "bell.tph";

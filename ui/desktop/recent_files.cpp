@@ -6,14 +6,39 @@
 #include <QMenu>
 #include <QSettings>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kKey = QStringLiteral("RecentInstruments");
 
-void Store(const QStringList& files)
+// A name that reads as text is stored as text, as always; one that does
+// not (not UTF-8) as its bytes, which text would lose.
+bool IsText(const QByteArray& name) { return QFile::encodeName(QFile::decodeName(name)) == name; }
+
+void Store(const QByteArrayList& files)
 {
+    QVariantList stored;
+    for (const QByteArray& f : files)
+        stored << (IsText(f) ? QVariant(QFile::decodeName(f)) : QVariant(f));
     QSettings settings;
-    settings.setValue(kKey, files);
+    settings.setValue(kKey, stored);
+}
+
+QByteArray Absolute(const std::string& name)
+{
+    const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
+    if (IsText(bytes))
+        return QFile::encodeName(QFileInfo(QFile::decodeName(bytes)).absoluteFilePath());
+    if (bytes.startsWith('/'))
+        return bytes;
+    return QFile::encodeName(QDir::currentPath()) + '/' + bytes;
+}
+
+bool IsFile(const QByteArray& name)
+{
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // "&1 ~/sounds/bell.tph" ... "1&0 ...": the home folder shortened, and any
@@ -42,19 +67,31 @@ RecentFiles::RecentFiles(QMenu* fileMenu, QAction* before, QObject* parent)
     Rebuild();
 }
 
-QStringList RecentFiles::Files()
+QByteArrayList RecentFiles::Names()
 {
-    QStringList files = QSettings().value(kKey).toStringList();
-    files.removeAll(QString());
+    QByteArrayList files;
+    for (const QVariant& v : QSettings().value(kKey).toList()) {
+        const QByteArray f = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QFile::encodeName(v.toString());
+        if (!f.isEmpty())
+            files << f;
+    }
     while (files.size() > kMaxFiles)
         files.removeLast();
     return files;
 }
 
+QStringList RecentFiles::Files()
+{
+    QStringList files;
+    for (const QByteArray& f : Names())
+        files << QFile::decodeName(f);
+    return files;
+}
+
 void RecentFiles::Add(const std::string& name)
 {
-    const QString file = QFileInfo(QFile::decodeName(name.c_str())).absoluteFilePath();
-    QStringList files = Files();
+    const QByteArray file = Absolute(name);
+    QByteArrayList files = Names();
     files.removeAll(file);
     files.prepend(file);
     while (files.size() > kMaxFiles)
@@ -76,17 +113,18 @@ void RecentFiles::Rebuild()
         menu_->removeAction(old);
         old->deleteLater();
     }
-    const QStringList files = Files();
+    const QByteArrayList files = Names();
     for (int i = 0; i < files.size(); ++i) {
-        const QString file = files[i];
-        QAction* entry = menu_->addAction(EntryText(i, file));
+        const QByteArray file = files[i];
+        const QString shown = QFile::decodeName(file);
+        QAction* entry = menu_->addAction(EntryText(i, shown));
         // A file that has gone is shown greyed, so the list keeps its order
         // and comes back whole when the file does.
-        const bool present = QFileInfo(file).isFile();
+        const bool present = IsFile(file);
         entry->setEnabled(present);
-        entry->setToolTip(present ? file : file + QStringLiteral(" (not found)"));
+        entry->setToolTip(present ? shown : shown + QStringLiteral(" (not found)"));
         entry->setStatusTip(entry->toolTip());
-        connect(entry, &QAction::triggered, this, [this, file] { emit Chosen(QFile::encodeName(file).toStdString()); });
+        connect(entry, &QAction::triggered, this, [this, file] { emit Chosen(file.toStdString()); });
     }
     if (!files.isEmpty())
         menu_->addSeparator();

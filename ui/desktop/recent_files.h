@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QByteArrayList>
 #include <QStringList>
 
 #include <string>
@@ -21,7 +22,8 @@ public:
 
     // A file that was just opened or saved goes to the top of the list.
     void Add(const std::string& name);
-    // The list as stored, newest first.
+    // The list as stored, newest first: the names' bytes, and as text.
+    static QByteArrayList Names();
     static QStringList Files();
 
     QMenu* Menu() const { return menu_; }
