@@ -274,12 +274,7 @@ SampleContainer ContainerFor(const Options& o, const std::string& output)
 {
     if (o.container)
         return *o.container;
-    auto dot = output.rfind('.');
-    auto slash = output.rfind('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        if (auto f = ContainerNamed(std::string_view(output).substr(dot + 1)))
-            return *f;
-    return SampleContainer::Wave;
+    return ContainerOfFileName(output).value_or(SampleContainer::Wave);
 }
 
 // Where a batch's renderings put their messages, so that they can be shown

@@ -882,7 +882,7 @@ TEST(FileDialogTest, ListsBothCasesAndReturnsTheChoice)
 
 // ------------------------------------------------------------- samples
 
-TEST_F(MainWindowTest, SaveAsSampleFormatFollowsTheFilter)
+TEST_F(MainWindowTest, SaveAsSampleFormatFollowsTheTypedExtensionElseTheFilter)
 {
     const std::int32_t count = RenderedSampleCount(prog.Editor.Instrument());
     const std::size_t data = 2u * static_cast<std::size_t>(count);
@@ -895,9 +895,29 @@ TEST_F(MainWindowTest, SaveAsSampleFormatFollowsTheFilter)
     EXPECT_EQ(std::string(xi.begin(), xi.begin() + 21), "Extended Instrument: ");
     EXPECT_EQ(form->RAWSave.FileName, Path("bass.XI"));
 
-    Answer(Path("bass.wav"), 1);
-    u->SaveSampleAction->trigger();
-    EXPECT_EQ(test::ReadBytes(Path("bass.wav")).size(), data); // headerless, whatever the name says
+    // A typed extension that names a container is that container, whatever
+    // the filter; any other extension leaves the filter's container.
+    struct Typed {
+        const char* name;
+        int filter;
+        std::size_t header;
+        const char* starts;
+    } typed[] = {
+        {"bass.wav", 1, 44, "RIFF"},
+        {"Loud.WAV", 2, 44, "RIFF"},
+        {"gui-decay.xi", 3, 338, "Extended Instrument: "},
+        {"take.Raw", 3, 0, ""},
+        {"notes.txt", 3, 44, "RIFF"},
+        {"notes.v2", 2, 338, "Extended Instrument: "},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.name);
+        Answer(Path(t.name), t.filter);
+        u->SaveSampleAction->trigger();
+        const Bytes b = test::ReadBytes(Path(t.name));
+        ASSERT_EQ(b.size(), t.header + data);
+        EXPECT_EQ(std::string(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::strlen(t.starts))), t.starts);
+    }
 
     Answer(Path("snd.old/bass"), 3);
     u->SaveSampleAction->trigger();

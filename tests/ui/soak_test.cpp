@@ -11,6 +11,7 @@
 #include "files/instrument_file.h"
 #include "dsp/real48.h"
 #include "render/renderer.h"
+#include "formats/containers/container_table.h"
 #include "formats/sample_writers.h"
 #include "sound_test_util.h"
 #include "files/twf_file.h"
@@ -589,8 +590,18 @@ protected:
         c.fileName = (files_ / name).string();
         const int n = static_cast<int>(r.filters.size());
         c.filterIndex = Chance(95) ? Uniform(1, std::max(1, n)) : Uniform(0, n + 1);
-        if (r.save)
-            saves_.push_back(Save{KindOf(r), c.filterIndex});
+        if (r.save) {
+            Save s{KindOf(r), c.filterIndex};
+            // A sample's typed extension names its container, whatever the filter.
+            if (s.kind == SaveKind::Sample)
+                if (const auto typed = ContainerOfFileName(name)) {
+                    const auto all = Containers();
+                    for (std::size_t k = 0; k < all.size(); ++k)
+                        if (all[k].Container == *typed)
+                            s.filterIndex = static_cast<int>(k) + 1;
+                }
+            saves_.push_back(s);
+        }
         return c;
     }
 

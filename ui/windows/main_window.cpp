@@ -480,7 +480,9 @@ void MainWindow::SaveSampleClick()
         const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= static_cast<int>(containers.size())
                               ? RAWSave.FilterIndex
                               : 1;
-        const ContainerFacts& container = containers[static_cast<std::size_t>(index - 1)];
+        // A typed extension that names a container wins over the filter.
+        const std::optional<SampleContainer> typed = ContainerOfFileName(RAWSave.FileName);
+        const ContainerFacts& container = typed ? FactsOf(*typed) : containers[static_cast<std::size_t>(index - 1)];
         if (RAWSave.FileName.find('.') == std::string::npos)
             RAWSave.FileName += DialogExtension(container);
         // The dialog's loop and tuning are for the files that hold them.

@@ -51,6 +51,15 @@ std::optional<SampleContainer> ContainerNamed(std::string_view name)
 
 const char* ContainerName(SampleContainer c) { return FactsOf(c).Name; }
 
+std::optional<SampleContainer> ContainerOfFileName(std::string_view path)
+{
+    const auto dot = path.rfind('.');
+    const auto slash = path.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return std::nullopt;
+    return ContainerNamed(path.substr(dot + 1));
+}
+
 const char* ContainerExtension(SampleContainer c) { return FactsOf(c).Extension; }
 
 std::string DialogFilter(const ContainerFacts& c)

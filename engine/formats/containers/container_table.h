@@ -28,6 +28,8 @@ const ContainerFacts& FactsOf(SampleContainer c);
 
 // "wav", "raw", "xi" in any case.
 std::optional<SampleContainer> ContainerNamed(std::string_view name);
+// The container a file name's extension names ("x.WAV", "dir.v2/y.xi"), if any.
+std::optional<SampleContainer> ContainerOfFileName(std::string_view path);
 const char* ContainerName(SampleContainer c);      // "wav"
 const char* ContainerExtension(SampleContainer c); // ".wav"
 
