@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -63,6 +64,13 @@ protected:
         } sink;
         RenderSample(r, sine_, sine_, delta, sink);
         return sink.b;
+    }
+    // A character device of the test's own, like /dev/null (1, 3) or
+    // /dev/full (1, 7); empty when this user may not make one.
+    std::string Device(const char* name, unsigned major, unsigned minor) const
+    {
+        const std::string path = Path(name);
+        return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(major, minor)) == 0 ? path : std::string();
     }
     std::size_t FilesInDir() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
@@ -230,9 +238,9 @@ TEST_F(SampleFiles, UnwritablePlacesRaiseInputOutputErrors)
     } catch (const InOutError& e) {
         EXPECT_STREQ(e.what(), "File not found");
     }
-    if (fs::exists("/dev/full")) {
+    if (const std::string full = Device("full", 1, 7); !full.empty()) {
         try {
-            WriteRawFile("/dev/full", r, sine_, sine_);
+            WriteRawFile(full, r, sine_, sine_);
             ADD_FAILURE();
         } catch (const InOutError& e) {
             EXPECT_STREQ(e.what(), "Disk full");
@@ -287,8 +295,11 @@ TEST_F(SampleFiles, PipesDevicesAndFoldersNeverHangAndNeverGetReplaced)
     EXPECT_EQ(received, Rendered(r, false));
     EXPECT_TRUE(fs::is_fifo(fifo));
 
-    WriteXIFile("/dev/null", r, sine_, sine_);
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    if (const std::string null = Device("null", 1, 3); !null.empty()) {
+        WriteXIFile(null, r, sine_, sine_);
+        EXPECT_TRUE(fs::is_character_file(null));
+        fs::remove(null);
+    }
     try {
         WriteWaveFile(Path("folder"), r, sine_, sine_);
         ADD_FAILURE() << "a folder was written";
