@@ -168,7 +168,7 @@ TEST_F(MainWindowTest, WindowIsFixedSizeWithTheDesignedClientAreaAndMenus)
     std::vector<std::string> file;
     for (QAction* a : u->File1->actions())
         file.push_back(a->isSeparator() ? "-" : a->text().toStdString());
-    EXPECT_EQ(file, (std::vector<std::string>{"&Reset Synth", "&Open Instrument...", "Open Rece&nt",
+    EXPECT_EQ(file, (std::vector<std::string>{"&Reset Synth", "&Presets", "&Open Instrument...", "Open Rece&nt",
                                               "Reopen &Last Session", "Sa&ve", "&Save Instrument...", "-",
                                               "Save &As Sample...", "&Export Options...", "-",
                                               "&Instrument/Sample Settings...", "-",

@@ -21,6 +21,7 @@
 #include "core/number_text.h"
 #include "dsp/real48.h"
 #include "desktop/current_file.h"
+#include "desktop/preset_menu.h"
 #include "desktop/recent_files.h"
 #include "desktop/window_place.h"
 #include "render/renderer.h"
@@ -239,11 +240,15 @@ void MainWindow::ConnectDesktop()
                 if (step == "Randomise")
                     current_->Forget(true);
             });
-    connect(recent_, &RecentFiles::Chosen, this,
-            [this](const std::string& name) {
-                editor_.NameStep("Open Instrument");
-                Guarded([&] { OpenInstrumentFile(name); });
-            });
+    auto open = [this](const std::string& name) {
+        editor_.NameStep("Open Instrument");
+        Guarded([&] { OpenInstrumentFile(name); });
+        // A preset is a starting point: Save asks for a name, never writes over it.
+        if (current_->Path() == name && PresetMenu::Holds(name))
+            current_->Forget(false);
+    };
+    connect(recent_, &RecentFiles::Chosen, this, open);
+    connect(new PresetMenu(ui_->File1, ui_->OpenInstrumentAction, this), &PresetMenu::Chosen, this, open);
     auto* drop = new FileDrop(this);
     connect(drop, &FileDrop::OpenRequested, this, [this](const std::string& name, const QString& note) {
         if (!note.isEmpty())
