@@ -45,6 +45,7 @@ void ViewMenu::ShowSampleView(bool on)
         return;
     }
     Window();
+    view_->PlaceOnce();
     view_->show();
     view_->raise();
     view_->activateWindow();
