@@ -463,12 +463,6 @@ std::vector<Job> RandomJobs(const Options& o, int threads)
     return jobs;
 }
 
-// The number of values without the wrap of a 32-bit count.
-std::int64_t ValueCount(const TInstrumentRec& rec)
-{
-    return static_cast<std::int64_t>(static_cast<std::uint32_t>(RenderedSampleCount(rec)));
-}
-
 // An option that one of the instruments cannot take is a usage error, found
 // here before anything is written.
 void CheckFormats(const Options& o, const std::vector<Job>& jobs)
@@ -481,7 +475,7 @@ void CheckFormats(const Options& o, const std::vector<Job>& jobs)
             rec.SampleLength = *o.length;
         std::int64_t count = 0;
         try {
-            count = ValueCount(rec);
+            count = RenderedValueCount(rec);
         } catch (const RuntimeError&) {
             continue; // the rendering reports it
         }

@@ -35,6 +35,11 @@ std::int32_t RenderedSampleCount(const TInstrumentRec& Instrument)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) + 1u);
 }
 
+std::int64_t RenderedValueCount(const TInstrumentRec& Instrument)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint32_t>(RenderedSampleCount(Instrument)));
+}
+
 void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
                   bool DeltaCoded, SampleSink& SampleFile, const RenderOptions& Options, SettledLoop* Settled)
 {

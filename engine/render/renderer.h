@@ -24,6 +24,9 @@ constexpr int ClampLow = -ClampHigh;
 // N = 2^31 - 1 the count wraps around to -2^31, as a 32-bit count does.
 // Raises "Invalid floating point operation" when N does not fit 32 bits.
 std::int32_t RenderedSampleCount(const TInstrumentRec& Instrument);
+// The same count without the wrap (2^31 for the wrapped -2^31), for the
+// checks and messages that speak of it.
+std::int64_t RenderedValueCount(const TInstrumentRec& Instrument);
 
 // Receives the rendered values in blocks of 32768 bytes, plus one shorter
 // block at the end.

@@ -206,6 +206,13 @@ TEST_F(ExportOptionsWindowTest, BadChoicesAreSaidAndNotTaken)
     d.LoopEnd->setValue(10000000);
     Ok(d);
     failsToSave("far", "past the end");
+    // 2^31 values, one more than a 32-bit count holds: the box counts them all.
+    const Real48 length = prog.Editor.Instrument().SampleLength;
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = ToReal48(48695.774308L); });
+    d.LoopEnd->setValue(2147483649);
+    Ok(d);
+    failsToSave("vast", "(2147483648 values)");
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.SampleLength = length; });
     // An auto loop of a sound that never settles.
     test::WithRecord(prog, [&](TInstrumentRec& r) { r.SlideOn = 1; });
     d.LoopBox->setCurrentIndex(1);

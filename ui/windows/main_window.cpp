@@ -462,7 +462,7 @@ void MainWindow::SaveSampleClick()
         // The dialog's loop and tuning are for the files that hold them.
         const ExportFormat format = HeldBy(container.Container, ExportOptions().Format());
         const Program& p = prog_;
-        if (std::string why = ExportFormatProblem(format, RenderedSampleCount(rec())); !why.empty())
+        if (std::string why = ExportFormatProblem(format, RenderedValueCount(rec())); !why.empty())
             throw RuntimeError("Export options: " + why);
         const std::string& name = RAWSave.FileName;
         if (MayReplace(this, name, sampleFile_, instrumentFile_)) {
