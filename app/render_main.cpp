@@ -9,11 +9,13 @@
 #include "edit/control_table.h"
 #include "edit/randomise.h"
 #include "export_arguments.h"
+#include "manifest.h"
 #include "files/instrument_file.h"
 #include "files/instrument_name.h"
 #include "files/out_file.h"
 #include "files/posix_file.h"
 #include "formats/export_format.h"
+#include "formats/sample_facts.h"
 #include "formats/sample_writers.h"
 #include "render/renderer.h"
 #include "render/task_pool.h"
@@ -77,6 +79,9 @@ const char* const HelpText =
     "                       Randomise makes from seed SEED+K-1 (every seed 0 to\n"
     "                       2^64-1)\n"
     "%s"
+    "  --manifest FILE      write FILE, one JSON line for each sample written\n"
+    "                       (see docs/manifest.schema.json): its name, seed, every\n"
+    "                       control's value, length, rate, bits, peak, pitch, loop\n"
     "  --force              render instrument files that are refused otherwise\n"
     "  --jobs N             threads to render with, 1 to 256 (default: the\n"
     "                       processors online); the samples are the same for\n"
@@ -112,6 +117,7 @@ struct Options {
     bool force = false;
     std::vector<std::string> files;
     std::optional<RandomRange> random;
+    std::optional<std::string> manifest;
     ExportOptions exportOptions;
 };
 
@@ -223,7 +229,7 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             hasValue = true;
         }
         if (name != "--format" && name != "--length" && name != "--output-dir" && name != "--random" &&
-            name != "--jobs" && !IsExportOption(name))
+            name != "--jobs" && name != "--manifest" && !IsExportOption(name))
             UsageError("unknown option '" + arg + "'");
         if (!hasValue) {
             if (i + 1 >= argc)
@@ -243,6 +249,10 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             o.random = ParseRandom(value);
         } else if (name == "--jobs") {
             o.jobs = ParseJobs(value);
+        } else if (name == "--manifest") {
+            if (value.empty())
+                UsageError("--manifest needs a file name");
+            o.manifest = value;
         } else {
             if (value.empty())
                 UsageError("--output-dir needs a folder name");
@@ -319,6 +329,7 @@ struct Job {
     std::optional<TInstrumentRec> instrument; // from a file, or the fresh program's
     std::optional<InstrumentState> made;      // --random: record and tables
     std::string saveAs;                       // --random: the instrument file beside the sample
+    std::optional<std::uint64_t> seed;        // --random: the one it was made from
 };
 
 const TInstrumentRec& InstrumentOf(const Job& j) { return j.made ? j.made->Instrument : *j.instrument; }
@@ -326,7 +337,8 @@ const TInstrumentRec& InstrumentOf(const Job& j) { return j.made ? j.made->Instr
 std::string OutputName(const std::string& output) { return output == "-" ? std::string("standard output") : output; }
 
 // Renders one job; every failure becomes a message, none leaves the thread.
-bool Render(const Options& o, const Job& job, const RenderOptions& render)
+// `entry`, when given, is filled for the manifest.
+bool Render(const Options& o, const Job& job, const RenderOptions& render, ManifestEntry* entry)
 {
     if (job.refused) {
         Report(job.source, *job.refused);
@@ -358,7 +370,18 @@ bool Render(const Options& o, const Job& job, const RenderOptions& render)
             rec.SampleLength = *o.length;
         const ExportFormat format = o.exportOptions.For(ContainerFor(o, job.output));
         try {
-            const WrittenSample written = WriteSampleFile(job.output, format, rec, t1, t2, render);
+            const WrittenSample written =
+                WriteSampleFile(job.output, format, rec, t1, t2, render, entry ? &entry->Facts : nullptr);
+            if (entry) {
+                entry->File = job.output;
+                if (!job.saveAs.empty())
+                    entry->Instrument = job.saveAs;
+                else if (!job.made && job.source != job.output)
+                    entry->Instrument = job.source;
+                entry->Seed = job.seed;
+                entry->Container = format.Container;
+                entry->Record = rec;
+            }
             const auto& loop = written.Loop;
             if (written.OneShot)
                 Say(std::string(Program) + ": " + job.output + ": " + OneShotNote + "\n");
@@ -459,6 +482,7 @@ std::vector<Job> RandomJobs(const Options& o, int threads)
             j.source = j.saveAs;
             j.output = (dir / (name + ContainerExtension(container))).string();
             j.made = s;
+            j.seed = r.seed + k;
         });
     return jobs;
 }
@@ -496,9 +520,11 @@ std::optional<std::string> MakeFolder(const std::string& dir)
 }
 
 // The folders a stop must clean: those the outputs' data goes to first.
-std::vector<std::string> TemporaryFolders(const std::vector<Job>& jobs)
+std::vector<std::string> TemporaryFolders(const Options& o, const std::vector<Job>& jobs)
 {
     std::set<std::string> folders;
+    if (o.manifest && *o.manifest != "-")
+        folders.insert(TemporaryFolderFor(*o.manifest));
     for (const Job& j : jobs) {
         if (j.output != "-")
             folders.insert(TemporaryFolderFor(j.output));
@@ -506,6 +532,25 @@ std::vector<std::string> TemporaryFolders(const std::vector<Job>& jobs)
             folders.insert(TemporaryFolderFor(j.saveAs));
     }
     return {folders.begin(), folders.end()};
+}
+
+// The manifest must not take the place of a sample or an instrument.
+void CheckManifest(const Options& o, const std::vector<Job>& jobs)
+{
+    if (!o.manifest)
+        return;
+    const std::string& m = *o.manifest;
+    for (const Job& j : jobs) {
+        if (j.output == m || j.saveAs == m)
+            UsageError("the manifest " + m + " would be one of the files written");
+        if (m != "-" && (SameFile(m, j.source) || (j.output != "-" && SameFile(m, j.output))))
+            UsageError("the manifest " + m + " is one of the files given");
+    }
+    // Found now, not after every sample is written.
+    const std::filesystem::path folder = std::filesystem::path(m).parent_path();
+    if (m != "-" && !folder.empty() && !std::filesystem::is_directory(folder) &&
+        !(o.outputDir && std::filesystem::path(*o.outputDir) == folder))
+        UsageError("the manifest's folder " + folder.string() + " does not exist");
 }
 
 int Run(const Options& o)
@@ -532,12 +577,13 @@ int Run(const Options& o)
         jobs.push_back(std::move(fresh));
     }
     CheckFormats(o, jobs);
+    CheckManifest(o, jobs);
     if (o.outputDir)
         if (auto why = MakeFolder(*o.outputDir)) {
             std::fprintf(stderr, "%s: %s: %s\n", Program, o.outputDir->c_str(), why->c_str());
             return 1;
         }
-    StopSignals::Watch(TemporaryFolders(jobs));
+    StopSignals::Watch(TemporaryFolders(o, jobs));
 
     // The files share the threads; each rendering gets its share of them.
     const int batch = static_cast<int>(std::clamp<std::size_t>(jobs.size(), 1, static_cast<std::size_t>(threads)));
@@ -545,21 +591,33 @@ int Run(const Options& o)
     struct Outcome {
         bool written = false;
         std::string messages;
+        ManifestEntry entry;
     };
     bool allWritten = true;
+    std::vector<ManifestEntry> written;
     RunInOrder(
         batch, jobs.size(),
         [&](std::size_t i) {
             Outcome r;
             Messages = &r.messages;
-            r.written = Render(o, jobs[i], each);
+            r.written = Render(o, jobs[i], each, o.manifest ? &r.entry : nullptr);
             Messages = nullptr;
             return r;
         },
         [&](std::size_t, const Outcome& r) {
             std::fputs(r.messages.c_str(), stderr);
             allWritten = r.written && allWritten;
+            if (r.written && o.manifest)
+                written.push_back(r.entry);
         });
+    if (o.manifest) {
+        try {
+            WriteManifest(*o.manifest, written);
+        } catch (const RuntimeError& e) {
+            Report(OutputName(*o.manifest), e.what());
+            return 1;
+        }
+    }
     return allWritten ? 0 : 1;
 }
 

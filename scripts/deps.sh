@@ -7,6 +7,8 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
   librsvg2-bin dpkg-dev file"
 # MIDI input: RtMidi gives the ALSA sequencer and JACK MIDI.
 BUILD_PACKAGES="$BUILD_PACKAGES librtmidi-dev"
+# tessaphon-render --manifest writes its JSON lines with nlohmann's library.
+BUILD_PACKAGES="$BUILD_PACKAGES nlohmann-json3-dev"
 TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt-dev pulseaudio pulseaudio-utils
   xvfb xauth clang imagemagick time
   desktop-file-utils appstream shared-mime-info"
@@ -15,6 +17,8 @@ TEST_PACKAGES="$TEST_PACKAGES xdotool"
 # The MIDI tests' own MIDI system: a JACK server on the dummy driver
 # (scripts/jack-test-server), no sound card needed.
 TEST_PACKAGES="$TEST_PACKAGES jackd2"
+# The manifest test validates every line against docs/manifest.schema.json.
+TEST_PACKAGES="$TEST_PACKAGES python3-jsonschema"
 
 install_missing() {
     local missing=()
