@@ -419,12 +419,25 @@ void MainWindow::OpenInstrumentFile(const std::string& name)
     // As if confirmed in the dialog, which then offers it again.
     InstrumentOpen.FileName = name;
     // Read into the record only when the whole image is there.
-    TInstrumentRec loaded = rec();
-    OnFile(name, [&] { LoadInstrument(name, loaded); });
-    editor_.SetRecord(loaded);
+    InstrumentImage image;
+    OnFile(name, [&] { image = ReadInstrumentFile(name); });
+    // A file the window cannot show changes nothing: instrument, controls,
+    // captions and the undo history stay as they were.
+    const InstrumentState before = editor_.State();
+    const std::array<QString, 2> captions{editor_.Caption(1), editor_.Caption(2)};
+    try {
+        OnFile(name, [&] {
+            editor_.SetRecord(image.Instrument);
+            ApplyInstrument();
+        });
+    } catch (const FileCommandError& e) {
+        editor_.Revert(before, captions);
+        if (const std::optional<std::string> bad = FirstBadField(image.Instrument, image.Size))
+            throw FileCommandError(e.what(), e.Informative() + "\nIt is not a Tessaphon instrument: " + *bad + ".");
+        throw;
+    }
     instrumentFile_ = OwnFileOf(name);
     recent_->Add(name);
-    ApplyInstrument();
     current_->Opened(name);
     DrawWave1();
     DrawWave2();
