@@ -197,14 +197,6 @@ def length(b, position):              # ISLenSB, 1..10000 (Instrument/Sample Set
     set_real(b, "SampleLength", ext(position * const("0.05")))
 
 
-def typed_frequency(b, osc, text):   # Osc1EBFreq / Osc2EBFreq: any value in (0, 32000)
-    set_real(b, f"Osc{osc}Freq", const(text))
-
-
-def factor(b, name, text):            # IntMul / DivFact edit boxes, any non-zero value
-    set_real(b, name, const(text))
-
-
 def autosync(b, on):                  # AAutoSync
     set_byte(b, "AutoSync", int(on))
 
@@ -297,13 +289,11 @@ def never_settling(seconds):
 # they settle into one repeating period.
 
 def osc(b, n, wave, freq, amp, attack_pos=None, decay_pos=0):
-    """One oscillator: `freq` a slider position, or a text typed into the box;
-    the envelope is on when an attack position is given."""
+    """One oscillator from its slider positions; the envelope is on when an
+    attack position is given. Only slider steps: opening the file in the
+    window moves no control off the value stored."""
     kind(b, n, wave)
-    if isinstance(freq, str):
-        typed_frequency(b, n, freq)
-    else:
-        frequency(b, n, freq)
+    frequency(b, n, freq)
     amplitude(b, n, amp)
     envelope(b, n, attack_pos is not None, attack_pos or 0, decay_pos)
 
@@ -323,9 +313,8 @@ def voice(name, seconds_pos, smooth=None, sync=True, slide=None):
 
 def sub_bass():
     b = voice("Sub Bass", 20, sync=False)
-    osc(b, 1, "sine", "5.5", 22)
-    osc(b, 2, "sine", 55, 100, attack_pos=2)
-    overdrive(b, 46)                                           # 1.45
+    osc(b, 1, "sine", 11, 22)
+    osc(b, 2, "sine", 55, 78, attack_pos=2)
     return b
 
 
@@ -339,7 +328,7 @@ def finger_bass():
 def sync_bass():
     b = voice("Sync Bass", 20, smooth=100)
     osc(b, 1, "sawtooth", 15, 40)
-    osc(b, 2, "sawtooth", "65.4", 70, attack_pos=2)
+    osc(b, 2, "sawtooth", 65, 70, attack_pos=2)
     return b
 
 
@@ -352,14 +341,15 @@ def saw_lead():
 
 def square_lead():
     b = voice("Square Lead", 20, smooth=300)
-    osc(b, 1, "triangular", "26.25", 50)
-    osc(b, 2, "square", 262, 50, attack_pos=5)
+    osc(b, 1, "triangular", 35, 50)
+    osc(b, 2, "square", 350, 50, attack_pos=5)
+    overdrive(b, 61)                                           # 1.60
     return b
 
 
 def distorted_lead():
     b = voice("Distorted Lead", 20, smooth=400)
-    osc(b, 1, "square", "39.2", 30)
+    osc(b, 1, "square", 98, 30)
     osc(b, 2, "sawtooth", 196, 80, attack_pos=5)
     overdrive(b, 201)
     attenuator(b, 301)
@@ -375,42 +365,43 @@ def warm_pad():
 
 def glass_pad():
     b = voice("Glass Pad", 60, sync=False)
-    osc(b, 1, "sine", "98.75", 50, attack_pos=1000)
-    osc(b, 2, "sine", 330, 56, attack_pos=600)
+    osc(b, 1, "sine", 105, 50, attack_pos=1000)
+    osc(b, 2, "sine", 350, 56, attack_pos=600)
     return b
 
 
 def dark_pad():
     b = voice("Dark Pad", 50, smooth=60)
-    osc(b, 1, "sawtooth", "26.2", 40)
-    osc(b, 2, "triangular", "65.4", 68, attack_pos=500)
+    osc(b, 1, "sawtooth", 26, 40)
+    osc(b, 2, "triangular", 65, 68, attack_pos=500)
     return b
 
 
 def drawbar_organ():
     b = voice("Drawbar Organ", 20, sync=False)
-    osc(b, 1, "sine", "39.25", 30)
-    osc(b, 2, "sine", 131, 64, attack_pos=3)
+    osc(b, 1, "sine", 49, 30)
+    osc(b, 2, "sine", 98, 64, attack_pos=3)
+    overdrive(b, 21)                                           # 1.20
     return b
 
 
 def reed_organ():
     b = voice("Reed Organ", 20, smooth=400)
-    osc(b, 1, "square", "44.1", 20)
+    osc(b, 1, "square", 44, 20)
     osc(b, 2, "triangular", 220, 80, attack_pos=10)
     return b
 
 
 def pipe_organ():
     b = voice("Pipe Organ", 30, sync=False)
-    osc(b, 1, "sine", "19.6", 33)
-    osc(b, 2, "sine", 98, 72, attack_pos=30)
+    osc(b, 1, "sine", 21, 33)
+    osc(b, 2, "sine", 105, 72, attack_pos=30)
     return b
 
 
 def harp():
     b = voice("Harp", 32, smooth=500, sync=False)
-    osc(b, 1, "sine", "39.2", 50, attack_pos=0, decay_pos=50)
+    osc(b, 1, "sine", 98, 50, attack_pos=0, decay_pos=50)
     osc(b, 2, "triangular", 196, 80, attack_pos=0, decay_pos=200)
     return b
 
@@ -431,7 +422,7 @@ def marimba():
 
 def tubular_bell():
     b = voice("Tubular Bell", 60, sync=False)
-    osc(b, 1, "sine", "102.9", 80, attack_pos=0, decay_pos=190)
+    osc(b, 1, "sine", 103, 80, attack_pos=0, decay_pos=190)
     osc(b, 2, "sine", 294, 50, attack_pos=1, decay_pos=375)
     return b
 
@@ -445,7 +436,7 @@ def glockenspiel():
 
 def tine_piano():
     b = voice("Tine Piano", 30, sync=False)
-    osc(b, 1, "sine", "110.25", 86, attack_pos=0, decay_pos=75)
+    osc(b, 1, "sine", 110, 86, attack_pos=0, decay_pos=75)
     osc(b, 2, "sine", 220, 58, attack_pos=2)
     return b
 
@@ -480,7 +471,7 @@ def laser():
 
 def drone():
     b = voice("Drone", 60, smooth=80)
-    osc(b, 1, "triangular", "8.25", 40)
+    osc(b, 1, "triangular", 8, 40)
     osc(b, 2, "sawtooth", 55, 60, attack_pos=750)
     return b
 

@@ -7,6 +7,7 @@ its sustained ones loop seamlessly.
     presets_test.py TESSAPHON-RENDER PRESETS-FOLDER
 """
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -94,6 +95,21 @@ class Presets(unittest.TestCase):
                 self.assertGreater(max(abs(x) for x in body), 8000)
                 inside = max(abs(b - a) for a, b in zip(body, body[1:]))
                 self.assertLessEqual(abs(v[start] - v[end]), inside)
+
+    def test_readme_examples_run(self):
+        """Every tessaphon-render example of the README works as written, on
+        the presets it names (the one piped into a player excepted)."""
+        with open(os.path.join(PRESETS, "..", "README.md")) as f:
+            examples = [line.split("#")[0].strip() for line in f
+                        if line.startswith("build/bin/tessaphon-render ")]
+        examples = [e for e in examples if "|" not in e]
+        self.assertGreaterEqual(len(examples), 5)
+        os.symlink(PRESETS, os.path.join(self.dir, "presets"))
+        for example in examples:
+            with self.subTest(example=example):
+                command = example.replace("build/bin/tessaphon-render", shlex.quote(RENDER), 1)
+                r = subprocess.run(["bash", "-c", command], cwd=self.dir, capture_output=True, text=True)
+                self.assertEqual(r.returncode, 0, r.stderr)
 
 
 def tph_files(folder):

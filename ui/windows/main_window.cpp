@@ -21,6 +21,7 @@
 #include "core/number_text.h"
 #include "dsp/real48.h"
 #include "desktop/current_file.h"
+#include "desktop/preset_menu.h"
 #include "desktop/recent_files.h"
 #include "desktop/window_place.h"
 #include "render/renderer.h"
@@ -239,11 +240,15 @@ void MainWindow::ConnectDesktop()
                 if (step == "Randomise")
                     current_->Forget(true);
             });
-    connect(recent_, &RecentFiles::Chosen, this,
-            [this](const std::string& name) {
-                editor_.NameStep("Open Instrument");
-                Guarded([&] { OpenInstrumentFile(name); });
-            });
+    auto open = [this](const std::string& name) {
+        editor_.NameStep("Open Instrument");
+        Guarded([&] { OpenInstrumentFile(name); });
+        // A preset is a starting point: Save asks for a name, never writes over it.
+        if (current_->Path() == name && PresetMenu::Holds(name))
+            current_->Forget(false);
+    };
+    connect(recent_, &RecentFiles::Chosen, this, open);
+    connect(new PresetMenu(ui_->File1, ui_->OpenInstrumentAction, this), &PresetMenu::Chosen, this, open);
     auto* drop = new FileDrop(this);
     connect(drop, &FileDrop::OpenRequested, this, [this](const std::string& name, const QString& note) {
         if (!note.isEmpty())
@@ -414,12 +419,25 @@ void MainWindow::OpenInstrumentFile(const std::string& name)
     // As if confirmed in the dialog, which then offers it again.
     InstrumentOpen.FileName = name;
     // Read into the record only when the whole image is there.
-    TInstrumentRec loaded = rec();
-    OnFile(name, [&] { LoadInstrument(name, loaded); });
-    editor_.SetRecord(loaded);
+    InstrumentImage image;
+    OnFile(name, [&] { image = ReadInstrumentFile(name); });
+    // A file the window cannot show changes nothing: instrument, controls,
+    // captions and the undo history stay as they were.
+    const InstrumentState before = editor_.State();
+    const std::array<QString, 2> captions{editor_.Caption(1), editor_.Caption(2)};
+    try {
+        OnFile(name, [&] {
+            editor_.SetRecord(image.Instrument);
+            ApplyInstrument();
+        });
+    } catch (const FileCommandError& e) {
+        editor_.Revert(before, captions);
+        if (const std::optional<std::string> bad = FirstBadField(image.Instrument, image.Size))
+            throw FileCommandError(e.what(), e.Informative() + "\nIt is not a Tessaphon instrument: " + *bad + ".");
+        throw;
+    }
     instrumentFile_ = OwnFileOf(name);
     recent_->Add(name);
-    ApplyInstrument();
     current_->Opened(name);
     DrawWave1();
     DrawWave2();
