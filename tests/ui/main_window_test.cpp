@@ -15,6 +15,7 @@
 #include "ui_main_window.h"
 #include "view/wave_box.h"
 #include "dsp/wave_kind.h"
+#include "edit/set_control.h"
 #include "window_fixture.h"
 
 #include <QApplication>
