@@ -32,7 +32,7 @@ std::uint32_t Take(const std::uint8_t*& p, int bytes)
 void Texts(std::string_view t)
 {
     if (auto loop = ParseLoop(t)) {
-        fuzz::Check(loop->Mode != LoopMode::Points || (loop->Start >= 0 && loop->Start < loop->End), "loop order");
+        fuzz::Check(loop->Mode != LoopMode::Points || (loop->Points.Start >= 0 && loop->Points.Start < loop->Points.End), "loop order");
         fuzz::Check(ParseLoop(LoopText(*loop)) == loop, "loop text reads back");
     }
     if (auto tune = ParseTune(t)) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -161,6 +162,16 @@ std::vector<const ControlEntry*> Sliders()
 
 } // namespace
 
+double LevelChange(const Loudness& before, const Loudness& after)
+{
+    // A sound that was clipped has no clean peak to keep.
+    if (before.ClippedShare > 0)
+        return 0;
+    if (after.ClippedShare > 0 || before.Peak <= 0 || after.Peak <= 0)
+        return HUGE_VAL;
+    return std::abs(20 * std::log10(static_cast<double>(after.Peak) / before.Peak));
+}
+
 bool Loudness::Useful() const { return Peak >= AudiblePeak && ClippedShare <= 0.2; }
 
 Loudness MeasureLoudness(const InstrumentState& s)
@@ -198,9 +209,11 @@ InstrumentState Mutate(const InstrumentState& s, std::uint64_t seed)
 {
     SplitMix64 g{seed};
     const std::vector<const ControlEntry*> sliders = Sliders();
-    const bool wasUseful = MeasureLoudness(s).Useful();
+    const Loudness before = MeasureLoudness(s);
+    const bool wasUseful = before.Useful();
     InstrumentState first;
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    double closest = HUGE_VAL;
+    for (int attempt = 0; attempt < 100; ++attempt) {
         InstrumentState m = s;
         const int changes = g.Between(2, 4);
         for (int i = 0; i < changes; ++i) {
@@ -225,8 +238,16 @@ InstrumentState Mutate(const InstrumentState& s, std::uint64_t seed)
         }
         if (attempt == 0)
             first = m;
-        if (!wasUseful || MeasureLoudness(m).Useful())
+        const Loudness after = MeasureLoudness(m);
+        if (wasUseful && !after.Useful())
+            continue;
+        const double off = LevelChange(before, after);
+        if (off <= 1.0)
             return m;
+        if (off < closest) {
+            closest = off;
+            first = m;
+        }
     }
     return first;
 }

@@ -32,8 +32,14 @@ Loudness MeasureLoudness(const InstrumentState& s);
 // step of its control, 0.5 to 3 s long, measured useful.
 InstrumentState RandomInstrument(std::uint64_t seed);
 
+// How far a change moved a clean sound's peak, in dB: 0 for a sound that
+// was clipped already, none (infinity) for one that clips now.
+double LevelChange(const Loudness& before, const Loudness& after);
+
 // Moves two to four of the sliders' values by 5-15 % of their useful range,
-// waveforms untouched; a useful instrument stays useful.
+// waveforms untouched; a useful instrument stays useful, and a clean one
+// keeps its peak within 1 dB where any of 100 tries does (else the
+// closest).
 InstrumentState Mutate(const InstrumentState& s, std::uint64_t seed);
 
 } // namespace tph

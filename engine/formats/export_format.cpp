@@ -53,7 +53,7 @@ std::optional<LoopRequest> ParseLoop(std::string_view text)
     const auto end = Digits(std::string_view(t).substr(colon + 1));
     if (!start || !end || *start >= *end)
         return std::nullopt;
-    return LoopRequest{LoopMode::Points, *start, *end};
+    return LoopRequest{LoopMode::Points, {*start, *end}};
 }
 
 std::optional<TuneRequest> ParseTune(std::string_view text)

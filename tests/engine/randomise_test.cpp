@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <memory>
 #include <set>
@@ -130,3 +132,26 @@ TEST(Randomise, MutateMovesAFewSlidersALittle)
 }
 
 } // namespace
+
+TEST(Randomise, MutateKeepsACleanSoundsPeakWithinOneDecibel)
+{
+    int clean = 0;
+    for (std::uint64_t seed = 0; seed < 40; ++seed) {
+        SCOPED_TRACE(seed);
+        auto s = std::make_unique<InstrumentState>(RandomInstrument(seed + 2000));
+        const Loudness before = MeasureLoudness(*s);
+        auto m = std::make_unique<InstrumentState>(Mutate(*s, seed));
+        const Loudness after = MeasureLoudness(*m);
+        if (before.ClippedShare > 0)
+            continue; // started clipped: nothing clean to keep
+        ++clean;
+        EXPECT_EQ(after.ClippedShare, 0.0);
+        EXPECT_LE(std::abs(20 * std::log10(static_cast<double>(after.Peak) / before.Peak)), 1.0)
+            << before.Peak << " -> " << after.Peak;
+    }
+    EXPECT_GE(clean, 10);
+    // The measure itself: a sound that was clipped keeps nothing.
+    EXPECT_NEAR(LevelChange({20000, 0.0}, {22000, 0.0}), 0.8279, 1e-4);
+    EXPECT_EQ(LevelChange({32766, 0.01}, {1000, 0.0}), 0.0);
+    EXPECT_EQ(LevelChange({20000, 0.0}, {32766, 0.02}), HUGE_VAL);
+}

@@ -2,6 +2,7 @@
 // title, File > Save in place, and the question before unsaved changes go.
 #include "desktop/current_file.h"
 #include "desktop/last_session.h"
+#include "desktop/recent_files.h"
 #include "files/instrument_file.h"
 #include "menus/edit_menu.h"
 #include "window_fixture.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 using namespace tph;
@@ -145,4 +147,52 @@ TEST_F(CurrentFileTest, ClosingWithUnsavedChangesAsksSaveDiscardOrCancel)
         EXPECT_EQ(QFileInfo::exists(LastSession::FilePath()), c.closes);
     }
     EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+// A file the window cannot show (junk, as a user may pick by mistake) leaves
+// the instrument, the controls, the title, the undo history and the recent
+// list as they were, and the box says it is no instrument of the program's.
+TEST_F(CurrentFileTest, AnOpenThatFailsChangesNothingAndSaysTheFileIsNoInstrument)
+{
+    OpenBell();
+    Edit();
+    const InstrumentState state = prog.Editor.State();
+    const QString title = form->windowTitle();
+    const QString undo = form->Edit()->UndoAction()->text();
+    const QStringList recent = RecentFiles::Files();
+    const int amplitude = u->O1AmplSB->value();
+    const QString caption = u->Osc1TextInfo->text();
+
+    std::mt19937 rng(20261224);
+    int failed = 0;
+    for (int k = 0; k < 60 && failed < 3; ++k) {
+        const std::string junk = Path("junk" + std::to_string(k) + ".tph");
+        test::Bytes bytes(1000);
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(rng());
+        test::WriteBytes(junk, bytes);
+        errors.clear();
+        informative.clear();
+        Answer(junk);
+        u->OpenInstrumentAction->trigger();
+        if (errors.empty()) { // it could be shown: back to where the test stands
+            OpenBell();
+            Edit();
+            continue;
+        }
+        ++failed;
+        SCOPED_TRACE(k);
+        ASSERT_EQ(informative.size(), 1u);
+        EXPECT_NE(informative[0].find("junk" + std::to_string(k) + ".tph"), std::string::npos) << informative[0];
+        EXPECT_NE(informative[0].find("It is not a Tessaphon instrument: size 1000 bytes, not 456."),
+                  std::string::npos)
+            << informative[0];
+        EXPECT_TRUE(SameState(prog.Editor.State(), state));
+        EXPECT_EQ(u->O1AmplSB->value(), amplitude);
+        EXPECT_EQ(u->Osc1TextInfo->text(), caption);
+        EXPECT_EQ(form->windowTitle(), title);
+        EXPECT_EQ(form->Edit()->UndoAction()->text(), undo);
+        EXPECT_EQ(RecentFiles::Files(), recent);
+    }
+    EXPECT_GT(failed, 0) << "no junk file of these failed to open";
 }

@@ -15,6 +15,7 @@
 #include "ui_main_window.h"
 #include "view/wave_box.h"
 #include "dsp/wave_kind.h"
+#include "edit/set_control.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -667,8 +668,10 @@ TEST_F(MainWindowTest, LoadErrorsStopWhereTheyArise)
     EXPECT_EQ(u->Osc1FreqSB->value(), 220);
     EXPECT_EQ(prog.Editor.Table(1), WaveTable{});
 
-    // A frequency beyond a slider position: the tables are built, the first
-    // slider fails and nothing after it is set.
+    // A frequency beyond a slider position: the tables could be built, the
+    // first slider cannot show it, and the whole file is refused: no caption,
+    // table, control or field keeps anything of it.
+    const std::string caption = Text(u->Osc1TextInfo);
     r = FreshInstrument();
     r.Osc1Kind = wkSquare;
     r.Osc1Freq = ToReal48(1e30L);
@@ -676,15 +679,18 @@ TEST_F(MainWindowTest, LoadErrorsStopWhereTheyArise)
     Load(r, "huge.tph");
     ASSERT_EQ(errors.size(), 4u);
     EXPECT_EQ(errors[3], "Invalid floating point operation");
-    EXPECT_EQ(Text(u->Osc1TextInfo), "Square");
+    EXPECT_EQ(Text(u->Osc1TextInfo), caption);
+    EXPECT_EQ(prog.Editor.Table(1), WaveTable{});
     EXPECT_EQ(u->Osc1FreqSB->value(), 220);
     EXPECT_EQ(u->Osc2FreqSB->value(), 110);
-    EXPECT_EQ(prog.Editor.Instrument().Osc2Freq, ToReal48(999));
+    EXPECT_EQ(Image(prog.Editor.Instrument()), before);
 }
 
 // ApplyInstrument sets the controls in a fixed order and stops at the first
 // position it cannot form: every control before it has moved, none after it.
-TEST_F(MainWindowTest, LoadingStopsAtTheFirstUnplaceableValueInOrder)
+// Every control takes its value in turn, and a value that one of them cannot
+// show refuses the whole file: every control stands as before it.
+TEST_F(MainWindowTest, AValueNoControlCanShowRefusesTheWholeFile)
 {
     TInstrumentRec moved = FreshInstrument();
     moved.Osc1Freq = ToReal48(300);
@@ -752,14 +758,15 @@ TEST_F(MainWindowTest, LoadingStopsAtTheFirstUnplaceableValueInOrder)
         if (!order[k].huge)
             continue;
         SCOPED_TRACE(order[k].name);
-        u->ResetSynth1->trigger();
+        Load(moved, "moved.tph");
         TInstrumentRec r = moved;
         r.*order[k].huge = ToReal48(1e30L);
         errors.clear();
         Load(r, "huge.tph");
         EXPECT_EQ(errors, std::vector<std::string>{"Invalid floating point operation"});
         for (std::size_t i = 0; i < count; ++i)
-            EXPECT_EQ(order[i].applied(), i < k) << order[i].name;
+            EXPECT_TRUE(order[i].applied()) << order[i].name;
+        EXPECT_EQ(Image(prog.Editor.Instrument()), Image(moved));
     }
 }
 

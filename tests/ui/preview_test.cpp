@@ -2,6 +2,7 @@
 // real window, the sound checked where it comes out.
 #include "dsp/wave_kind.h"
 #include "windows/main_window.h"
+#include "windows/sample_preview.h"
 
 #include "dialogs/error_box.h"
 #include "audio/media_player.h"
@@ -244,7 +245,7 @@ TEST_F(PreviewTest, TheHandlerNeverChangesDoDefaultAndIgnoresOtherButtons)
             if (button == btStop)
                 WriteAll(dir / "~~TEMP.WAV", {}); // left by a failed preview
             bool DoDefault = initial;
-            ASSERT_NO_THROW(form->MediaPlayer1Click(button, DoDefault));
+            ASSERT_NO_THROW(form->Preview().Click(button, DoDefault));
             EXPECT_EQ(DoDefault, initial);
             ExpectParkedOnEmptyWav(prog.WorkDir);
             EXPECT_EQ(player->Mode(), mpStopped);

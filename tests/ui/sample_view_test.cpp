@@ -1,6 +1,7 @@
 // The "Sample View" window: its menu item, the live picture of the whole
 // sample, the audition from memory and the keyboard piano.
 #include "dsp/wave_kind.h"
+#include "edit/set_control.h"
 #include "window_fixture.h"
 
 #include "audio/audition.h"

@@ -1,15 +1,13 @@
 #include "menus/view_menu.h"
 
-#include "ui_export_options_window.h"
-#include "ui_main_window.h"
-
-#include "windows/sample_view.h"
 #include "windows/export_options_window.h"
-#include "windows/main_window.h"
+#include "windows/sample_view.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+
+#include <utility>
 
 namespace {
 
@@ -18,15 +16,15 @@ const QString kOpenKey = QStringLiteral("SampleView/open");
 
 } // namespace
 
-ViewMenu::ViewMenu(MainWindow& form) : QObject(&form), form_(form)
+ViewMenu::ViewMenu(Program& prog, QMenuBar* bar, QAction* before, std::function<ExportOptionsWindow&()> exportOptions)
+    : QObject(bar), prog_(prog), window_(bar->window()), exportOptions_(std::move(exportOptions))
 {
-    Ui::MainWindow& u = *form.form();
-    menu_ = new QMenu(QStringLiteral("&View"), u.MainMenu1);
+    menu_ = new QMenu(QStringLiteral("&View"), bar);
     menu_->setObjectName(QStringLiteral("View1"));
     sampleView_ = menu_->addAction(QStringLiteral("&Sample View"));
     sampleView_->setObjectName(QStringLiteral("SampleView1"));
     sampleView_->setCheckable(true);
-    u.MainMenu1->insertMenu(u.Oscillator1->menuAction(), menu_);
+    bar->insertMenu(before, menu_);
     connect(sampleView_, &QAction::toggled, this, [this](bool on) {
         QSettings().setValue(kOpenKey, on);
         ShowSampleView(on);
@@ -47,12 +45,10 @@ void ViewMenu::ShowSampleView(bool on)
         return;
     }
     if (!view_) {
-        view_ = new SampleView(
-            form_.prog(), [this] { return form_.ExportOptions().Format(); }, &form_);
+        view_ = new SampleView(prog_, [this] { return exportOptions_().Format(); }, window_);
         connect(view_, &SampleView::Closed, sampleView_, [this] { sampleView_->setChecked(false); });
-        // After the dialog's own OK handler has taken the new options.
         connect(
-            form_.ExportOptions().form()->ButtonBox, &QDialogButtonBox::accepted, view_,
+            &exportOptions_(), &ExportOptionsWindow::Changed, view_,
             [this] {
                 if (view_->isVisible())
                     view_->Refresh();

@@ -3,16 +3,21 @@
 
 #include <QObject>
 
+#include <functional>
+
+class ExportOptionsWindow;
 class QAction;
 class QMenu;
+class QMenuBar;
 class SampleView;
-class MainWindow;
+struct Program;
 
 class ViewMenu : public QObject {
     Q_OBJECT
 public:
-    // Puts the menu into the form's menu bar, before "Oscillator 1".
-    explicit ViewMenu(MainWindow& form);
+    // Puts the menu into `bar` before `before`; the Sample View renders as
+    // the export options say.
+    ViewMenu(Program& prog, QMenuBar* bar, QAction* before, std::function<ExportOptionsWindow&()> exportOptions);
 
     QMenu* Menu() const { return menu_; }
     QAction* SampleViewItem() const { return sampleView_; }
@@ -24,7 +29,9 @@ public:
 private:
     void ShowSampleView(bool on);
 
-    MainWindow& form_;
+    Program& prog_;
+    QWidget* window_;
+    std::function<ExportOptionsWindow&()> exportOptions_;
     QMenu* menu_;
     QAction* sampleView_;
     SampleView* view_ = nullptr;

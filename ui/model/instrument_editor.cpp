@@ -144,6 +144,22 @@ void InstrumentEditor::CloseGesture()
         emit HeldChanged();
 }
 
+void InstrumentEditor::Revert(const InstrumentState& state, const std::array<QString, 2>& captions)
+{
+    state_ = state;
+    for (int osc = 1; osc <= 2; ++osc)
+        SetCaption(osc, captions[osc - 1]);
+    replacing_ = true;
+    try {
+        emit Replaced();
+    } catch (...) {
+        // It showed before the command began; the state comes back regardless.
+    }
+    state_ = state;
+    replacing_ = false;
+    stepName_.clear();
+}
+
 void InstrumentEditor::Replace(const InstrumentState& state, const std::string& stepName,
                                const std::array<QString, 2>* captions)
 {

@@ -57,6 +57,10 @@ public:
     void Replace(const tph::InstrumentState& state, const std::string& stepName,
                  const std::array<QString, 2>* captions = nullptr);
     bool Replacing() const { return replacing_; }
+    // Puts back what a command that failed had changed (`state` and the
+    // captions as it found them), with no notice and no step; the controls
+    // follow as for Replace.
+    void Revert(const tph::InstrumentState& state, const std::array<QString, 2>& captions);
 
     // Names what the current action changes (a command's name rather than
     // the controls it moved).

@@ -154,6 +154,7 @@ void ExportOptionsWindow::OkClick()
     QSettings settings;
     StoreExportFormat(settings, format_);
     hide();
+    emit Changed();
 }
 
 void ExportOptionsWindow::CancelClick()

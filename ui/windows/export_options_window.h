@@ -41,6 +41,10 @@ public:
 
     Ui::ExportOptionsWindow* form() const { return ui_.get(); }
 
+signals:
+    // OK has confirmed new options.
+    void Changed();
+
 private:
     void ShowFormat(const tph::ExportFormat& f);
     void EnableChoices();

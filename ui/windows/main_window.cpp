@@ -14,8 +14,8 @@
 #include "dialogs/file_error.h"
 #include "windows/instrument_settings_window.h"
 #include "files/instrument_file.h"
-#include "edit/gestures.h"
 #include "edit/keyboard_reach.h"
+#include "edit/set_control.h"
 #include "desktop/last_session.h"
 #include "desktop/preview_folders.h"
 #include "core/number_text.h"
@@ -27,6 +27,7 @@
 #include "render/renderer.h"
 #include "desktop/sample_drag.h"
 #include "formats/sample_writers.h"
+#include "windows/sample_preview.h"
 #include "windows/shape_editor.h"
 #include "files/twf_file.h"
 #include "edit/typed_box.h"
@@ -49,37 +50,9 @@ namespace {
 // Where the window was when it last closed.
 const QString kPlaceKey = QStringLiteral("MainWindow/geometry");
 
-
-long double Ext(Real48 r) { return ToExtended(r); }
-
 QString Q(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 
 } // namespace
-
-void SetPosition(QScrollBar* bar, int position)
-{
-    bar->setValue(position);
-    RethrowPending();
-}
-
-void SetText(QLineEdit* box, const std::string& text)
-{
-    if (TypedBox::HoldBack(box, Q(text)))
-        return;
-    box->setText(Q(text));
-    RethrowPending();
-}
-
-void SetText(QLabel* label, const std::string& text)
-{
-    label->setText(Q(text));
-}
-
-void SetChecked(QCheckBox* box, bool checked)
-{
-    box->setChecked(checked);
-    RethrowPending();
-}
 
 MainWindow::MainWindow(Program& prog, QWidget* parent)
     // Without CustomizeWindowHint the window manager gets the default
@@ -115,7 +88,8 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     connect(this, &MainWindow::Closed, session, &LastSession::Save);
     // Whatever changed the instrument, the sample settings show it.
     connect(&editor_, &InstrumentEditor::Changed, this, &MainWindow::RefreshSampleSettings);
-    viewMenu_ = new ViewMenu(*this);
+    viewMenu_ = new ViewMenu(prog_, ui_->MainMenu1, ui_->Oscillator1->menuAction(),
+                             [this]() -> ExportOptionsWindow& { return ExportOptions(); });
 }
 
 MainWindow::~MainWindow() { RemoveTempFile(prog_.WorkDir); }
@@ -225,9 +199,7 @@ void MainWindow::Connect()
     button(u.Osc1Options, &MainWindow::Osc1OptionsClick);
     button(u.Osc2Options, &MainWindow::Osc2OptionsClick);
 
-    connect(u.MediaPlayer1, &MediaPlayer::Click, this,
-            [this](TMPBtnType Button, bool& DoDefault) { Guarded([&] { MediaPlayer1Click(Button, DoDefault); }); },
-            Qt::DirectConnection);
+    preview_ = new SamplePreview(prog_, u.MediaPlayer1);
 }
 
 void MainWindow::ConnectDesktop()
@@ -334,22 +306,7 @@ void MainWindow::SetDefaultInstrument()
     TInstrumentRec defaults = rec();
     SetDefaultFields(defaults);
     editor_.SetRecord(defaults);
-    for (const Binding& b : bindings_) {
-        const ControlEntry& c = Control(b.id);
-        if (b.check) {
-            SetChecked(b.check, *FieldBytes(c, defaults) != 0);
-        } else if (!b.bar) {
-            SetText(b.box, ValueText(c, ToExtended(*reinterpret_cast<const Real48*>(FieldBytes(c, defaults)))));
-        } else {
-            const int position = ClampedSliderPosition(c, defaults);
-            if (b.box)
-                SetText(b.box, PositionText(c, position));
-            SetPosition(b.bar, position);
-            // A slider already there runs no handler: its text comes from here.
-            if (b.label)
-                SetText(b.label, PositionText(c, position));
-        }
-    }
+    binding_->ShowDefaults(defaults);
 }
 
 void MainWindow::ApplyInstrument()
@@ -370,10 +327,7 @@ void MainWindow::ApplyInstrument()
 
 void MainWindow::ApplyControls()
 {
-    const TInstrumentRec c = rec();
-    SetControlsFromRecord(this, c);
-    SetText(ui_->IntMul, ValueText(Control(ControlId::IntMul), Ext(c.IntMul)));
-    SetText(ui_->DivFact, ValueText(Control(ControlId::DivFact), Ext(c.DivFact)));
+    binding_->Show(rec());
 }
 
 void MainWindow::ShowCaptions()
@@ -419,12 +373,25 @@ void MainWindow::OpenInstrumentFile(const std::string& name)
     // As if confirmed in the dialog, which then offers it again.
     InstrumentOpen.FileName = name;
     // Read into the record only when the whole image is there.
-    TInstrumentRec loaded = rec();
-    OnFile(name, [&] { LoadInstrument(name, loaded); });
-    editor_.SetRecord(loaded);
+    InstrumentImage image;
+    OnFile(name, [&] { image = ReadInstrumentFile(name); });
+    // A file the window cannot show changes nothing: instrument, controls,
+    // captions and the undo history stay as they were.
+    const InstrumentState before = editor_.State();
+    const std::array<QString, 2> captions{editor_.Caption(1), editor_.Caption(2)};
+    try {
+        OnFile(name, [&] {
+            editor_.SetRecord(image.Instrument);
+            ApplyInstrument();
+        });
+    } catch (const FileCommandError& e) {
+        editor_.Revert(before, captions);
+        if (const std::optional<std::string> bad = FirstBadField(image.Instrument, image.Size))
+            throw FileCommandError(e.what(), e.Informative() + "\nIt is not a Tessaphon instrument: " + *bad + ".");
+        throw;
+    }
     instrumentFile_ = OwnFileOf(name);
     recent_->Add(name);
-    ApplyInstrument();
     current_->Opened(name);
     DrawWave1();
     DrawWave2();
@@ -526,7 +493,7 @@ void MainWindow::Bind()
     using enum ControlId;
     Ui::MainWindow& u = *ui_;
     // In the table's order, which is the order the controls are set in.
-    bindings_ = {
+    std::vector<BoundControl> controls = {
         {Osc1Freq, u.Osc1FreqSB, nullptr, u.Osc1EBFreq, nullptr},
         {Osc2Freq, u.Osc2FreqSB, nullptr, u.Osc2EBFreq, nullptr},
         {Osc1Ampl, u.O1AmplSB, nullptr, nullptr, u.O1AmpText},
@@ -551,70 +518,7 @@ void MainWindow::Bind()
         {IntMul, nullptr, nullptr, u.IntMul, nullptr},
         {DivFact, nullptr, nullptr, u.DivFact, nullptr},
     };
-    for (const Binding& binding : bindings_) {
-        const Binding* b = &binding;
-        if (b->bar) {
-            connect(b->bar, &QScrollBar::valueChanged, this, [this, b] { Guarded([this, b] { SliderMoved(*b); }); });
-            WatchSliderGestures(b->bar, editor_);
-        }
-        if (b->check)
-            connect(b->check, &QCheckBox::toggled, this, [this, b] {
-                Guarded([this, b] { editor_.Set(b->id, b->check->isChecked() ? 1 : 0); });
-            });
-        if (b->box) {
-            WatchTypingGestures(b->box, editor_, true);
-            connect(b->box, &QLineEdit::textChanged, this, [this, b] {
-                TypedBox::Changed(b->box, [this, b] {
-                    Guarded([this, b] {
-                        if (b->bar)
-                            FreqRule(*b);
-                        else
-                            FactorRule(*b);
-                    });
-                });
-            });
-        }
-    }
-}
-
-void MainWindow::SliderMoved(const Binding& b)
-{
-    const ControlEntry& c = Control(b.id);
-    const int position = b.bar->value();
-    editor_.Set(b.id, SliderValue(c, position));
-    if (b.box)
-        SetText(b.box, PositionText(c, position));
-    else if (b.label)
-        SetText(b.label, PositionText(c, position));
-}
-
-void MainWindow::FreqRule(const Binding& b)
-{
-    const ControlEntry& c = Control(b.id);
-    const std::optional<long double> number = ParseNumber(b.box->text().toStdString());
-    const long double v = number ? RoundReal48(*number) : 0.0L;
-    if (number && v > 0 && v < c.Maximum) {
-        SetPosition(b.bar, Round(v));
-        editor_.Set(b.id, v);
-    } else {
-        SetText(b.box, ValueText(c, c.Maximum));
-        editor_.Set(b.id, c.Maximum);
-        SetPosition(b.bar, c.Maximum);
-    }
-}
-
-void MainWindow::FactorRule(const Binding& b)
-{
-    const std::optional<long double> number = ParseNumber(b.box->text().toStdString());
-    if (!number)
-        return;
-    const long double v = RoundReal48(*number);
-    if (v == 0) {
-        SetText(b.box, "0.000001");
-        editor_.Set(b.id, 0.000001L);
-    } else {
-        editor_.Set(b.id, v);
-    }
+    binding_ = new ControlBinding(editor_, std::move(controls), this);
 }
 
 // ---------------------------------------------------------------- waveforms

@@ -19,6 +19,7 @@ namespace Ui {
 class MainWindow;
 }
 
+class ControlBinding;
 class EditMenu;
 class QCheckBox;
 class QLabel;
@@ -28,11 +29,9 @@ class QScrollBar;
 class CurrentFile;
 class ViewMenu;
 class RecentFiles;
+class SamplePreview;
 class WaveBox;
 
-// Removes the preview's temporary file from the working folder `workDir`, a
-// regular file only; what a preview that failed midway left.
-void RemoveTempFile(const std::string& workDir);
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -108,8 +107,8 @@ public:
     void AboutTessaphon1Click();
     void ContributorsClick();
 
-    // The preview player's buttons (defined with the preview).
-    void MediaPlayer1Click(TMPBtnType Button, bool& DoDefault);
+    // The preview player's buttons.
+    SamplePreview& Preview() const { return *preview_; }
 
 signals:
     // The main window has closed: the program ends.
@@ -126,21 +125,9 @@ private:
     bool SaveBeforeClosing();
     // The save-sample dialog's filters, in the container table's order.
     static QStringList SampleFilters();
-    // A control of the record's, and what shows its value beside it.
-    struct Binding {
-        tph::ControlId id;
-        QScrollBar* bar;
-        QCheckBox* check;
-        QLineEdit* box; // typed into, and shows the slider's value
-        QLabel* label;
-    };
-
     void Connect();
     // Connects every control of the record to the editor.
     void Bind();
-    void SliderMoved(const Binding& b);
-    void FreqRule(const Binding& b);
-    void FactorRule(const Binding& b);
     void ApplyDesignFonts();
     void ChooseCustom(int osc);
     void SaveWave(int osc);
@@ -162,7 +149,8 @@ private:
 
     Program& prog_;
     InstrumentEditor& editor_;
-    std::vector<Binding> bindings_;
+    ControlBinding* binding_ = nullptr;
+    SamplePreview* preview_ = nullptr;
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<ExportOptionsWindow> exportOptions_;
     RecentFiles* recent_ = nullptr;
@@ -175,10 +163,3 @@ private:
     std::optional<OwnFile> sampleFile_;
     std::optional<OwnFile> waveFile_;
 };
-
-// Sets a control the way a handler does: the control's own handler runs when
-// the value changes, and an error in it stops the handler that set it.
-void SetPosition(QScrollBar* bar, int position);
-void SetText(QLineEdit* box, const std::string& text);
-void SetText(QLabel* label, const std::string& text);
-void SetChecked(QCheckBox* box, bool checked);

@@ -1,12 +1,9 @@
-// The "Sample Preview" player's buttons: render into a temporary WAVE file in
-// the working directory, play it to its end, park the player on "EMPTY.WAV"
-// and delete the temporary file — also when playing or parking fails, so no
-// preview leaves it behind.
-#include "windows/main_window.h"
+#include "windows/sample_preview.h"
 
 #include "dialogs/error_box.h"
 #include "core/errors.h"
 #include "dialogs/file_error.h"
+#include "edit/program.h"
 #include "formats/sample_writers.h"
 
 #include <sys/stat.h>
@@ -41,18 +38,26 @@ void RemoveTempFile(const std::string& workDir)
         ::unlink(temp.c_str());
 }
 
-void MainWindow::MediaPlayer1Click(TMPBtnType Button, bool& DoDefault)
+SamplePreview::SamplePreview(Program& prog, MediaPlayer* player) : QObject(player), prog_(prog), player_(player)
+{
+    connect(player, &MediaPlayer::Click, this,
+            [this](TMPBtnType button, bool& doDefault) { Guarded([&] { Click(button, doDefault); }); },
+            Qt::DirectConnection);
+}
+
+void SamplePreview::Click(TMPBtnType Button, bool& DoDefault)
 {
     (void)DoDefault; // the player's own action always follows
-    Program& p = prog();
-    MediaPlayer* player = MediaPlayer1();
+    Program& p = prog_;
+    MediaPlayer* player = player_;
     const std::string TempFile = p.WorkDir + "~~TEMP.WAV";
 
     switch (Button) {
     case btPlay: {
         HourGlass hourGlass;
-        OnFile(TempFile,
-               [&] { tph::WriteWaveFile(TempFile, p.Editor.Instrument(), p.Editor.Table(1), p.Editor.Table(2), p.Rendering); });
+        OnFile(TempFile, [&] {
+            tph::WriteWaveFile(TempFile, p.Editor.Instrument(), p.Editor.Table(1), p.Editor.Table(2), p.Rendering);
+        });
         try {
             player->SetFileName(TempFile);
             player->Open();
