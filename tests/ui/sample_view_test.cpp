@@ -158,10 +158,9 @@ TEST_F(SampleViewTest, ViewMenuComesBeforeTheOscillatorsAndOpensTheWindowBesideT
     EXPECT_FALSE(v->isModal());
     EXPECT_TRUE(v->isWindow());
     EXPECT_TRUE(form->isEnabled());
-    // The designed size, where the rule puts it (the offscreen screen is too
-    // small to keep it off the main window: the rule itself is tested below).
-    EXPECT_EQ(v->frameGeometry(), PlaceBeside(form->frameGeometry(), v->frameGeometry().size(),
-                                              form->screen()->availableGeometry(), v->minimumSizeHint()));
+    // Wholly on the screen (the offscreen one is too small to keep it off the
+    // main window: the rule itself is tested below).
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(v->frameGeometry()));
 
     // Closing unchecks; the item shows it again.
     v->close();

@@ -55,6 +55,7 @@ void ViewMenu::ShowSampleView(bool on)
             },
             Qt::QueuedConnection);
     }
+    view_->PlaceOnce();
     view_->show();
     view_->raise();
     view_->activateWindow();

@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -287,12 +288,17 @@ bool SampleView::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void SampleView::showEvent(QShowEvent* event)
+void SampleView::PlaceOnce()
 {
     if (!placed_) {
         placed_ = true;
         RestorePlace();
     }
+}
+
+void SampleView::showEvent(QShowEvent* event)
+{
+    PlaceOnce();
     QWidget::showEvent(event);
     if (stale_)
         Refresh();
@@ -315,6 +321,9 @@ void SampleView::closeEvent(QCloseEvent* event)
 
 void SampleView::RestorePlace()
 {
+    // Before the first show the layout has not yet given the window its size.
+    if (layout())
+        layout()->activate();
     if (RestoreBoundedGeometry(this, Settings().value(kGeometryKey).toByteArray()))
         return;
     QWidget* main = parentWidget();
@@ -323,7 +332,10 @@ void SampleView::RestorePlace()
     const QScreen* screen = main->screen();
     // The frame is what must not overlap; the window's own size is less by
     // the window manager's borders.
-    const QSize borders = frameGeometry().size() - size();
+    // Before the first show they are not known: allow for generous ones.
+    QSize borders = frameGeometry().size() - size();
+    if (!isVisible() && borders.isNull())
+        borders = QSize(2 * kBorderAllowance, kTitleAllowance);
     const QRect frame = PlaceBeside(main->frameGeometry(), frameGeometry().size(),
                                     screen ? screen->availableGeometry() : QRect(QPoint(0, 0), frameGeometry().size()),
                                     minimumSizeHint() + borders);

@@ -47,6 +47,9 @@ public:
 
     // Play or stop the sample, as Space and the button do.
     void PlayStop();
+    // Its size and place, stored or beside the main window, once: before the
+    // window is first shown, where the window manager takes them.
+    void PlaceOnce();
     void StopAll();
     // Renders again now (the export options changed, say).
     void Refresh();
