@@ -19,7 +19,7 @@ PinchSetup SetUpPinch(long double Power, long double Threshold)
     if (Threshold <= 0.0L)
         Threshold = RoundReal48(0.1L);
     // Threshold is at most 100 here, so the level is far from any fault.
-    return {Power, RoundReal48((Threshold * 0.01L) * 32760.0L)};
+    return {Power, RoundReal48((Threshold * 0.01L) * PeakAmplitude)};
 }
 
 long double PinchFilter(long double X, long double Power, long double Threshold)

@@ -1,6 +1,7 @@
 // The smoothing and pinch/punch filters, on values in sample units.
 #pragma once
 
+#include "core/wavetable.h"
 #include "dsp/real48_fast.h"
 
 namespace tph {
@@ -33,11 +34,11 @@ inline long double PinchFilter(long double X, const PinchSetup& p, unsigned& fau
     // Power is never 0 here, so the divisions cannot fault.
     if (X > p.Level || X < -p.Level) {
         long double mag = X < 0.0L ? -X : X;
-        X = FastRoundReal48(X - X * ((32760.0L - mag) / p.Power), faults);
+        X = FastRoundReal48(X - X * ((PeakAmplitude - mag) / p.Power), faults);
     }
     if (-p.Level < X && X < p.Level) {
         long double mag = X < 0.0L ? -X : X;
-        X = FastRoundReal48(X + X * ((32760.0L - mag) / p.Power), faults);
+        X = FastRoundReal48(X + X * ((PeakAmplitude - mag) / p.Power), faults);
     }
     return X;
 }

@@ -24,10 +24,11 @@ void Scale(const std::int32_t* table, long double ampl, std::vector<long double>
 } // namespace
 
 // The kernel's sources from the tables: the scaled entries with their
-// fault bits, oscillator 2's index by the counter where there is a table
-// of it, and the envelopes' gains worked out per sample.
+// fault bits, oscillator 2's index and the ramp by the counter where there
+// are tables of them, and the envelopes' gains worked out per sample.
 struct MixTables::Lookup {
     const MixTables& t;
+    explicit Lookup(const MixTables& tables) : t(tables) {}
     long double Entry1(std::int32_t i, unsigned& f) const
     {
         f |= t.osc1Fault_[i];
@@ -50,12 +51,17 @@ struct MixTables::Lookup {
     {
         return EnvelopeGainAt(static_cast<std::int32_t>(index), t.p_.Env2, f);
     }
+    long double SyncGain(std::uint32_t pc, const long double& running) const
+    {
+        return t.perPhase_ ? t.gain_[pc] : running;
+    }
 };
 
 // The same once the envelopes have settled: their gains no longer depend
 // on the sample.
 struct MixTables::SettledLookup : MixTables::Lookup {
     long double g1, g2;
+    SettledLookup(const MixTables& t, long double gain1, long double gain2) : Lookup(t), g1(gain1), g2(gain2) {}
     long double Gain1(std::uint32_t, unsigned&) const { return g1; }
     long double Gain2(std::uint32_t, unsigned&) const { return g2; }
 };
@@ -104,13 +110,12 @@ const MixTable* MixTables::CanRepeat(const State& s)
 
 unsigned MixTables::Mixes(State& s, int count, double* mix) const
 {
-    const Lookup tables{*this};
+    const Lookup tables(*this);
     const bool ramp = p_.AutoSync && !perPhase_;
     unsigned faults = 0;
     for (int k = 0; k < count; ++k) {
-        const std::uint32_t pc = s.PhaseCounter;
-        const long double gain = perPhase_ ? gain_[pc] : s.SyncGain;
-        mix[k] = static_cast<double>(MixedValue(p_, tables, s.Osc1Freq, pc, s.SampleIndex, gain, faults, Collect{}));
+        mix[k] = static_cast<double>(
+            MixedValue(p_, tables, s.Osc1Freq, s.PhaseCounter, s.SampleIndex, s.SyncGain, faults, Collect{}));
         Step(p_, s, ramp, faults, Collect{});
     }
     if (perPhase_)
@@ -142,15 +147,16 @@ std::unique_ptr<MixTable> MixTables::BuildMix(long double freq, long double g1, 
     t->Freq = freq;
     t->Gain1 = g1;
     t->Gain2 = g2;
-    const SettledLookup tables{{*this}, g1, g2};
+    const SettledLookup tables(*this, g1, g2);
     const auto size = static_cast<std::size_t>(p_.SyncPeriod) + 1;
     t->Mix.resize(size);
     t->Fault.resize(size);
     for (std::size_t pc = 0; pc < size; ++pc) {
         unsigned f = 0;
         const auto counter = static_cast<std::uint32_t>(pc);
-        // The sample does not matter: the gains are settled.
-        t->Mix[pc] = static_cast<double>(MixedValue(p_, tables, freq, counter, 0, gain_[pc], f, Collect{}));
+        // Neither the sample nor a running ramp matters here: the gains
+        // are settled and the ramp is the counter's.
+        t->Mix[pc] = static_cast<double>(MixedValue(p_, tables, freq, counter, 0, 1.0L, f, Collect{}));
         t->Fault[pc] = f != 0;
     }
     return t;

@@ -416,9 +416,7 @@ void Pipeline::Render(const State& initial, SampleSink& sink, SettledLoop* settl
                      truth.PrevValue);
         if (b.table && !cycle.Repeating())
             repeatingAhead = std::min(2 * repeatingAhead, static_cast<int>(ring_.size()));
-        for (int k = 0; k < count; ++k)
-            buffer[static_cast<std::size_t>(k)] =
-                Code(p_, b.runs[0].values[static_cast<std::size_t>(k)], truth.LastSample);
+        Code(p_, b.runs[0].values.get(), count, truth.LastSample, buffer.data());
         truth = b.end;
         if (pool_ && cycle.Repeating()) {
             // The rest is copied: the blocks handed out are not needed.

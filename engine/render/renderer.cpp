@@ -19,11 +19,17 @@ private:
     OutFile& f_;
 };
 
+// N, the number of the last value; the rendering gives values 0 to N.
+std::int32_t LastValue(const TInstrumentRec& Instrument)
+{
+    return Round(ToExtended(Instrument.SampleLength) * RenderRate);
+}
+
 } // namespace
 
 std::int32_t RenderedSampleCount(const TInstrumentRec& Instrument)
 {
-    std::int32_t n = Round(ToExtended(Instrument.SampleLength) * RenderRate);
+    const std::int32_t n = LastValue(Instrument);
     if (n < 0)
         return 0;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) + 1u);
@@ -35,7 +41,7 @@ void RenderSample(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
     if (Settled)
         *Settled = {};
     const TInstrumentRec& r = Instrument;
-    const std::int32_t n = Round(ToExtended(r.SampleLength) * RenderRate);
+    const std::int32_t n = LastValue(r);
     render::Params p;
     p.Osc2Freq = ToExtended(r.Osc2Freq);
     p.SyncPeriod = Round(Divide(RenderRate, p.Osc2Freq));

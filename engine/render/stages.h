@@ -14,8 +14,6 @@
 
 namespace tph::render {
 
-constexpr long double PeakAmplitude = 32760.0L;
-
 // Everything a rendering reads that stays fixed while it runs.
 struct Params {
     const std::int32_t* Table1;
@@ -105,8 +103,8 @@ inline long double Mix(const Params& p, long double a, long double b, long doubl
 }
 
 // Where the kernel gets each oscillator's scaled entries, oscillator 2's
-// index and the envelopes' gains: worked out here from the record, or
-// looked up in tables made from the same stages.
+// index, the envelopes' gains and the synchroniser ramp: worked out here
+// from the record, or looked up in tables made from the same stages.
 struct FromRecord {
     const Params& p;
     long double Entry1(std::int32_t i, unsigned& f) const { return Scaled(p.Table1[i], p.Osc1Ampl, f); }
@@ -120,15 +118,17 @@ struct FromRecord {
     {
         return EnvelopeGainAt(static_cast<std::int32_t>(index), p.Env2, f);
     }
+    long double SyncGain(std::uint32_t, const long double& running) const { return running; }
 };
 
 // The mix kernel: both oscillators at counter `pc` and sample `index`,
-// their envelopes, and the mix with the synchroniser ramp at `syncGain`.
+// their envelopes, and the mix with the synchroniser ramp, `running` being
+// the ramp as the rendering has carried it so far.
 // Every path (the step-by-step replay, the per-phase run, the tables of a
 // repeating stretch) mixes through here, so they cannot drift apart.
 template <class Source, class Check>
 inline long double MixedValue(const Params& p, const Source& src, long double freq, std::uint32_t pc,
-                              std::uint32_t index, long double syncGain, unsigned& faults, Check check)
+                              std::uint32_t index, const long double& running, unsigned& faults, Check check)
 {
     const auto phase = static_cast<long double>(static_cast<std::int32_t>(pc));
     const std::int32_t i1 = Osc1Index(freq, phase, faults);
@@ -146,7 +146,8 @@ inline long double MixedValue(const Params& p, const Source& src, long double fr
     // The division is the mix's first fault and outranks a later overflow
     // of its store, so one check after the mix raises what a check after
     // each operation would.
-    const long double mix = Mix(p, a, b, syncGain, faults);
+    // Fetched last: one value fewer held across the oscillators' stages.
+    const long double mix = Mix(p, a, b, src.SyncGain(pc, running), faults);
     check();
     return mix;
 }
@@ -213,6 +214,17 @@ inline std::uint16_t Code(const Params& p, std::uint16_t value, std::uint16_t& l
         return NextDelta(value, last);
     last = value;
     return value;
+}
+
+// Codes `count` values into `out`, `last` being the value before them. The
+// running value is a local, so that writing it cannot stand in the way of
+// the loop's vectorisation.
+inline void Code(const Params& p, const std::uint16_t* values, int count, std::uint16_t& last, std::uint16_t* out)
+{
+    std::uint16_t running = last;
+    for (int k = 0; k < count; ++k)
+        out[k] = Code(p, values[k], running);
+    last = running;
 }
 
 // One block of samples, operation by operation in the rendering's own
