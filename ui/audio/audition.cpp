@@ -70,7 +70,7 @@ struct Audition::Shared : AudioOutput::Source {
     // --- published by the callback ---
     std::atomic<std::uint64_t> playing{0}; // the playback's id, 0 for none
     std::atomic<std::uint64_t> taken{0};   // the last playback's id it took
-    std::atomic<std::size_t> shownPosition{0};
+    std::atomic<std::size_t> shownPosition{0}; // of the playback `taken`, kept after its end
     std::atomic<bool> notesSounding{false};
     std::array<std::atomic<std::uint64_t>, kKeys / 64> held{};
 
@@ -156,6 +156,7 @@ struct Audition::Shared : AudioOutput::Source {
             EndPlayback();
             playback = static_cast<Playback*>(c.item);
             position = 0;
+            shownPosition.store(0, std::memory_order_relaxed);
             playing.store(playback->id, std::memory_order_release);
             taken.store(playback->id, std::memory_order_release);
             break;
@@ -194,16 +195,20 @@ struct Audition::Shared : AudioOutput::Source {
             for (std::size_t i = 0; i < n; ++i) {
                 std::int32_t v = bus[i];
                 if (playback) {
-                    v += (*playback->values)[position++];
-                    if (position >= playback->values->size())
+                    if (position < playback->values->size())
+                        v += (*playback->values)[position++];
+                    if (position >= playback->values->size()) {
+                        shownPosition.store(position, std::memory_order_relaxed);
                         EndPlayback();
+                    }
                 }
                 dst[i] = tph::Clamp16(v);
             }
             dst += n;
             frames -= n;
         }
-        shownPosition.store(position, std::memory_order_relaxed);
+        if (playback)
+            shownPosition.store(position, std::memory_order_relaxed);
         notesSounding.store(voices.Sounding() > 0, std::memory_order_relaxed);
         int keys[tph::NoteVoices::kMaxVoices];
         const std::size_t count = voices.HeldKeys(keys, tph::NoteVoices::kMaxVoices);
@@ -266,6 +271,10 @@ struct Audition::Shared : AudioOutput::Source {
     void CloseDevice()
     {
         out.Close();
+        // Nothing sounds once no callback runs.
+        notesSounding.store(false, std::memory_order_relaxed);
+        for (auto& bits : held)
+            bits.store(0, std::memory_order_relaxed);
         std::lock_guard guard(lock);
         if (state == State::Open)
             state = State::Closed;
@@ -457,7 +466,7 @@ bool Audition::Playing() const
 
 std::size_t Audition::Position() const
 {
-    return shared_->playing.load(std::memory_order_acquire) == asked_
+    return shared_->taken.load(std::memory_order_acquire) == asked_
                ? shared_->shownPosition.load(std::memory_order_relaxed)
                : 0;
 }
@@ -509,8 +518,6 @@ void Audition::Bend(double semitones)
 void Audition::SetNotesExpected(bool expected)
 {
     notesExpected_ = expected;
-    if (expected)
-        Need(kNoteFrames);
 }
 
 std::vector<int> Audition::SoundingNotes() const

@@ -44,6 +44,15 @@ void ViewMenu::ShowSampleView(bool on)
             view_->hide();
         return;
     }
+    Window();
+    view_->PlaceOnce();
+    view_->show();
+    view_->raise();
+    view_->activateWindow();
+}
+
+SampleView& ViewMenu::Window()
+{
     if (!view_) {
         view_ = new SampleView(prog_, [this] { return exportOptions_().Format(); }, window_);
         connect(view_, &SampleView::Closed, sampleView_, [this] { sampleView_->setChecked(false); });
@@ -55,7 +64,5 @@ void ViewMenu::ShowSampleView(bool on)
             },
             Qt::QueuedConnection);
     }
-    view_->show();
-    view_->raise();
-    view_->activateWindow();
+    return *view_;
 }

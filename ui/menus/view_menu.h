@@ -23,6 +23,8 @@ public:
     QAction* SampleViewItem() const { return sampleView_; }
     // The window, created when first shown.
     SampleView* View() const { return view_; }
+    // The window, created now if need be (and not shown).
+    SampleView& Window();
     // Opens the Sample View when it was open as the program last ended.
     void RestoreOpenState();
 

@@ -32,6 +32,7 @@
 #include "files/twf_file.h"
 #include "edit/typed_box.h"
 #include "menus/view_menu.h"
+#include "midi/midi_keyboard.h"
 #include "view/wave_box.h"
 #include "dsp/wave_kind.h"
 
@@ -90,6 +91,7 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     connect(&editor_, &InstrumentEditor::Changed, this, &MainWindow::RefreshSampleSettings);
     viewMenu_ = new ViewMenu(prog_, ui_->MainMenu1, ui_->Oscillator1->menuAction(),
                              [this]() -> ExportOptionsWindow& { return ExportOptions(); });
+    new MidiKeyboard(*viewMenu_);
 }
 
 MainWindow::~MainWindow() { RemoveTempFile(prog_.WorkDir); }

@@ -9,10 +9,14 @@
 #include "edit/program.h"
 #include "view/sample_canvas.h"
 #include "desktop/sample_drag.h"
+#include "core/note_name.h"
+#include "midi/midi_input.h"
 #include "desktop/window_place.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -84,6 +88,10 @@ SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
     ui_->setupUi(this);
     // The sample shown can be dragged out as a WAVE file, as from the main window.
     ui_->ButtonRow->insertWidget(ui_->ButtonRow->indexOf(ui_->PlayOnChange) + 1, new SampleDragHandle(prog_, this));
+    notes_ = new QLabel(this);
+    notes_->setObjectName(QStringLiteral("NotesLabel"));
+    notes_->hide();
+    ui_->ButtonRow->insertWidget(ui_->ButtonRow->indexOf(ui_->OctaveLabel) + 1, notes_);
     setFocusProxy(ui_->Canvas);
     ui_->PlayOnChange->setChecked(Settings().value(kPlayOnChangeKey, false).toBool());
 
@@ -123,10 +131,37 @@ SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
     connect(piano_, &KeyboardPiano::OctaveChanged, this,
             [this](int o) { ui_->OctaveLabel->setText(QStringLiteral("Octave: %1").arg(o)); });
     ui_->OctaveLabel->setText(QStringLiteral("Octave: %1").arg(piano_->Octave()));
+    notesShown_.setInterval(50);
+    connect(&notesShown_, &QTimer::timeout, this, [this] {
+        QStringList names;
+        for (int note : audition_->SoundingNotes())
+            names << QString::fromStdString(tph::NoteName(note));
+        const QString text = names.isEmpty() ? QString() : QStringLiteral("Notes: ") + names.join(QLatin1Char(' '));
+        if (notes_->text() != text) {
+            notes_->setText(text);
+            notes_->setVisible(!text.isEmpty()); // hidden, it takes no room in the row
+        }
+    });
+    notesShown_.start();
+}
+
+void SampleView::AttachMidi(MidiInput& input)
+{
+    if (midi_)
+        return;
+    midi_ = &input;
+    midi_->SetTarget(audition_);
+    audition_->SetNotesExpected(true);
+    if (const auto& s = Canvas()->Sample(); s && s->Ok() && !stale_)
+        midi_->SetSample(s->Overview.Shared(), s->RootHz);
+    else
+        Refresh();
 }
 
 SampleView::~SampleView()
 {
+    if (midi_)
+        midi_->SetTarget(nullptr);
     // The program ends with the window still open.
     if (isVisible())
         SavePlace();
@@ -158,7 +193,11 @@ void SampleView::Refresh()
 void SampleView::Changed()
 {
     if (!isVisible()) {
-        stale_ = true;
+        // Hidden, it renders only for the MIDI input's notes.
+        if (midi_)
+            Refresh();
+        else
+            stale_ = true;
         return;
     }
     Refresh();
@@ -174,6 +213,8 @@ void SampleView::Show(std::shared_ptr<const RenderedSample> sample)
         return;
     }
     Canvas()->SetSample(sample);
+    if (midi_)
+        midi_->SetSample(sample->Overview.Shared(), sample->RootHz);
     if (sample->Loop)
         Canvas()->SetLoop(static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->Start)),
                           static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->End)));
@@ -287,12 +328,17 @@ bool SampleView::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void SampleView::showEvent(QShowEvent* event)
+void SampleView::PlaceOnce()
 {
     if (!placed_) {
         placed_ = true;
         RestorePlace();
     }
+}
+
+void SampleView::showEvent(QShowEvent* event)
+{
+    PlaceOnce();
     QWidget::showEvent(event);
     if (stale_)
         Refresh();
@@ -315,6 +361,9 @@ void SampleView::closeEvent(QCloseEvent* event)
 
 void SampleView::RestorePlace()
 {
+    // Before the first show the layout has not yet given the window its size.
+    if (layout())
+        layout()->activate();
     if (RestoreBoundedGeometry(this, Settings().value(kGeometryKey).toByteArray()))
         return;
     QWidget* main = parentWidget();
@@ -323,7 +372,10 @@ void SampleView::RestorePlace()
     const QScreen* screen = main->screen();
     // The frame is what must not overlap; the window's own size is less by
     // the window manager's borders.
-    const QSize borders = frameGeometry().size() - size();
+    // Before the first show they are not known: allow for generous ones.
+    QSize borders = frameGeometry().size() - size();
+    if (!isVisible() && borders.isNull())
+        borders = QSize(2 * kBorderAllowance, kTitleAllowance);
     const QRect frame = PlaceBeside(main->frameGeometry(), frameGeometry().size(),
                                     screen ? screen->availableGeometry() : QRect(QPoint(0, 0), frameGeometry().size()),
                                     minimumSizeHint() + borders);

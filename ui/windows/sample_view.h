@@ -4,6 +4,7 @@
 
 #include "view/live_render.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,6 +19,8 @@ struct Program;
 class Audition;
 class InstrumentEditor;
 class KeyboardPiano;
+class MidiInput;
+class QLabel;
 class SampleCanvas;
 
 // Where a window of `size` goes beside the main window's frame, never over
@@ -47,9 +50,14 @@ public:
 
     // Play or stop the sample, as Space and the button do.
     void PlayStop();
+    // Its size and place, stored or beside the main window, once: before the
+    // window is first shown, where the window manager takes them.
+    void PlaceOnce();
     void StopAll();
     // Renders again now (the export options changed, say).
     void Refresh();
+    // Plays the MIDI input's notes, and renders for them while hidden.
+    void AttachMidi(MidiInput& input);
 
 signals:
     // The window was closed by its user.
@@ -80,6 +88,9 @@ private:
     KeyboardPiano* piano_;
     QTimer settle_;
     QTimer playhead_;
+    QPointer<MidiInput> midi_;
+    QLabel* notes_;  // the notes sounding
+    QTimer notesShown_;
     bool movingBar_ = false; // the bar follows the picture, not the other way round
     bool stale_ = true;         // the instrument changed while hidden
     bool playWhenReady_ = false; // the settled edit's sample plays once it is there

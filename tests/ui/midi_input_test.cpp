@@ -1,0 +1,321 @@
+// A MIDI keyboard played into the program over a private JACK server on the
+// dummy driver: the submenu, the ports, reconnection, and what is heard.
+#include "window_fixture.h"
+
+#include "audio/audition.h"
+#include "dsp/real48.h"
+#include "dsp/wave_kind.h"
+#include "menus/view_menu.h"
+#include "midi/midi_input.h"
+#include "midi/midi_keyboard.h"
+#include "midi/midi_menu.h"
+#include "preview/midi_message.h"
+#include "sound_test_util.h"
+#include "view/sample_canvas.h"
+#include "view/live_render.h"
+#include "windows/sample_view.h"
+
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QSettings>
+
+#include <RtMidi.h>
+
+#include <sys/stat.h>
+
+using namespace tph;
+using namespace tph::test;
+using namespace soundtest;
+
+namespace {
+
+constexpr char kSender[] = "tph-test-keys";
+const QString kSenderPort = QStringLiteral("tph-test-keys:keys (JACK)");
+
+// A keyboard of the test's own: a JACK client with one MIDI output port.
+struct Keys {
+    RtMidiOut out{RtMidi::UNIX_JACK, kSender};
+    Keys() { out.openVirtualPort("keys"); }
+    void Send(std::vector<unsigned char> message) { out.sendMessage(&message); }
+};
+
+class MidiTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        if (RunTool("sh", {"-c", "command -v jackd"}) != 0)
+            GTEST_SKIP() << "jackd is not installed (Debian: jackd2; scripts/test installs it)";
+        QString name;
+        ASSERT_EQ(RunTool(TPH_SOURCE_DIR "/scripts/jack-test-server", {"start", QString::fromStdString(jackDir.path())},
+                          &name),
+                  0);
+        serverStarted = true;
+        server = std::make_unique<ScopedEnv>("JACK_DEFAULT_SERVER", name.toStdString());
+        // Settings of this test's own, before the submenu reads them.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        StartMainWindow();
+        prog.WorkDir = Path("") + "/";
+        // A pure, long tone (both oscillators the same sine): the pitch and
+        // the level are easy to read.
+        Guarded([this] { form->ChooseWave(1, wkSine); });
+        Guarded([this] { form->ChooseWave(2, wkSine); });
+        WithRecord(prog, [](TInstrumentRec& r) {
+            r.SampleLength = ToReal48(10.0L);
+            r.Osc2Freq = r.Osc1Freq;
+            // Not clipped: a clean sine.
+            r.Osc1Ampl = ToReal48(ToExtended(r.Osc1Ampl) / 4);
+            r.Osc2Ampl = ToReal48(ToExtended(r.Osc2Ampl) / 4);
+        });
+        keyboard = form->findChild<MidiKeyboard*>();
+        ASSERT_NE(keyboard, nullptr);
+        menu = form->findChild<QMenu*>("MidiInput1");
+        ASSERT_NE(menu, nullptr);
+    }
+
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        if (serverStarted)
+            RunTool(TPH_SOURCE_DIR "/scripts/jack-test-server", {"stop", QString::fromStdString(jackDir.path())});
+    }
+
+    // The submenu's texts, as it shows them when opened.
+    QStringList Items()
+    {
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        return texts;
+    }
+
+    QAction* Item(const QString& text)
+    {
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+
+    // Chooses the test keyboard and waits until its notes can be played.
+    void Connect()
+    {
+        QAction* item = Item(kSenderPort);
+        ASSERT_NE(item, nullptr) << Items().join(", ").toStdString();
+        item->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard->Input().Connected(); }, 5000));
+        SampleView* v = form->findChild<ViewMenu*>()->View();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return v->Canvas()->Sample() && !v->Renderer().Busy(); }, 10000));
+        view = v;
+    }
+
+    std::vector<int> Sounding() const { return view->Player().SoundingNotes(); }
+
+    bool WaitForNotes(const std::vector<int>& notes, int ms = 3000)
+    {
+        return QTest::qWaitFor([&] { return Sounding() == notes; }, ms);
+    }
+
+    ScratchDir jackDir;
+    bool serverStarted = false;
+    std::unique_ptr<ScopedEnv> server;
+    ScopedEnv noStart{"JACK_NO_START_SERVER", std::string("1")};
+    QTemporaryDir settingsDir;
+    MidiKeyboard* keyboard = nullptr;
+    QMenu* menu = nullptr;
+    SampleView* view = nullptr;
+};
+
+// The pitch of a periodic stretch: the lag of the best autocorrelation
+// (50 to 1000 Hz), then that of a whole number of periods near 2000 values,
+// placed between values by a parabola through its neighbours.
+double Pitch(const std::vector<std::int16_t>& v, std::size_t from, std::size_t to)
+{
+    auto corr = [&](std::size_t lag) {
+        double sum = 0, ea = 0, eb = 0;
+        for (std::size_t i = from; i + lag < to; ++i) {
+            sum += double(v[i]) * v[i + lag];
+            ea += double(v[i]) * v[i];
+            eb += double(v[i + lag]) * v[i + lag];
+        }
+        return sum / std::sqrt(ea * eb + 1);
+    };
+    std::size_t best = 44;
+    double bestValue = -2;
+    for (std::size_t lag = 44; lag <= 882; ++lag)
+        if (const double c = corr(lag); c > bestValue + 1e-9) {
+            best = lag;
+            bestValue = c;
+        }
+    // The first lag that comes close to the best: the period, not a multiple.
+    for (std::size_t lag = 44; lag < best; ++lag)
+        if (corr(lag) > bestValue - 0.01 && corr(lag) >= corr(lag - 1) && corr(lag) >= corr(lag + 1)) {
+            best = lag;
+            break;
+        }
+    // Many periods on, where an error of the parabola counts for little.
+    const std::size_t periods = std::max<std::size_t>(1, 2000 / best);
+    std::size_t far = best * periods;
+    for (std::size_t lag = far - periods; lag <= far + periods; ++lag)
+        if (corr(lag) > corr(far))
+            far = lag;
+    const double a = corr(far - 1), b = corr(far), c = corr(far + 1);
+    const double shift = (a - c) / (2 * (a - 2 * b + c));
+    return 44100.0 * double(periods) / (double(far) + shift);
+}
+
+// The stretches of sound, split by at least `gap` quiet values.
+std::vector<std::pair<std::size_t, std::size_t>> Sounds(const std::vector<std::int16_t>& v, std::size_t gap = 4410)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    std::size_t quiet = gap;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (std::abs(int(v[i])) > 100) {
+            if (quiet >= gap)
+                out.push_back({i, i});
+            out.back().second = i;
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(MidiTest, ThePortsAreListedChosenRememberedAndFoundAgainWhenReplugged)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch); // an output that always takes the sound, however busy the machine
+    EXPECT_TRUE(keyboard->Input().Available());
+    EXPECT_FALSE(Items().contains(kSenderPort));
+    EXPECT_EQ(Items().front(), "&None");
+    auto keys = std::make_unique<Keys>();
+    Connect();
+    EXPECT_EQ(QSettings().value("MidiInput/port").toString(), kSenderPort);
+    EXPECT_TRUE(Item(kSenderPort)->isChecked());
+
+    keys->Send({0x90, 60, 100});
+    keys->Send({0x92, 64, 100}); // any channel
+    EXPECT_TRUE(WaitForNotes({60, 64}));
+    keys->Send({0x80, 60, 0});
+    keys->Send({0x92, 64, 0});
+    EXPECT_TRUE(WaitForNotes({}));
+
+    // Unplugged, then back: connected again, no restart.
+    keys.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !keyboard->Input().Connected(); }, 5000));
+    EXPECT_TRUE(Items().contains(kSenderPort + " (not connected)"));
+    keys = std::make_unique<Keys>();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard->Input().Connected(); }, 5000));
+    keys->Send({0x90, 67, 100});
+    EXPECT_TRUE(WaitForNotes({67}));
+
+    // All notes off releases, all sound off ends at once, the panic item too.
+    keys->Send({0xB0, 123, 0});
+    EXPECT_TRUE(WaitForNotes({}));
+    keys->Send({0x90, 62, 100});
+    EXPECT_TRUE(WaitForNotes({62}));
+    keys->Send({0xB0, 120, 0});
+    EXPECT_TRUE(WaitForNotes({}));
+    keys->Send({0x90, 62, 100});
+    EXPECT_TRUE(WaitForNotes({62}));
+    Item("&Stop All Notes")->trigger();
+    EXPECT_TRUE(WaitForNotes({}));
+
+    // One channel only, when chosen.
+    keyboard->Input().SetChannel(0);
+    keys->Send({0x91, 65, 100});
+    keys->Send({0x90, 66, 100});
+    EXPECT_TRUE(WaitForNotes({66}));
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+TEST_F(MidiTest, VelocityPedalAndBendAreHeard)
+{
+    if (!HaveSoundServer())
+        GTEST_SKIP() << "PULSE_SERVER is not set: no sound server to play to (scripts/test starts one)";
+    ScratchDir scratch;
+    NullSinkRecorder recorder(scratch);
+    ASSERT_TRUE(recorder.ok());
+    Keys keys;
+    Connect();
+    ASSERT_TRUE(recorder.StartRecording());
+    auto play = [&](int velocity, int ms) {
+        keys.Send({0x90, 69, static_cast<unsigned char>(velocity)}); // the A at 440: twice the sample's pitch
+        QTest::qWait(ms);
+        keys.Send({0x80, 69, 0});
+        QTest::qWait(400);
+    };
+    play(127, 400);
+    play(32, 400);
+    // The pedal holds the released note until it comes up.
+    keys.Send({0xB0, 64, 127});
+    keys.Send({0x90, 69, 127});
+    QTest::qWait(200);
+    keys.Send({0x80, 69, 0});
+    QTest::qWait(500);
+    EXPECT_EQ(Sounding(), std::vector<int>{69});
+    keys.Send({0xB0, 64, 0});
+    EXPECT_TRUE(WaitForNotes({}));
+    QTest::qWait(400);
+    // Bent up the whole range while it sounds.
+    keys.Send({0x90, 69, 127});
+    QTest::qWait(500);
+    keys.Send({0xE0, 0x7F, 0x7F});
+    QTest::qWait(500);
+    keys.Send({0x80, 69, 0});
+    QTest::qWait(400);
+    ASSERT_TRUE(recorder.WaitForMore(4410));
+    const std::vector<std::int16_t> rec = recorder.StopRecording();
+
+    const auto sounds = Sounds(rec);
+    ASSERT_EQ(sounds.size(), 4u) << rec.size() << " recorded, peak " << PeakAbs(rec, 0, rec.size());
+    auto peak = [&](std::size_t i) { return PeakAbs(rec, sounds[i].first, sounds[i].second); };
+    EXPECT_NEAR(peak(1) / peak(0), VelocityGain(32), 0.1 * VelocityGain(32));
+    EXPECT_GT(peak(0), 3000);
+    // Held by the pedal: 200 ms pressed and 500 more.
+    EXPECT_GT(sounds[2].second - sounds[2].first, 44100 * 6 / 10);
+    const auto [from, to] = sounds[3];
+    const std::size_t len = to - from;
+    // The median of a few stretches: a block the server dropped spoils one.
+    auto pitch = [&](std::size_t a, std::size_t b) {
+        std::vector<double> p;
+        for (std::size_t k = 0; k < 5; ++k)
+            p.push_back(Pitch(rec, a + (b - a) * k / 5, a + (b - a) * (k + 1) / 5));
+        std::nth_element(p.begin(), p.begin() + 2, p.end());
+        return p[2];
+    };
+    const double before = pitch(from + len / 10, from + len * 4 / 10);
+    const double after = pitch(from + len * 6 / 10, from + len * 9 / 10);
+    EXPECT_NEAR(before, 440, 2);
+    EXPECT_NEAR(1200 * std::log2(after / before), 200, 2);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+TEST(MidiWithoutASystem, TheSubmenuSaysSoAndNothingWaits)
+{
+    struct stat st;
+    if (::stat("/dev/snd/seq", &st) == 0)
+        GTEST_SKIP() << "this machine has an ALSA sequencer";
+    ScopedEnv server("JACK_DEFAULT_SERVER", std::string("tph-no-such-server"));
+    ScopedEnv noStart("JACK_NO_START_SERVER", std::string("1"));
+    QElapsedTimer clock;
+    clock.start();
+    QMenu parent;
+    MidiInput input;
+    EXPECT_FALSE(input.Available());
+    EXPECT_TRUE(input.Ports().isEmpty());
+    MidiMenu menu(parent, input);
+    emit menu.Menu()->aboutToShow();
+    ASSERT_EQ(menu.Menu()->actions().size(), 1);
+    EXPECT_FALSE(menu.Menu()->actions().front()->isEnabled());
+    EXPECT_TRUE(menu.Menu()->actions().front()->text().startsWith("No MIDI system"));
+    input.Choose(kSenderPort); // remembered from another day: nothing to connect
+    EXPECT_FALSE(input.Connected());
+    EXPECT_LT(clock.elapsed(), 2000);
+}

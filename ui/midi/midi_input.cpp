@@ -1,0 +1,211 @@
+#include "midi/midi_input.h"
+
+#include "audio/audition.h"
+#include "preview/midi_message.h"
+#include "preview/piano_notes.h"
+
+#include <RtMidi.h>
+
+#include <regex>
+
+namespace {
+
+constexpr char kClient[] = "Tessaphon";
+constexpr char kPort[] = "MIDI In";
+
+// An ALSA port's name ends in its client and port numbers, which a
+// replugged keyboard may not get again.
+std::string WithoutNumbers(const std::string& name)
+{
+    static const std::regex numbers(" [0-9]+:[0-9]+$");
+    return std::regex_replace(name, numbers, "");
+}
+
+} // namespace
+
+struct MidiInput::Backend {
+    RtMidi::Api api;
+    QString suffix;
+    std::unique_ptr<RtMidiIn> in;
+    bool failed = false; // the last call reported an error
+
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        if (!in)
+            return names;
+        failed = false;
+        const unsigned n = in->getPortCount();
+        for (unsigned i = 0; i < n && !failed; ++i)
+            names.push_back(in->getPortName(i));
+        return names;
+    }
+
+    // The index of `wanted` among the ports, or -1.
+    int Find(const std::string& wanted)
+    {
+        const std::vector<std::string> names = Names();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == wanted)
+                return static_cast<int>(i);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (WithoutNumbers(names[i]) == WithoutNumbers(wanted))
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+MidiInput::MidiInput(QObject* parent)
+    : QObject(parent), alsa_(new Backend{RtMidi::LINUX_ALSA, QStringLiteral(" (ALSA)"), nullptr, false}),
+      jack_(new Backend{RtMidi::UNIX_JACK, QStringLiteral(" (JACK)"), nullptr, false})
+{
+    Open(*alsa_, {});
+    Open(*jack_, {});
+    check_.setInterval(1000);
+    connect(&check_, &QTimer::timeout, this, &MidiInput::Check);
+}
+
+MidiInput::~MidiInput()
+{
+    // Closed before the target can go: no message arrives after this.
+    alsa_->in.reset();
+    jack_->in.reset();
+}
+
+// A fresh client with the program's port, connected to `port` if it is named
+// and there; a system that does not answer leaves no client.
+void MidiInput::Open(Backend& b, const std::string& port)
+{
+    b.in.reset();
+    try {
+        auto in = std::make_unique<RtMidiIn>(b.api, kClient);
+        in->setErrorCallback(
+            [](RtMidiError::Type type, const std::string&, void* user) {
+                if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
+                    static_cast<Backend*>(user)->failed = true;
+            },
+            &b);
+        in->ignoreTypes(true, true, true);
+        in->setCallback(&MidiInput::OnMessage, this);
+        b.in = std::move(in);
+        b.failed = false;
+        const int index = port.empty() ? -1 : b.Find(port);
+        if (b.failed) {
+            b.in.reset();
+            return;
+        }
+        if (index >= 0)
+            b.in->openPort(static_cast<unsigned>(index), kPort);
+        else
+            b.in->openVirtualPort(kPort);
+        if (b.failed)
+            b.in.reset();
+    } catch (const RtMidiError&) {
+        b.in.reset();
+    }
+}
+
+bool MidiInput::Available() const { return alsa_->in || jack_->in; }
+
+QStringList MidiInput::Ports()
+{
+    // A JACK server may have started since.
+    if (!jack_->in)
+        Open(*jack_, {});
+    Check();
+    QStringList ports;
+    for (Backend* b : {alsa_.get(), jack_.get()})
+        for (const std::string& name : b->Names())
+            ports << QString::fromStdString(name) + b->suffix;
+    return ports;
+}
+
+void MidiInput::Choose(const QString& port)
+{
+    chosen_ = port;
+    connected_ = false;
+    for (Backend* b : {alsa_.get(), jack_.get()})
+        Open(*b, {});
+    Check();
+    if (chosen_.isEmpty())
+        check_.stop();
+    else
+        check_.start();
+    emit ConnectionChanged();
+}
+
+void MidiInput::Check()
+{
+    if (chosen_.isEmpty())
+        return;
+    for (Backend* b : {alsa_.get(), jack_.get()}) {
+        if (!chosen_.endsWith(b->suffix))
+            continue;
+        if (!b->in)
+            Open(*b, {});
+        const std::string name = chosen_.chopped(b->suffix.size()).toStdString();
+        const bool there = b->in && b->Find(name) >= 0;
+        if (there && !connected_) {
+            Open(*b, name);
+            connected_ = b->in != nullptr;
+            emit ConnectionChanged();
+        } else if (!there && connected_) {
+            connected_ = false;
+            emit ConnectionChanged();
+        }
+    }
+}
+
+void MidiInput::SetTarget(Audition* audition)
+{
+    std::lock_guard guard(lock_);
+    target_ = audition;
+}
+
+void MidiInput::Panic()
+{
+    std::lock_guard guard(lock_);
+    if (target_) {
+        target_->Stop();
+        target_->SoundOff();
+    }
+}
+
+void MidiInput::SetSample(std::shared_ptr<const tph::SampleValues> values, double rootHz)
+{
+    std::lock_guard guard(lock_);
+    sample_ = std::move(values);
+    rootHz_ = rootHz;
+}
+
+void MidiInput::OnMessage(double, std::vector<unsigned char>* message, void* user)
+{
+    if (message && !message->empty())
+        static_cast<MidiInput*>(user)->Dispatch(message->data(), message->size());
+}
+
+void MidiInput::Dispatch(const unsigned char* bytes, std::size_t size)
+{
+    using Kind = tph::MidiEvent::Kind;
+    const tph::MidiEvent e = tph::ParseMidi(bytes, size);
+    if (e.kind == Kind::Ignored || !tph::ForChannel(e, channel_))
+        return;
+    std::lock_guard guard(lock_);
+    if (!target_) {
+        if (!wanted_.exchange(true))
+            emit TargetWanted(); // queued to the windows' thread
+        return;
+    }
+    switch (e.kind) {
+    case Kind::NoteOn:
+        if (sample_)
+            target_->NoteOn(e.note, sample_, tph::NoteRate(e.note, rootHz_), tph::VelocityGain(e.velocity));
+        break;
+    case Kind::NoteOff: target_->NoteOff(e.note); break;
+    case Kind::Sustain: target_->Sustain(e.down); break;
+    case Kind::Bend: target_->Bend(e.semitones); break;
+    case Kind::AllNotesOff: target_->AllNotesOff(); break;
+    case Kind::AllSoundOff: target_->SoundOff(); break;
+    case Kind::Ignored: break;
+    }
+}

@@ -1,0 +1,75 @@
+// MIDI input through RtMidi: the program's own input port "MIDI In" on the
+// ALSA sequencer (client "Tessaphon") and, while a JACK server runs, on JACK
+// (client "Tessaphon"), which any patchbay can connect to; or one chosen
+// port connected to it. Messages play the current sample through an
+// Audition straight from RtMidi's thread, so they sound whatever the windows
+// are doing.
+#pragma once
+
+#include "preview/sample_overview.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class Audition;
+class RtMidiIn;
+
+class MidiInput : public QObject {
+    Q_OBJECT
+public:
+    explicit MidiInput(QObject* parent = nullptr);
+    ~MidiInput() override;
+
+    // Whether any MIDI system (the ALSA sequencer, a JACK server) answers.
+    bool Available() const;
+    // The ports that can be chosen, as "name (ALSA)" or "name (JACK)". Looks
+    // again for a JACK server, and for a lost chosen port.
+    QStringList Ports();
+    // Connects the port named (empty: none; only the program's own port
+    // stays). A port that is not there now is connected once it appears.
+    void Choose(const QString& port);
+    const QString& Chosen() const { return chosen_; }
+    // Whether the chosen port is connected now.
+    bool Connected() const { return connected_; }
+
+    // -1: notes on every channel; else only on that one (0..15).
+    void SetChannel(int channel) { channel_ = channel; }
+    int Channel() const { return channel_; }
+
+    // Where notes go, and the sample they play with its pitch. Null: nowhere.
+    void SetTarget(Audition* audition);
+    void SetSample(std::shared_ptr<const tph::SampleValues> values, double rootHz);
+    // Every note and the sample stop at once.
+    void Panic();
+
+signals:
+    // A message came with no target set; said once.
+    void TargetWanted();
+    // The chosen port came or went.
+    void ConnectionChanged();
+
+private:
+    struct Backend;
+    static void OnMessage(double stamp, std::vector<unsigned char>* message, void* user);
+    void Dispatch(const unsigned char* bytes, std::size_t size);
+    void Open(Backend& b, const std::string& port);
+    void Check();
+
+    std::unique_ptr<Backend> alsa_, jack_;
+    QString chosen_;
+    bool connected_ = false;
+    QTimer check_;
+    std::atomic<int> channel_{-1};
+    std::atomic<bool> wanted_{false};
+
+    std::mutex lock_; // the target and the sample, for RtMidi's thread
+    Audition* target_ = nullptr;
+    std::shared_ptr<const tph::SampleValues> sample_;
+    double rootHz_ = 440;
+};
