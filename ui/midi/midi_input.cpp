@@ -6,7 +6,7 @@
 
 #include <RtMidi.h>
 
-#include <regex>
+#include <cctype>
 
 namespace {
 
@@ -17,8 +17,20 @@ constexpr char kPort[] = "MIDI In";
 // replugged keyboard may not get again.
 std::string WithoutNumbers(const std::string& name)
 {
-    static const std::regex numbers(" [0-9]+:[0-9]+$");
-    return std::regex_replace(name, numbers, "");
+    // " 24:0" at the end: a space, digits, a colon, digits.
+    auto digitsBefore = [&](std::size_t end) {
+        std::size_t i = end;
+        while (i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1])))
+            --i;
+        return i < end ? i : std::string::npos;
+    };
+    const std::size_t port = digitsBefore(name.size());
+    if (port == std::string::npos || port == 0 || name[port - 1] != ':')
+        return name;
+    const std::size_t client = digitsBefore(port - 1);
+    if (client == std::string::npos || client == 0 || name[client - 1] != ' ')
+        return name;
+    return name.substr(0, client - 1);
 }
 
 } // namespace
