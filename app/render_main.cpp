@@ -10,6 +10,8 @@
 #include "edit/randomise.h"
 #include "export_arguments.h"
 #include "manifest.h"
+#include "progress.h"
+#include "shard.h"
 #include "files/instrument_file.h"
 #include "files/instrument_name.h"
 #include "files/out_file.h"
@@ -82,6 +84,13 @@ const char* const HelpText =
     "  --manifest FILE      write FILE, one JSON line for each sample written\n"
     "                       (see docs/manifest.schema.json): its name, seed, every\n"
     "                       control's value, length, rate, bits, peak, pitch, loop\n"
+    "  --shard K/N          write only part K of N of a --random or --output-dir\n"
+    "                       job: its files from floor((K-1) x FILES / N) up to,\n"
+    "                       without, floor(K x FILES / N), counted from 0, so that\n"
+    "                       the N parts together are the whole job (N at most\n"
+    "                       1000000)\n"
+    "  --quiet              no progress line (one is shown on a terminal while a\n"
+    "                       --random or --output-dir job runs past a second)\n"
     "  --force              render instrument files that are refused otherwise\n"
     "  --jobs N             threads to render with, 1 to 256 (default: the\n"
     "                       processors online); the samples are the same for\n"
@@ -115,9 +124,11 @@ struct Options {
     std::optional<std::string> outputDir;
     int jobs = 0; // 0: the processors online
     bool force = false;
+    bool quiet = false;
     std::vector<std::string> files;
     std::optional<RandomRange> random;
     std::optional<std::string> manifest;
+    std::optional<Shard> shard;
     ExportOptions exportOptions;
 };
 
@@ -217,6 +228,10 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             o.force = true;
             continue;
         }
+        if (arg == "--quiet") {
+            o.quiet = true;
+            continue;
+        }
         if (IsExportFlag(arg)) {
             TakeExportFlag(o.exportOptions, arg);
             continue;
@@ -229,7 +244,7 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             hasValue = true;
         }
         if (name != "--format" && name != "--length" && name != "--output-dir" && name != "--random" &&
-            name != "--jobs" && name != "--manifest" && !IsExportOption(name))
+            name != "--jobs" && name != "--manifest" && name != "--shard" && !IsExportOption(name))
             UsageError("unknown option '" + arg + "'");
         if (!hasValue) {
             if (i + 1 >= argc)
@@ -249,6 +264,11 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             o.random = ParseRandom(value);
         } else if (name == "--jobs") {
             o.jobs = ParseJobs(value);
+        } else if (name == "--shard") {
+            o.shard = ParseShard(value);
+            if (!o.shard)
+                UsageError("bad --shard value '" + value + "': expected K/N with 1 <= K <= N <= " +
+                           std::to_string(MaxShards));
         } else if (name == "--manifest") {
             if (value.empty())
                 UsageError("--manifest needs a file name");
@@ -261,6 +281,8 @@ std::optional<Options> ParseArguments(int argc, char** argv)
     }
     if (std::string why = ExportOptionsProblem(o.exportOptions); !why.empty())
         UsageError(why);
+    if (o.shard && !o.outputDir)
+        UsageError("--shard needs --random or --output-dir");
     if (o.random) {
         if (!o.outputDir)
             UsageError("--random needs --output-dir");
@@ -578,6 +600,13 @@ int Run(const Options& o)
     }
     CheckFormats(o, jobs);
     CheckManifest(o, jobs);
+    if (o.shard) {
+        // Chosen after the checks of the whole job, so that every part
+        // refuses and reports exactly what the whole would.
+        const ShardRange part = PartOf(*o.shard, jobs.size());
+        jobs = std::vector<Job>(jobs.begin() + static_cast<std::ptrdiff_t>(part.First),
+                                jobs.begin() + static_cast<std::ptrdiff_t>(part.Last));
+    }
     if (o.outputDir)
         if (auto why = MakeFolder(*o.outputDir)) {
             std::fprintf(stderr, "%s: %s: %s\n", Program, o.outputDir->c_str(), why->c_str());
@@ -595,21 +624,25 @@ int Run(const Options& o)
     };
     bool allWritten = true;
     std::vector<ManifestEntry> written;
-    RunInOrder(
-        batch, jobs.size(),
-        [&](std::size_t i) {
-            Outcome r;
-            Messages = &r.messages;
-            r.written = Render(o, jobs[i], each, o.manifest ? &r.entry : nullptr);
-            Messages = nullptr;
-            return r;
-        },
-        [&](std::size_t, const Outcome& r) {
-            std::fputs(r.messages.c_str(), stderr);
-            allWritten = r.written && allWritten;
-            if (r.written && o.manifest)
-                written.push_back(r.entry);
-        });
+    {
+        Progress progress(Program, jobs.size(), o.outputDir && ProgressShown(o.quiet));
+        RunInOrder(
+            batch, jobs.size(),
+            [&](std::size_t i) {
+                Outcome r;
+                Messages = &r.messages;
+                r.written = Render(o, jobs[i], each, o.manifest ? &r.entry : nullptr);
+                Messages = nullptr;
+                return r;
+            },
+            [&](std::size_t, const Outcome& r) {
+                progress.Print(r.messages);
+                progress.FileDone();
+                allWritten = r.written && allWritten;
+                if (r.written && o.manifest)
+                    written.push_back(r.entry);
+            });
+    }
     if (o.manifest) {
         try {
             WriteManifest(*o.manifest, written);
