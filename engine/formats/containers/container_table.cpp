@@ -25,9 +25,9 @@ std::string Cased(std::string_view s, bool upper)
 std::span<const ContainerFacts> Containers()
 {
     static const ContainerFacts table[] = {
-        {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, RawWriter()},
-        {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter()},
-        {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter()},
+        {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, RawWriter(), nullptr},
+        {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter(), nullptr},
+        {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter(), nullptr},
     };
     return table;
 }
