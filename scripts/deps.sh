@@ -18,6 +18,8 @@ TEST_PACKAGES="$TEST_PACKAGES jackd2"
 # The SoundFont tests play the files written with FluidSynth, a player of
 # its own.
 TEST_PACKAGES="$TEST_PACKAGES fluidsynth"
+# Schism Tracker plays the Impulse Tracker instruments into a WAVE file.
+TEST_PACKAGES="$TEST_PACKAGES schism"
 
 install_missing() {
     local missing=()
