@@ -17,6 +17,9 @@ TEST_PACKAGES="$TEST_PACKAGES xdotool"
 # The MIDI tests' own MIDI system: a JACK server on the dummy driver
 # (scripts/jack-test-server), no sound card needed.
 TEST_PACKAGES="$TEST_PACKAGES jackd2"
+# The SoundFont tests play the files written with FluidSynth, a player of
+# its own.
+TEST_PACKAGES="$TEST_PACKAGES fluidsynth"
 # Schism Tracker plays the Impulse Tracker instruments into a WAVE file.
 TEST_PACKAGES="$TEST_PACKAGES schism"
 
