@@ -8,6 +8,7 @@
 #include "dsp/wave_kind.h"
 #include "edit/control_table.h"
 #include "edit/randomise.h"
+#include "edit/variations.h"
 #include "export_arguments.h"
 #include "manifest.h"
 #include "progress.h"
@@ -45,12 +46,14 @@ using namespace tph;
 constexpr const char* Program = "tessaphon-render";
 
 const char* const UsageText =
-    "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "Usage: tessaphon-render [--format FORMAT] [--length SECONDS] [OPTION...]\n"
     "                        [INSTRUMENT.TPH] OUTPUT\n"
-    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "       tessaphon-render [--format FORMAT] [--length SECONDS] [OPTION...]\n"
     "                        --output-dir DIR INSTRUMENT.TPH...\n"
-    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
-    "                        --random SEED[:COUNT] --output-dir DIR\n";
+    "       tessaphon-render [--format FORMAT] [--length SECONDS] [OPTION...]\n"
+    "                        --random SEED[:COUNT] --output-dir DIR\n"
+    "       tessaphon-render [--format FORMAT] [--length SECONDS] [OPTION...]\n"
+    "                        --variations N [--seed SEED] [INSTRUMENT.TPH] OUTPUT\n";
 
 const char* const HelpText =
     "Renders a Tessaphon instrument to a mono sample file, by default 16-bit\n"
@@ -69,8 +72,9 @@ const char* const HelpText =
     "or values Tessaphon never writes is refused, naming the first bad field.\n"
     "\n"
     "Options:\n"
-    "  --format wav|raw|xi  WAVE, headerless 16-bit or extended instrument (XI);\n"
-    "                       by default from OUTPUT's extension, else WAVE\n"
+    "  --format wav|raw|xi|iti  WAVE, headerless 16-bit, extended instrument (XI)\n"
+    "                       or Impulse Tracker instrument (ITI); by default from\n"
+    "                       OUTPUT's extension, else WAVE\n"
     "  --length SECONDS     sample length, 0.05 to 500, replacing the\n"
     "                       instrument's own\n"
     "  --output-dir DIR     render every INSTRUMENT.TPH into DIR, made (with its\n"
@@ -80,17 +84,26 @@ const char* const HelpText =
     "                       with its sample; instrument K is the one the program's\n"
     "                       Randomise makes from seed SEED+K-1 (every seed 0 to\n"
     "                       2^64-1)\n"
+    "  --variations N       write N (2 to 128) variations of the instrument as\n"
+    "                       OUTPUT numbered before its extension (pad.wav gives\n"
+    "                       pad-01.wav, pad-02.wav, ...; three digits from 100\n"
+    "                       on); variation K is the window's Mutate of it with\n"
+    "                       seed SEED+K-1: two to four sliders moved by 5 to 15 %%,\n"
+    "                       the waveforms and the level kept\n"
+    "  --seed SEED          the first variation's seed, 0 to 2^64-1 (default 1;\n"
+    "                       after 2^64-1 the seeds go on from 0)\n"
     "%s"
     "  --manifest FILE      write FILE, one JSON line for each sample written\n"
     "                       (see docs/manifest.schema.json): its name, seed, every\n"
     "                       control's value, length, rate, bits, peak, pitch, loop\n"
-    "  --shard K/N          write only part K of N of a --random or --output-dir\n"
-    "                       job: its files from floor((K-1) x FILES / N) up to,\n"
-    "                       without, floor(K x FILES / N), counted from 0, so that\n"
-    "                       the N parts together are the whole job (N at most\n"
-    "                       1000000)\n"
+    "  --shard K/N          write only part K of N of a --random, --variations or\n"
+    "                       --output-dir job: its files from floor((K-1) x FILES\n"
+    "                       / N) up to, without, floor(K x FILES / N), counted\n"
+    "                       from 0, so that the N parts together are the whole\n"
+    "                       job (N at most 1000000)\n"
     "  --quiet              no progress line (one is shown on a terminal while a\n"
-    "                       --random or --output-dir job runs past a second)\n"
+    "                       --random, --variations or --output-dir job runs past\n"
+    "                       a second)\n"
     "  --force              render instrument files that are refused otherwise\n"
     "  --jobs N             threads to render with, 1 to 256 (default: the\n"
     "                       processors online); the samples are the same for\n"
@@ -127,6 +140,8 @@ struct Options {
     bool quiet = false;
     std::vector<std::string> files;
     std::optional<RandomRange> random;
+    std::optional<int> variations;
+    std::optional<std::uint64_t> seed; // --seed, for the variations
     std::optional<std::string> manifest;
     std::optional<Shard> shard;
     ExportOptions exportOptions;
@@ -244,7 +259,8 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             hasValue = true;
         }
         if (name != "--format" && name != "--length" && name != "--output-dir" && name != "--random" &&
-            name != "--jobs" && name != "--manifest" && name != "--shard" && !IsExportOption(name))
+            name != "--jobs" && name != "--variations" && name != "--seed" && name != "--manifest" &&
+            name != "--shard" && !IsExportOption(name))
             UsageError("unknown option '" + arg + "'");
         if (!hasValue) {
             if (i + 1 >= argc)
@@ -257,11 +273,19 @@ std::optional<Options> ParseArguments(int argc, char** argv)
         } else if (name == "--format") {
             o.container = ContainerNamed(value);
             if (!o.container)
-                UsageError("unknown format '" + value + "': expected wav, raw or xi");
+                UsageError("unknown format '" + value + "': expected wav, raw, xi or iti");
         } else if (name == "--length") {
             o.length = ParseLength(value);
         } else if (name == "--random") {
             o.random = ParseRandom(value);
+        } else if (name == "--variations") {
+            o.variations = ParseVariationCount(value);
+            if (!o.variations)
+                UsageError("bad --variations count '" + value + "': expected 2 to 128");
+        } else if (name == "--seed") {
+            o.seed = ParseWholeNumber(value, UINT64_MAX);
+            if (!o.seed)
+                UsageError("bad --seed '" + value + "': expected 0 to 18446744073709551615");
         } else if (name == "--jobs") {
             o.jobs = ParseJobs(value);
         } else if (name == "--shard") {
@@ -281,8 +305,16 @@ std::optional<Options> ParseArguments(int argc, char** argv)
     }
     if (std::string why = ExportOptionsProblem(o.exportOptions); !why.empty())
         UsageError(why);
-    if (o.shard && !o.outputDir)
-        UsageError("--shard needs --random or --output-dir");
+    if (o.shard && !o.outputDir && !o.variations)
+        UsageError("--shard needs --random, --variations or --output-dir");
+    if (o.seed && !o.variations)
+        UsageError("--seed goes with --variations");
+    if (o.variations) {
+        if (o.random || o.outputDir)
+            UsageError("--variations takes one instrument and one OUTPUT, not --random or --output-dir");
+        if (!o.files.empty() && o.files.back() == "-")
+            UsageError("--variations writes several files; standard output cannot take them");
+    }
     if (o.random) {
         if (!o.outputDir)
             UsageError("--random needs --output-dir");
@@ -351,7 +383,8 @@ struct Job {
     std::optional<TInstrumentRec> instrument; // from a file, or the fresh program's
     std::optional<InstrumentState> made;      // --random: record and tables
     std::string saveAs;                       // --random: the instrument file beside the sample
-    std::optional<std::uint64_t> seed;        // --random: the one it was made from
+    std::optional<std::uint64_t> seed;        // --random, --variations: the one it was made from
+    std::optional<std::string> instrumentFile; // the one read, or saved beside the sample
 };
 
 const TInstrumentRec& InstrumentOf(const Job& j) { return j.made ? j.made->Instrument : *j.instrument; }
@@ -396,10 +429,7 @@ bool Render(const Options& o, const Job& job, const RenderOptions& render, Manif
                 WriteSampleFile(job.output, format, rec, t1, t2, render, entry ? &entry->Facts : nullptr);
             if (entry) {
                 entry->File = job.output;
-                if (!job.saveAs.empty())
-                    entry->Instrument = job.saveAs;
-                else if (!job.made && job.source != job.output)
-                    entry->Instrument = job.source;
+                entry->Instrument = job.instrumentFile;
                 entry->Seed = job.seed;
                 entry->Container = format.Container;
                 entry->Record = rec;
@@ -462,6 +492,7 @@ std::vector<Job> FileJobs(const std::vector<std::string>& files, const std::vect
         try {
             const InstrumentImage image = ReadInstrumentFile(files[i]);
             inputs.Add(image.Id, files[i]);
+            j.instrumentFile = files[i];
             if (auto bad = force ? std::nullopt : FirstBadField(image.Instrument, image.Size))
                 j.refused = "not a Tessaphon instrument: " + *bad + " (--force renders it anyway)";
             else
@@ -505,7 +536,54 @@ std::vector<Job> RandomJobs(const Options& o, int threads)
             j.output = (dir / (name + ContainerExtension(container))).string();
             j.made = s;
             j.seed = r.seed + k;
+            j.instrumentFile = j.saveAs;
         });
+    return jobs;
+}
+
+// The instrument, read once (or the fresh program's), and its variations,
+// each to its numbered file.
+std::vector<Job> VariationJobs(const Options& o, int threads)
+{
+    const int n = *o.variations;
+    std::vector<std::string> outputs;
+    for (int k = 1; k <= n; ++k)
+        outputs.push_back(VariationFileName(o.files.back(), k, n));
+    Job base;
+    if (o.files.size() == 2) {
+        base = FileJobs({o.files[0]}, {std::string()}, o.force)[0]; // each output is checked below
+    } else {
+        base.source = o.files[0];
+        base.instrument = FreshInstrument();
+    }
+    InstrumentState patch;
+    if (!base.refused) {
+        patch.Instrument = *base.instrument;
+        try {
+            BuildTables(patch.Instrument, base.source, patch.WaveTable1, patch.WaveTable2);
+        } catch (const RuntimeError& e) {
+            base.refused = e.what();
+        }
+    }
+    if (base.refused)
+        return {base};
+    InputFiles inputs;
+    if (o.files.size() == 2)
+        if (auto id = IdentityOf(o.files[0]))
+            inputs.Add(*id, o.files[0]);
+    const std::vector<InstrumentState> takes = Variations(patch, o.seed.value_or(DefaultVariationSeed), n, threads);
+    std::vector<Job> jobs(static_cast<std::size_t>(n));
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        Job& j = jobs[k];
+        j.source = base.source;
+        j.output = outputs[k];
+        if (const std::string* input = inputs.WrittenBy(j.output))
+            j.refused = "the output " + j.output + " is the input file " + *input + "; not rendered";
+        else
+            j.made = takes[k];
+        j.seed = VariationSeed(o.seed.value_or(DefaultVariationSeed), static_cast<int>(k) + 1);
+        j.instrumentFile = base.instrumentFile;
+    }
     return jobs;
 }
 
@@ -581,6 +659,8 @@ int Run(const Options& o)
     std::vector<Job> jobs;
     if (o.random) {
         jobs = RandomJobs(o, threads);
+    } else if (o.variations) {
+        jobs = VariationJobs(o, threads);
     } else if (o.outputDir) {
         const SampleContainer container = o.container.value_or(SampleContainer::Wave);
         std::vector<std::string> outputs;
@@ -625,7 +705,7 @@ int Run(const Options& o)
     bool allWritten = true;
     std::vector<ManifestEntry> written;
     {
-        Progress progress(Program, jobs.size(), o.outputDir && ProgressShown(o.quiet));
+        Progress progress(Program, jobs.size(), (o.outputDir || o.variations) && ProgressShown(o.quiet));
         RunInOrder(
             batch, jobs.size(),
             [&](std::size_t i) {

@@ -9,6 +9,8 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 BUILD_PACKAGES="$BUILD_PACKAGES librtmidi-dev"
 # tessaphon-render --manifest writes its JSON lines with nlohmann's library.
 BUILD_PACKAGES="$BUILD_PACKAGES nlohmann-json3-dev"
+# bench/midi_latency.sh records the sound server's monitor with libpulse-simple.
+BUILD_PACKAGES="$BUILD_PACKAGES libpulse-dev"
 TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt-dev pulseaudio pulseaudio-utils
   xvfb xauth clang imagemagick time
   desktop-file-utils appstream shared-mime-info"
@@ -19,6 +21,11 @@ TEST_PACKAGES="$TEST_PACKAGES xdotool"
 TEST_PACKAGES="$TEST_PACKAGES jackd2"
 # The manifest test validates every line against docs/manifest.schema.json.
 TEST_PACKAGES="$TEST_PACKAGES python3-jsonschema"
+# The SoundFont tests play the files written with FluidSynth, a player of
+# its own.
+TEST_PACKAGES="$TEST_PACKAGES fluidsynth"
+# Schism Tracker plays the Impulse Tracker instruments into a WAVE file.
+TEST_PACKAGES="$TEST_PACKAGES schism"
 
 install_missing() {
     local missing=()

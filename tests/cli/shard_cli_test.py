@@ -48,7 +48,7 @@ class Shards(unittest.TestCase):
         return os.path.join(self.dir, *names)
 
     def test_the_parts_of_a_random_job_are_the_whole_job(self):
-        job = ("--random", "1:200", "--length", "0.2")
+        job = ("--random", "1:200", "--length", "0.05")
         r = run(*job, "--output-dir", self.path("whole"), "--manifest", self.path("whole.jsonl"))
         self.assertEqual(r.returncode, 0, r.stderr)
         listed = []
@@ -62,6 +62,28 @@ class Shards(unittest.TestCase):
             listed += names
         self.assertEqual(files(self.path("parts")), files(self.path("whole")))
         self.assertEqual(listed, manifest_files(self.path("whole.jsonl")))
+
+    def test_the_parts_of_variations_are_all_variations(self):
+        src = self.path("pad.tph")
+        with open(src, "wb") as f:
+            f.write(tph.fresh())
+        os.mkdir(self.path("whole"))
+        os.mkdir(self.path("parts"))
+        r = run("--variations", "5", "--seed", "90", src, self.path("whole", "pad.wav"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        seeds = []
+        for k in (1, 2):
+            m = self.path(f"part{k}.jsonl")
+            r = run("--variations", "5", "--seed", "90", "--shard", f"{k}/2", src, self.path("parts", "pad.wav"),
+                    "--manifest", m)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(m, encoding="utf-8") as f:
+                lines = [json.loads(line) for line in f]
+            self.assertEqual({l["instrument"] for l in lines}, {src})
+            seeds += [l["seed"] for l in lines]
+        self.assertEqual(seeds, [90, 91, 92, 93, 94])
+        self.assertEqual(files(self.path("parts")), files(self.path("whole")))
+        self.assertEqual(len(files(self.path("whole"))), 5)
 
     def test_a_batch_is_cut_into_contiguous_parts_larger_ones_last(self):
         sources = []
@@ -106,7 +128,7 @@ class Shards(unittest.TestCase):
                 self.assertIn("bad --shard value", r.stderr)
         r = run("--shard", "1/2", self.path("x.wav"))
         self.assertEqual(r.returncode, 2)
-        self.assertIn("--shard needs --random or --output-dir", r.stderr)
+        self.assertIn("--shard needs --random, --variations or --output-dir", r.stderr)
         self.assertEqual(os.listdir(self.dir), [])
 
 
