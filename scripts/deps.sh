@@ -21,9 +21,9 @@ TEST_PACKAGES="$TEST_PACKAGES xdotool"
 TEST_PACKAGES="$TEST_PACKAGES jackd2"
 # The manifest test validates every line against docs/manifest.schema.json.
 TEST_PACKAGES="$TEST_PACKAGES python3-jsonschema"
-# The SoundFont tests play the files written with FluidSynth, a player of
-# its own.
-TEST_PACKAGES="$TEST_PACKAGES fluidsynth"
+# The SoundFont tests play the files written with FluidSynth and read them
+# back with libinstpatch, neither of them this program's.
+TEST_PACKAGES="$TEST_PACKAGES fluidsynth libinstpatch-dev"
 # Schism Tracker plays the Impulse Tracker instruments into a WAVE file.
 TEST_PACKAGES="$TEST_PACKAGES schism"
 
