@@ -7,8 +7,6 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
   librsvg2-bin dpkg-dev file"
 # MIDI input: RtMidi gives the ALSA sequencer and JACK MIDI.
 BUILD_PACKAGES="$BUILD_PACKAGES librtmidi-dev"
-# tessaphon-render --manifest writes its JSON lines with nlohmann's library.
-BUILD_PACKAGES="$BUILD_PACKAGES nlohmann-json3-dev"
 # bench/midi_latency.sh records the sound server's monitor with libpulse-simple.
 BUILD_PACKAGES="$BUILD_PACKAGES libpulse-dev"
 TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt-dev pulseaudio pulseaudio-utils
@@ -19,8 +17,6 @@ TEST_PACKAGES="$TEST_PACKAGES xdotool"
 # The MIDI tests' own MIDI system: a JACK server on the dummy driver
 # (scripts/jack-test-server), no sound card needed.
 TEST_PACKAGES="$TEST_PACKAGES jackd2"
-# The manifest test validates every line against docs/manifest.schema.json.
-TEST_PACKAGES="$TEST_PACKAGES python3-jsonschema"
 # The SoundFont tests play the files written with FluidSynth and read them
 # back with libinstpatch, neither of them this program's.
 TEST_PACKAGES="$TEST_PACKAGES fluidsynth libinstpatch-dev"
