@@ -42,18 +42,30 @@ const char* const ExportHelpText =
     "                       note and finetune (on the 1/16 semitone nearest the\n"
     "                       pitch, so players that round the finetune so are within\n"
     "                       3.1 cents too), WAVE a smpl chunk with the MIDI unity\n"
-    "                       note and pitch fraction (60 and 0 with fixed).\n";
+    "                       note and pitch fraction (60 and 0 with fixed).\n"
+    "  --patch              carry the patch in a WAVE file: a chunk of its own\n"
+    "                       (\"tPhX\", after the data) with the instrument and these\n"
+    "                       options, from which Tessaphon and tessaphon-render open\n"
+    "                       the sample as its instrument again; other programs skip\n"
+    "                       it. raw and xi files have no place for it\n"
+    "  --no-patch           leave the patch out of every file\n";
 
 bool IsExportOption(std::string_view name)
 {
     return name == "--loop" || name == "--tune" || name == "--rate" || name == "--bits" || name == "--normalise";
 }
 
-bool IsExportFlag(std::string_view name) { return name == "--dither" || name == "--trim"; }
+bool IsExportFlag(std::string_view name)
+{
+    return name == "--dither" || name == "--trim" || name == "--patch" || name == "--no-patch";
+}
 
 void TakeExportFlag(ExportOptions& options, std::string_view name)
 {
-    (name == "--trim" ? options.format.Trim : options.format.Dither) = true;
+    if (name == "--patch" || name == "--no-patch")
+        options.format.Patch = name == "--patch" ? PatchMode::On : PatchMode::Off;
+    else
+        (name == "--trim" ? options.format.Trim : options.format.Dither) = true;
 }
 
 std::string ExportOptionsProblem(const ExportOptions& options)

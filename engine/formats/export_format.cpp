@@ -36,7 +36,20 @@ ExportFormat HeldBy(SampleContainer container, ExportFormat format)
         format.Loop = {};
     if (!FactsOf(container).HoldsTuning)
         format.Tune = {};
+    if (FactsOf(container).Patch == PatchPlace::None && format.Patch == PatchMode::On)
+        format.Patch = PatchMode::Default;
     return format;
+}
+
+bool CarriesPatch(const ExportFormat& format)
+{
+    const PatchPlace place = FactsOf(format.Container).Patch;
+    switch (format.Patch) {
+    case PatchMode::On: return place != PatchPlace::None;
+    case PatchMode::Off: return false;
+    case PatchMode::Default: break;
+    }
+    return place == PatchPlace::ByDefault;
 }
 
 std::optional<LoopRequest> ParseLoop(std::string_view text)
@@ -125,6 +138,8 @@ std::string ExportFormatProblem(const ExportFormat& f, std::int64_t count)
         return "--loop: a headerless (raw) file has no place for a loop";
     if (f.Tune.Mode != TuneMode::Fixed && !FactsOf(f.Container).HoldsTuning)
         return "--tune: a headerless (raw) file has no place for a tuning";
+    if (f.Patch == PatchMode::On && FactsOf(f.Container).Patch == PatchPlace::None)
+        return std::string("--patch: ") + ContainerName(f.Container) + " files have no place for the patch";
     if (f.Loop.Mode == LoopMode::Points) {
         if (f.Loop.Points.Start < 0 || f.Loop.Points.Start >= f.Loop.Points.End)
             return "--loop " + LoopText(f.Loop) + ": the start must come before the end";

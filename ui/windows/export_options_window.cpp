@@ -19,6 +19,7 @@ const char* const LoopKey = "Export/Loop";
 const char* const TuneKey = "Export/Tune";
 const char* const TrimKey = "Export/Trim";
 const char* const NormaliseKey = "Export/Normalise"; // off, or the peak in dBFS
+const char* const PatchKey = "Export/Patch";         // true: in WAVE files too
 
 std::string Text(const QVariant& v) { return v.toString().toStdString(); }
 
@@ -34,6 +35,7 @@ ExportFormat LoadExportFormat(QSettings& s)
     f.Tune = ParseTune(Text(s.value(TuneKey))).value_or(f.Tune);
     f.Trim = s.value(TrimKey).toString() == QLatin1String("true");
     f.Normalise = ParseNormalise(Text(s.value(NormaliseKey)));
+    f.Patch = s.value(PatchKey).toString() == QLatin1String("true") ? PatchMode::On : PatchMode::Default;
     return f;
 }
 
@@ -46,6 +48,7 @@ void StoreExportFormat(QSettings& s, const ExportFormat& f)
     s.setValue(TuneKey, QString::fromStdString(TuneText(f.Tune)));
     s.setValue(TrimKey, f.Trim ? QStringLiteral("true") : QStringLiteral("false"));
     s.setValue(NormaliseKey, f.Normalise ? QString::number(*f.Normalise, 'f', 1) : QStringLiteral("off"));
+    s.setValue(PatchKey, f.Patch == PatchMode::On ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void ShowExportNote(QWidget* parent, const WrittenSample& written)
@@ -100,6 +103,7 @@ void ExportOptionsWindow::ShowFormat(const ExportFormat& f)
     ui_->NormaliseBox->setChecked(f.Normalise.has_value());
     if (f.Normalise)
         ui_->NormaliseLevel->setValue(*f.Normalise);
+    ui_->PatchBox->setChecked(f.Patch == PatchMode::On);
     ui_->ProblemLabel->clear();
     EnableChoices();
 }
@@ -150,6 +154,7 @@ void ExportOptionsWindow::OkClick()
     f.Trim = ui_->TrimBox->isChecked();
     if (ui_->NormaliseBox->isChecked())
         f.Normalise = ui_->NormaliseLevel->value();
+    f.Patch = ui_->PatchBox->isChecked() ? PatchMode::On : PatchMode::Default;
     format_ = f;
     QSettings settings;
     StoreExportFormat(settings, format_);

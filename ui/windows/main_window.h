@@ -54,7 +54,7 @@ public:
     // Undo, redo, randomise and mutate.
     EditMenu* Edit() const { return editMenu_; }
 
-    FileDialog InstrumentOpen{false, {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}};
+    FileDialog InstrumentOpen{false, InstrumentFilters()};
     FileDialog InstrumentSave{true, {"Tessaphon 1.0 Instrument (*.TPH)"}};
     FileDialog RAWSave{true, SampleFilters()};
     FileDialog CustomOpenDialog{false, {"16 Bit Signed RAW Data (*.RAW)", "Tessaphon RAW Waveform (*.TWF)"}};
@@ -125,6 +125,8 @@ private:
     bool SaveBeforeClosing();
     // The save-sample dialog's filters, in the container table's order.
     static QStringList SampleFilters();
+    // Instrument files, the samples that can carry their patch, all files.
+    static QStringList InstrumentFilters();
     void Connect();
     // Connects every control of the record to the editor.
     void Bind();

@@ -27,7 +27,7 @@ std::span<const ContainerFacts> Containers()
     static const ContainerFacts table[] = {
         {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, RawWriter()},
         {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter()},
-        {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter()},
+        {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter(), PatchPlace::WhenAsked},
     };
     return table;
 }

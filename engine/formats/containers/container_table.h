@@ -12,6 +12,10 @@ enum class SampleContainer { Wave, Raw, XI };
 
 class ContainerWriter;
 
+// Whether a container's files carry the patch they were rendered from (see
+// patch_chunk.h): never, only when asked, or unless asked not to.
+enum class PatchPlace { None, WhenAsked, ByDefault };
+
 struct ContainerFacts {
     SampleContainer Container;
     const char* Name;        // as tessaphon-render's --format takes it
@@ -20,6 +24,7 @@ struct ContainerFacts {
     bool HoldsLoop;
     bool HoldsTuning;
     const ContainerWriter& Writer;
+    PatchPlace Patch = PatchPlace::None;
 };
 
 // In the order of the save dialog's filters.
