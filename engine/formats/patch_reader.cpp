@@ -136,17 +136,17 @@ InstrumentImage ReadInstrumentSource(const std::string& path)
         if (!f.ok())
             return ReadInstrumentFile(path); // with its errors
         const Pieces file(f, std::filesystem::path(path).filename().string());
-        const PatchBytes start = file.At(0, 12);
-        const bool wave = start.size() == 12 && std::memcmp(start.data(), "RIFF", 4) == 0 &&
-                          std::memcmp(start.data() + 8, "WAVE", 4) == 0;
-        const bool flac = start.size() >= 4 && std::memcmp(start.data(), "fLaC", 4) == 0;
-        if (wave)
+        const PatchBytes start = file.At(0, 21);
+        auto begins = [&](std::size_t at, std::string_view magic) {
+            return start.size() >= at + magic.size() && std::memcmp(start.data() + at, magic.data(), magic.size()) == 0;
+        };
+        if (begins(0, "RIFF") && begins(8, "WAVE"))
             patch = FromWave(file, Le32(start.data() + 4));
-        else if (flac)
+        else if (begins(0, "fLaC"))
             patch = FromFlac(file);
-        else if (ContainerOfFileName(path))
+        else if (begins(0, "Extended Instrument: ") || begins(0, "IMPI") || begins(0, "OggS"))
             throw PatchError::Missing(file.Name(), "it is no WAVE or FLAC file");
-        image.Id = {f.st.st_dev, f.st.st_ino};
+    image.Id = {f.st.st_dev, f.st.st_ino};
     }
     if (!patch)
         return ReadInstrumentFile(path);

@@ -9,12 +9,12 @@
 
 namespace tph {
 
-// The instrument `path` holds. An instrument file (*.tph, or any name whose
-// first bytes are no sample's) is read as ReadInstrumentFile reads it. A
-// sample — a name with a sample container's extension, or a file that
-// begins as a WAVE or FLAC file does — gives the record of its patch, with
-// Size InstrumentRecSize; one without a patch, or with a damaged one, raises
-// PatchError, naming the file by its last component.
+// The instrument `path` holds. A sample — a file that begins as a WAVE or
+// FLAC file does — gives the record of its patch, with Size
+// InstrumentRecSize; one without a patch, or with a damaged one, raises
+// PatchError naming the file by its last component, as does another sample
+// (XI, ITI, Ogg) that has no place for one. Anything else (*.tph whatever it
+// holds, a headerless file) is read as ReadInstrumentFile reads it.
 InstrumentImage ReadInstrumentSource(const std::string& path);
 
 // Whether the name is that of a sample that may carry its patch (*.wav in

@@ -27,18 +27,21 @@ TEST(ControlTable, SlidersWriteWhatTheirHandlersWrite)
     struct Case {
         const char* control;
         int position;
-        int decimals;
-        const char* shown; // the field (for times: the seconds) with the label's decimals
+        const char* shown; // the field (for times: the seconds) as the window shows it
     };
     const Case cases[] = {
-        {"Osc1FreqSB", 220, 1, "220.0"},   {"Osc2FreqSB", 32000, 1, "32000.0"}, {"O1AmplSB", 1000, 2, "10.00"},
-        {"O2AmplSB", 0, 2, "0.00"},        {"O1AttackSB", 1234, 3, "2.468"},    {"O2DecaySB", 30000, 3, "240.000"},
-        {"SmoPower", 1, 3, "1.002"},       {"SmoPower", 10000, 3, "21.000"},    {"SliRatio", 233, 5, "0.00699"},
-        {"OverDriveSB", 1000, 2, "10.99"}, {"OverDriveSB", 1, 2, "1.00"},      {"AttenuateSB", 1000, 3, "0.001"},
-        {"AttenuateSB", 1, 3, "1.000"},    {"PPPowSB", 37, 1, "37.0"},          {"PinchThresholdSlider", 100, 1, "100.0"},
+        {"Osc1FreqSB", 220, "220.0"},        {"Osc2FreqSB", 32000, "32000.0"},    {"O1AmplSB", 1000, "Amp: 10.00x"},
+        {"O2AmplSB", 0, "Amp: 0.00x"},       {"O1AttackSB", 1234, "2.468 sec"},   {"O2DecaySB", 30000, "240.000 sec"},
+        {"SmoPower", 1, "1.002"},            {"SmoPower", 10000, "21.000"},       {"SliRatio", 233, "0.00699"},
+        {"OverDriveSB", 1000, "10.99"},      {"OverDriveSB", 1, "1.00"},          {"AttenuateSB", 1000, "0.001"},
+        {"AttenuateSB", 1, "1.000"},         {"ISLenSB", 15, "Length: 0.75000 sec"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatFixed(SliderValue(Entry(c.control), c.position), c.decimals), c.shown) << c.control;
+        EXPECT_EQ(PositionText(Entry(c.control), c.position), c.shown) << c.control;
+    // The pinch sliders show no value: theirs are whole numbers.
+    EXPECT_EQ(Entry("PPPowSB").Decimals, -1);
+    EXPECT_EQ(FormatFixed(SliderValue(Entry("PPPowSB"), 37), 1), "37.0");
+    EXPECT_EQ(FormatFixed(SliderValue(Entry("PinchThresholdSlider"), 100), 1), "100.0");
 
     TInstrumentRec r{};
     WriteSlider(Entry("O1AttackSB"), 1234, r);

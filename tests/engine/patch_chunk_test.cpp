@@ -254,10 +254,8 @@ TEST(SamplePatch, ASampleWithoutOneSaysSo)
         {"bell.xi",
          [&](const std::string& p) { WriteSampleFile(p, HeldBy(SampleContainer::XI, {}), s.Instrument, s.WaveTable1, s.WaveTable2); },
          "bell.xi holds no Tessaphon patch (it is no WAVE or FLAC file)"},
-        {"text.WAV", [](const std::string& p) { tph::test::WriteText(p, std::string(500, 'x')); },
-         "text.WAV holds no Tessaphon patch (it is no WAVE or FLAC file)"},
-        {"header.wav", [](const std::string& p) { tph::test::WriteText(p, "RIFF"); },
-         "header.wav holds no Tessaphon patch (it is no WAVE or FLAC file)"},
+        {"iti.wav", [](const std::string& p) { tph::test::WriteText(p, "IMPI" + std::string(600, '\0')); },
+         "iti.wav holds no Tessaphon patch (it is no WAVE or FLAC file)"},
     };
     for (const Case& c : cases) {
         const std::string path = (dir / c.name).string();
@@ -270,12 +268,15 @@ TEST(SamplePatch, ASampleWithoutOneSaysSo)
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
-    // An instrument file goes on reading as one, by name or by its bytes.
+    // An instrument file goes on reading as one, by name or by its bytes,
+    // and so does a file that begins as no sample does.
     const TInstrumentRec rec = RandomInstrument(3).Instrument;
-    for (const char* name : {"x.tph", "x.TPH", "instrument"}) {
+    for (const char* name : {"x.tph", "x.TPH", "instrument", "named.wav"}) {
         SaveInstrument((dir / name).string(), rec);
         EXPECT_EQ(Image(ReadInstrumentSource((dir / name).string()).Instrument), Image(rec)) << name;
     }
+    tph::test::WriteText((dir / "riff.wav").string(), "RIFF");
+    EXPECT_EQ(ErrorOf([&] { ReadInstrumentSource((dir / "riff.wav").string()); }), "Read beyond end of file");
     EXPECT_EQ(ErrorOf([&] { ReadInstrumentSource((dir / "none.wav").string()); }), "File not found");
     EXPECT_EQ(ErrorOf([&] { ReadInstrumentSource(dir.string()); }), "File access denied");
 }

@@ -218,6 +218,17 @@ TEST_F(ExportOptionsWindowTest, BadChoicesAreSaidAndNotTaken)
     d.LoopBox->setCurrentIndex(1);
     Ok(d);
     failsToSave("slide", "does not settle");
+    // An auto tuning of a sound with no clear pitch: one level and nothing
+    // that repeats (a duty cycle that never goes low at this period).
+    d.LoopBox->setCurrentIndex(0);
+    d.TuneBox->setCurrentIndex(1);
+    Ok(d);
+    test::WithRecord(prog, [&](TInstrumentRec& r) {
+        r.SlideOn = 0;
+        r.Osc1Ampl = ToReal48(0);
+    });
+    test::WithTable(prog, 2, [](WaveTable& t) { t.fill(20000); });
+    failsToSave("flat", "no clear pitch");
 }
 
 TEST_F(ExportOptionsWindowTest, TrimNormaliseAndTheOneShotNote)

@@ -139,6 +139,12 @@ TEST(SettingsFile, WhatIsNoRegularFileIsNeverOpenedAndTheRunGoesOnWithDefaults)
         s.setValue(QStringLiteral("Kept/x"), 1);
     }
     EXPECT_TRUE(fs::is_fifo(file));
+    // QSettings' lock file is looked at as well.
+    fs::remove(file);
+    const fs::path lock = file.string() + ".lock";
+    ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+    EXPECT_TRUE(CheckSettingsFile().contains(QString::fromStdString(lock.string() + " is a pipe (FIFO)")));
+    EXPECT_TRUE(fs::is_fifo(lock));
 
     // The settings' folder a link: refused too, and its target untouched.
     fs::remove_all(file.parent_path());

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 

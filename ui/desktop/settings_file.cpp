@@ -22,9 +22,11 @@ QString CheckSettingsFile()
     const QFileInfo info(file);
     const tph::OwnFolder folder = OpenOwnPlace(QStandardPaths::GenericConfigLocation, info.absolutePath());
     std::string problem = folder.problem;
-    if (problem.empty())
-        problem = tph::NotAKeptFile(folder.Reach(QFile::encodeName(info.fileName()).toStdString()),
-                                    QFile::encodeName(file).toStdString());
+    // QSettings' lock file beside it is opened as plainly as the file is.
+    for (const QString& name : {info.fileName(), info.fileName() + QStringLiteral(".lock")})
+        if (problem.empty())
+            problem = tph::NotAKeptFile(folder.Reach(QFile::encodeName(name).toStdString()),
+                                        QFile::encodeName(info.absolutePath() + QLatin1Char('/') + name).toStdString());
     if (problem.empty())
         return {};
     // This run's settings, gone with it.

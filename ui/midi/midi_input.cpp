@@ -2,24 +2,15 @@
 
 #include "audio/audition.h"
 #include "preview/midi_message.h"
+#include "preview/midi_port_name.h"
 #include "preview/piano_notes.h"
 
 #include <RtMidi.h>
-
-#include <regex>
 
 namespace {
 
 constexpr char kClient[] = "Tessaphon";
 constexpr char kPort[] = "MIDI In";
-
-// An ALSA port's name ends in its client and port numbers, which a
-// replugged keyboard may not get again.
-std::string WithoutNumbers(const std::string& name)
-{
-    static const std::regex numbers(" [0-9]+:[0-9]+$");
-    return std::regex_replace(name, numbers, "");
-}
 
 } // namespace
 
@@ -42,17 +33,7 @@ struct MidiInput::Backend {
     }
 
     // The index of `wanted` among the ports, or -1.
-    int Find(const std::string& wanted)
-    {
-        const std::vector<std::string> names = Names();
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (names[i] == wanted)
-                return static_cast<int>(i);
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (WithoutNumbers(names[i]) == WithoutNumbers(wanted))
-                return static_cast<int>(i);
-        return -1;
-    }
+    int Find(const std::string& wanted) { return tph::FindPort(Names(), wanted); }
 };
 
 MidiInput::MidiInput(QObject* parent)

@@ -1,5 +1,7 @@
 #include "view/sample_canvas.h"
 
+#include "render/renderer.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr double kRate = 44100.0;
+constexpr double kRate = tph::RenderRate;
 
 // A step of 1, 2 or 5 times a power of ten, at least `atLeast`.
 double NiceStep(double atLeast)

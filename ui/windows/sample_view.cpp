@@ -234,7 +234,7 @@ void SampleView::ShowFacts(const RenderedSample& sample)
     const tph::SampleFacts& f = sample.Facts;
     ui_->LengthLabel->setText(QStringLiteral("Length: %1 values, %2 s")
                                   .arg(static_cast<qulonglong>(f.Length))
-                                  .arg(static_cast<double>(f.Length) / 44100.0, 0, 'f', 3));
+                                  .arg(static_cast<double>(f.Length) / tph::RenderRate, 0, 'f', 3));
     const double db = tph::PeakDbfs(f.Peak);
     ui_->PeakLabel->setText(std::isinf(db) ? QStringLiteral("Peak: silent")
                                            : QStringLiteral("Peak: %1 dBFS").arg(db, 0, 'f', 2));

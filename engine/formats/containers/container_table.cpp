@@ -1,5 +1,6 @@
 #include "formats/containers/container_table.h"
 
+#include "formats/containers/iti.h"
 #include "formats/containers/raw.h"
 #include "formats/containers/wave.h"
 #include "formats/containers/xi.h"
@@ -28,6 +29,7 @@ std::span<const ContainerFacts> Containers()
         {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, RawWriter()},
         {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter()},
         {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter(), PatchPlace::WhenAsked},
+        {SampleContainer::Iti, "iti", ".iti", "Impulse Tracker Instrument", true, true, ItiWriter()},
     };
     return table;
 }
