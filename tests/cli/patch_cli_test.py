@@ -2,10 +2,11 @@
 """The patch inside a sample, from the outside: tessaphon-render --patch
 writes it, a sample given as the input opens as its instrument again, a
 damaged or missing one is refused, and readers this project did not write
-(sox, Python's wave module, libsndfile through wav_check) read the file as
-they read it without the patch.
+(sox, Python's wave module, libsndfile through wav_check, libxmp's WAVE
+loader through smix_check) read the file as they read it without the patch.
+libopenmpt opens no bare WAVE file, so it has no say here.
 
-    patch_cli_test.py TESSAPHON-RENDER PRESETS-DIR WAV-CHECK
+    patch_cli_test.py TESSAPHON-RENDER PRESETS-DIR WAV-CHECK SMIX-CHECK
 """
 import glob
 import os
@@ -17,7 +18,7 @@ import tempfile
 import unittest
 import wave
 
-RENDER = PRESETS = WAV_CHECK = None
+RENDER = PRESETS = WAV_CHECK = SMIX_CHECK = None
 
 
 def run(*args):
@@ -145,10 +146,20 @@ class Patch(unittest.TestCase):
                 self.assertEqual(s.returncode, 0, s.stderr)
             self.assertIn("loop_mode forward", seen[1].stdout[:200])
             self.assertTrue(seen[1].stdout == seen[0].stdout, "libsndfile reads other values")
+        # libxmp's WAVE loader, played: the same values come out.
+        if SMIX_CHECK != "-":
+            seen = [subprocess.run([SMIX_CHECK, p], capture_output=True, text=True) for p in ("bare.wav", "patched.wav")]
+            for s in seen:
+                self.assertEqual(s.returncode, 0, s.stderr)
+            info = dict(line.split(" ", 1) for line in seen[0].stdout.splitlines())
+            self.assertEqual(info["load"], "0")
+            self.assertGreater(int(info["loud"]), 44100)
+            self.assertEqual(seen[1].stdout, seen[0].stdout)
 
 
 if __name__ == "__main__":
     RENDER = os.path.abspath(sys.argv[1])
     PRESETS = os.path.abspath(sys.argv[2])
     WAV_CHECK = sys.argv[3] if sys.argv[3] == "-" else os.path.abspath(sys.argv[3])
+    SMIX_CHECK = sys.argv[4] if sys.argv[4] == "-" else os.path.abspath(sys.argv[4])
     unittest.main(argv=[sys.argv[0], "-v"])
