@@ -209,7 +209,7 @@ TEST(SamplePatch, ADamagedOneIsRefusedSayingHow)
         {"a byte of the options flipped", [&](Bytes& b) { b[at + 8 + 470] ^= 0x20; }, "its CRC does not match"},
         {"the CRC flipped", [&](Bytes& b) { b[at + 8 + size - 1] ^= 0x80; }, "its CRC does not match"},
         {"cut inside it", [&](Bytes& b) { b.resize(at + 8 + 100); }, "the file ends inside it, "},
-        {"cut before its CRC", [&](Bytes& b) { b.resize(b.size() - 3); }, "the file ends inside it, "},
+        {"cut before its CRC", [&](Bytes& b) { b = Bytes(b.begin(), b.end() - 3); }, "the file ends inside it, "},
         {"a length past the end", [&](Bytes& b) { setSize(b, size + 2); }, "the file ends inside it, 2 bytes short"},
         {"a length too short", [&](Bytes& b) { setSize(b, size - 2); }, "its CRC does not match"},
         {"a length of nothing", [&](Bytes& b) { setSize(b, 0); }, "it holds 0 bytes, fewer than a patch has"},
