@@ -11,6 +11,7 @@ namespace tph {
 enum class SampleContainer { Wave, Raw, XI, Iti };
 
 class ContainerWriter;
+class ZoneContainerWriter;
 
 // Whether a container's files carry the patch they were rendered from (see
 // patch_chunk.h): never, only when asked, or unless asked not to.
@@ -24,6 +25,7 @@ struct ContainerFacts {
     bool HoldsLoop;
     bool HoldsTuning;
     const ContainerWriter& Writer;
+    const ZoneContainerWriter* Zones; // for the containers of many samples
     PatchPlace Patch = PatchPlace::None;
 };
 
