@@ -509,11 +509,11 @@ protected:
 
     SaveKind KindOf(const FileDialogRequest& r) const
     {
-        if (r.filters == form->InstrumentSave.Filters())
+        if (r.filters == form->Files().InstrumentSave.Filters())
             return SaveKind::Instrument;
-        if (r.filters == form->RAWSave.Filters())
+        if (r.filters == form->Files().RAWSave.Filters())
             return SaveKind::Sample;
-        if (r.filters == form->WaveSaveDialog.Filters())
+        if (r.filters == form->Oscillators().WaveSaveDialog.Filters())
             return SaveKind::Waveform;
         return SaveKind::Other;
     }
