@@ -15,6 +15,8 @@ TEST_PACKAGES="$TEST_PACKAGES xdotool"
 # The MIDI tests' own MIDI system: a JACK server on the dummy driver
 # (scripts/jack-test-server), no sound card needed.
 TEST_PACKAGES="$TEST_PACKAGES jackd2"
+# Schism Tracker plays the Impulse Tracker instruments into a WAVE file.
+TEST_PACKAGES="$TEST_PACKAGES schism"
 
 install_missing() {
     local missing=()

@@ -115,6 +115,12 @@ long double PitchOfXITuning(XITuning t, int rate)
     return C4Pitch - semitones + 12.0L * std::log2(rate / C4PlayRate);
 }
 
+std::uint32_t C5SpeedFor(long double pitch, int rate)
+{
+    const long double speed = rate * std::exp2((C4Pitch - pitch) / 12.0L);
+    return static_cast<std::uint32_t>(std::clamp<long double>(std::round(speed), 1, 9'999'999));
+}
+
 SmplTuning SmplTuningFor(long double pitch)
 {
     pitch = std::clamp(pitch, 0.0L, 127.0L);

@@ -1,6 +1,6 @@
 // The pitch a sample sounds at, and the fields that tell a tracker or
 // sampler about it: the XI relative note and finetune, the WAVE smpl
-// chunk's MIDI unity note and pitch fraction.
+// chunk's MIDI unity note and pitch fraction, the Impulse Tracker C5Speed.
 #pragma once
 
 #include "core/instrument.h"
@@ -41,6 +41,11 @@ XITuning XITuningFor(long double pitch, int rate);
 XITuning XITuningForPlayers(long double pitch, int rate);
 // The pitch at which XI fields put a sample of `rate` Hz.
 long double PitchOfXITuning(XITuning t, int rate);
+
+// The Impulse Tracker sample's C5Speed: the rate at which C-5 (MIDI 60)
+// plays a sample of `pitch` at `rate` Hz, to the nearest Hz, within the
+// field's 1 to 9999999.
+std::uint32_t C5SpeedFor(long double pitch, int rate);
 
 struct SmplTuning {
     std::uint32_t UnityNote = 60;

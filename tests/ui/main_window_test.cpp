@@ -944,7 +944,8 @@ TEST_F(MainWindowTest, SaveAsSampleFormatFollowsTheTypedExtensionElseTheFilter)
     EXPECT_EQ(requests.back().fileName, Path("plain.RAW"));
     EXPECT_EQ(requests.back().filterIndex, 1);
     EXPECT_EQ(requests.back().filters,
-              (QStringList{"16 Bit Integer RAW Format (*.RAW)", "FastTracker Instrument (*.XI)", "Microsoft Wave (*.WAV)"}));
+              (QStringList{"16 Bit Integer RAW Format (*.RAW)", "FastTracker Instrument (*.XI)", "Microsoft Wave (*.WAV)",
+                           "Impulse Tracker Instrument (*.ITI)"}));
     EXPECT_TRUE(errors.empty());
 }
 

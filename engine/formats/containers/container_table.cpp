@@ -26,6 +26,7 @@ std::span<const ContainerFacts> Containers()
         {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, RawWriter()},
         {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter()},
         {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter()},
+        {SampleContainer::Iti, "iti", ".iti", "Impulse Tracker Instrument", true, true, ItiWriter()},
     };
     return table;
 }

@@ -8,7 +8,7 @@
 
 namespace tph {
 
-enum class SampleContainer { Wave, Raw, XI };
+enum class SampleContainer { Wave, Raw, XI, Iti };
 
 class ContainerWriter;
 
@@ -26,7 +26,7 @@ struct ContainerFacts {
 std::span<const ContainerFacts> Containers();
 const ContainerFacts& FactsOf(SampleContainer c);
 
-// "wav", "raw", "xi" in any case.
+// "wav", "raw", "xi", "iti" in any case.
 std::optional<SampleContainer> ContainerNamed(std::string_view name);
 // The container a file name's extension names ("x.WAV", "dir.v2/y.xi"), if any.
 std::optional<SampleContainer> ContainerOfFileName(std::string_view path);

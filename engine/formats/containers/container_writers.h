@@ -5,9 +5,12 @@
 namespace tph {
 
 class ContainerWriter;
+class ZoneContainerWriter;
 
 const ContainerWriter& RawWriter();
 const ContainerWriter& WaveWriter();
 const ContainerWriter& XIWriter();
+const ContainerWriter& ItiWriter();
+const ZoneContainerWriter& ItiZoneWriter();
 
 } // namespace tph
