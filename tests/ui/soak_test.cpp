@@ -620,7 +620,10 @@ protected:
         std::vector<std::string> changed;
         for (const auto& [name, stamp] : after) {
             auto it = before_.find(name);
-            if (it == before_.end() || !(it->second == stamp))
+            // A container may keep its zones' samples in a folder beside its file.
+            const bool folder = fs::is_directory(files_ / name) && !saves_.empty() &&
+                                saves_.front().kind == SaveKind::Sample;
+            if ((it == before_.end() || !(it->second == stamp)) && !folder)
                 changed.push_back(name);
         }
         for (const auto& [name, stamp] : before_)
@@ -654,16 +657,31 @@ protected:
             break;
         }
         case SaveKind::Sample: {
+            const SampleContainer container = ContainerOf(save);
+            if (container != SampleContainer::Raw && container != SampleContainer::XI &&
+                container != SampleContainer::Wave) {
+                // The window writes what the engine writes for the same
+                // options, under the same name (a file may name its others).
+                const fs::path engine = work_ / "engine" / path.filename();
+                fs::remove_all(work_ / "engine");
+                fs::create_directory(work_ / "engine");
+                const ExportFormat f = HeldBy(container, form->ExportOptions().Format());
+                WriteSampleFile(engine.string(), f, prog.Editor.Instrument(), prog.Editor.Table(1),
+                                prog.Editor.Table(2));
+                EXPECT_TRUE(b == test::ReadBytes(engine.string())) << where;
+                fs::remove_all(work_ / "engine");
+                break;
+            }
             if (!form->ExportOptions().Format().Plain()) {
-                VerifyExport(where, save, b);
+                VerifyExport(where, container, b);
                 break;
             }
             const std::uint64_t values = 2 * static_cast<std::uint64_t>(RenderedSampleCount(prog.Editor.Instrument()));
             test::Bytes header;
-            if (save.filterIndex == 2) {
+            if (container == SampleContainer::XI) {
                 const XIHeader h = BuildXIHeader(prog.Editor.Instrument());
                 header.assign(h.begin(), h.end());
-            } else if (save.filterIndex == 3) {
+            } else if (container == SampleContainer::Wave) {
                 const WaveHeader h = BuildWaveHeader(prog.Editor.Instrument());
                 header.assign(h.begin(), h.end());
             }
@@ -689,7 +707,15 @@ protected:
 
     // A sample with export options (another rate or depth, a loop, a
     // tuning): a complete file of its container.
-    void VerifyExport(const std::string& saved, const Save& save, const test::Bytes& b)
+    // The container the window chose: a filter outside the list is the first.
+    static SampleContainer ContainerOf(const Save& save)
+    {
+        const auto all = Containers();
+        const bool listed = save.filterIndex >= 1 && save.filterIndex <= static_cast<int>(all.size());
+        return all[listed ? static_cast<std::size_t>(save.filterIndex - 1) : 0].Container;
+    }
+
+    void VerifyExport(const std::string& saved, SampleContainer container, const test::Bytes& b)
     {
         const ExportFormat& f = form->ExportOptions().Format();
         const std::int32_t count = RenderedSampleCount(prog.Editor.Instrument());
@@ -698,7 +724,7 @@ protected:
         const std::string where = saved + "; " + std::to_string(count) + " values at " + std::to_string(f.Rate) +
                                   " Hz, " + std::to_string(f.Bits) + " bits, loop " + LoopText(f.Loop) + ", tune " +
                                   TuneText(f.Tune) + ", " + std::to_string(b.size()) + " bytes";
-        if (save.filterIndex == 3) {
+        if (container == SampleContainer::Wave) {
             SDL_AudioSpec spec{};
             Uint8* data = nullptr;
             Uint32 length = 0;
@@ -709,7 +735,7 @@ protected:
             SDL_FreeWAV(data);
             EXPECT_TRUE(length > 0 || empty) << where;
             EXPECT_EQ(spec.freq, form->ExportOptions().Format().Rate) << where;
-        } else if (save.filterIndex == 2) {
+        } else if (container == SampleContainer::XI) {
             static const std::string magic = "Extended Instrument: ";
             ASSERT_TRUE(b.size() > sizeof(XIHeader) || (empty && b.size() == sizeof(XIHeader))) << where;
             EXPECT_TRUE(std::equal(magic.begin(), magic.end(), b.begin())) << where;
