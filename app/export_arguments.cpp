@@ -42,7 +42,9 @@ const char* const ExportHelpText =
     "                       note and finetune (on the 1/16 semitone nearest the\n"
     "                       pitch, so players that round the finetune so are within\n"
     "                       3.1 cents too), WAVE a smpl chunk with the MIDI unity\n"
-    "                       note and pitch fraction (60 and 0 with fixed).\n";
+    "                       note and pitch fraction (60 and 0 with fixed), ITI the\n"
+    "                       C5Speed that plays the pitch at C-5, middle C (with\n"
+    "                       fixed, the speed of the XI's C-4).\n";
 
 bool IsExportOption(std::string_view name)
 {

@@ -66,6 +66,20 @@ SmplTuning SmplTuningFor(long double pitch);
 long double RenderedFrequency(const std::vector<std::int16_t>& values, const SettledLoop& settled,
                               const TInstrumentRec& instrument);
 
+// What RenderedFrequency measures: the synchroniser's period in values and
+// the number of parts of it at which the values repeat, or why there is
+// none.
+enum class RepeatFault { None, Silent, NoPeriod, NoClearPitch };
+struct MeasuredRepeat {
+    std::int64_t Period = 0;
+    int Parts = 1;
+    RepeatFault Fault = RepeatFault::None;
+    long double Frequency() const; // Hz, with Fault None
+};
+MeasuredRepeat MeasureRepeat(const std::vector<std::int16_t>& values, const TInstrumentRec& instrument);
+// 44100 / (period / parts), in Hz.
+long double RepeatFrequency(std::int64_t period, int parts);
+
 // The pitch a request gives a sample of `rate` Hz made from `values`.
 long double PitchFor(const TuneRequest& tune, const std::vector<std::int16_t>& values, const SettledLoop& settled,
                      const TInstrumentRec& instrument, int rate);

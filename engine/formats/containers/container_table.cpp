@@ -23,10 +23,10 @@ std::string Cased(std::string_view s, bool upper)
 std::span<const ContainerFacts> Containers()
 {
     static const ContainerFacts table[] = {
-        {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, RawWriter()},
-        {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter()},
-        {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter()},
-        {SampleContainer::Iti, "iti", ".iti", "Impulse Tracker Instrument", true, true, ItiWriter()},
+        {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, RawWriter(), nullptr},
+        {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter(), nullptr},
+        {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter(), nullptr},
+        {SampleContainer::Iti, "iti", ".iti", "Impulse Tracker Instrument", true, true, ItiWriter(), &ItiZoneWriter()},
     };
     return table;
 }

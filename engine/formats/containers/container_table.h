@@ -11,6 +11,7 @@ namespace tph {
 enum class SampleContainer { Wave, Raw, XI, Iti };
 
 class ContainerWriter;
+class ZoneContainerWriter;
 
 struct ContainerFacts {
     SampleContainer Container;
@@ -20,6 +21,7 @@ struct ContainerFacts {
     bool HoldsLoop;
     bool HoldsTuning;
     const ContainerWriter& Writer;
+    const ZoneContainerWriter* Zones; // for the containers of many samples
 };
 
 // In the order of the save dialog's filters.
