@@ -9,6 +9,7 @@
 #include "formats/sample_writers.h"
 #include "render/renderer.h"
 #include "windows/export_options_window.h"
+#include "windows/export_variations.h"
 
 #include <array>
 
@@ -99,26 +100,10 @@ bool FileCommands::SaveBeforeClosing()
     return saved;
 }
 
-QStringList FileCommands::SampleFilters()
-{
-    QStringList filters;
-    for (const ContainerFacts& c : Containers())
-        filters << QString::fromStdString(DialogFilter(c));
-    return filters;
-}
-
 void FileCommands::SaveSampleClick()
 {
     if (RAWSave.Execute(&window_)) {
-        const auto containers = Containers();
-        const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= static_cast<int>(containers.size())
-                              ? RAWSave.FilterIndex
-                              : 1;
-        // A typed extension that names a container wins over the filter.
-        const std::optional<SampleContainer> typed = ContainerOfFileName(RAWSave.FileName);
-        const ContainerFacts& container = typed ? FactsOf(*typed) : containers[static_cast<std::size_t>(index - 1)];
-        if (RAWSave.FileName.find('.') == std::string::npos)
-            RAWSave.FileName += DialogExtension(container);
+        const ContainerFacts& container = ChosenContainer(RAWSave);
         // The dialog's loop and tuning are for the files that hold them.
         const ExportFormat format = HeldBy(container.Container, ExportOptions().Format());
         const InstrumentEditor& editor = prog_.Editor;
@@ -137,6 +122,20 @@ void FileCommands::SaveSampleClick()
         }
     }
     redraw_();
+}
+
+FileCommands::~FileCommands() = default;
+
+VariationsExport& FileCommands::Variations()
+{
+    if (!variations_)
+        variations_ = std::make_unique<VariationsExport>(&window_);
+    return *variations_;
+}
+
+void FileCommands::ExportVariationsClick()
+{
+    Variations().Run(prog_.Editor.State(), ExportOptions().Format(), prog_.Rendering, own_.Instrument);
 }
 
 ExportOptionsWindow& FileCommands::ExportOptions()

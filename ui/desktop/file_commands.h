@@ -5,10 +5,12 @@
 
 #include "dialogs/file_dialog.h"
 #include "dialogs/replace_question.h"
+#include "dialogs/sample_save.h"
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,7 @@ class ExportOptionsWindow;
 class InstrumentEditor;
 class QWidget;
 class RecentFiles;
+class VariationsExport;
 struct Program;
 
 // The files the window wrote or opened last, shared by its file commands.
@@ -33,6 +36,7 @@ public:
     // `redraw` draws both displays again, as every command ends.
     FileCommands(QWidget& window, Program& prog, RecentFiles& recent, CurrentFile& current, OwnFiles& own,
                  std::function<void()> shown, std::function<void()> redraw);
+    ~FileCommands() override;
 
     FileDialog InstrumentOpen{false, {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}};
     FileDialog InstrumentSave{true, {"Tessaphon 1.0 Instrument (*.TPH)"}};
@@ -50,10 +54,11 @@ public:
     void SaveSampleClick();
     // The Export Options dialog, made when first needed.
     ExportOptionsWindow& ExportOptions();
+    void ExportVariationsClick();
+    // File > Export Variations, with the name it last wrote.
+    VariationsExport& Variations();
 
 private:
-    // The save-sample dialog's filters, in the container table's order.
-    static QStringList SampleFilters();
     void SaveInstrumentTo(const std::string& name);
 
     QWidget& window_;
@@ -64,4 +69,5 @@ private:
     std::function<void()> shown_;
     std::function<void()> redraw_;
     ExportOptionsWindow* exportOptions_ = nullptr; // the window owns it
+    std::unique_ptr<VariationsExport> variations_;
 };

@@ -129,6 +129,7 @@ void MainWindow::Connect()
     files(u.SaveInstrumentAction, &FileCommands::SaveInstrumentClick);
     files(u.SaveAction, &FileCommands::SaveClick);
     files(u.SaveSampleAction, &FileCommands::SaveSampleClick);
+    files(u.ExportVariationsAction, &FileCommands::ExportVariationsClick);
     on(u.ExportOptions1, &QAction::triggered, [this] { ExportOptions().Open(); });
     show(u.InstrumentSampleSettings1, &Program::InstrumentSettings);
     item(u.Exit1, &MainWindow::Exit1Click);
