@@ -507,6 +507,14 @@ protected:
         int filterIndex;
     };
 
+    // The container Save As Sample picks for the filter: the first for none.
+    static SampleContainer SavedContainer(const Save& save)
+    {
+        const auto all = Containers();
+        const bool chosen = save.filterIndex >= 1 && save.filterIndex <= static_cast<int>(all.size());
+        return all[chosen ? static_cast<std::size_t>(save.filterIndex - 1) : 0].Container;
+    }
+
     SaveKind KindOf(const FileDialogRequest& r) const
     {
         if (r.filters == form->Files().InstrumentSave.Filters())
@@ -657,7 +665,7 @@ protected:
             break;
         }
         case SaveKind::Sample: {
-            const SampleContainer container = ContainerOf(save);
+            const SampleContainer container = SavedContainer(save);
             if (container != SampleContainer::Raw && container != SampleContainer::XI &&
                 container != SampleContainer::Wave) {
                 // The window writes what the engine writes for the same
@@ -707,14 +715,6 @@ protected:
 
     // A sample with export options (another rate or depth, a loop, a
     // tuning): a complete file of its container.
-    // The container the window chose: a filter outside the list is the first.
-    static SampleContainer ContainerOf(const Save& save)
-    {
-        const auto all = Containers();
-        const bool listed = save.filterIndex >= 1 && save.filterIndex <= static_cast<int>(all.size());
-        return all[listed ? static_cast<std::size_t>(save.filterIndex - 1) : 0].Container;
-    }
-
     void VerifyExport(const std::string& saved, SampleContainer container, const test::Bytes& b)
     {
         const ExportFormat& f = form->ExportOptions().Format();
