@@ -6,6 +6,7 @@
 #include "dialogs/file_error.h"
 #include "edit/program.h"
 #include "files/instrument_file.h"
+#include "formats/patch_reader.h"
 #include "formats/sample_writers.h"
 #include "render/renderer.h"
 #include "windows/export_options_window.h"
@@ -39,7 +40,7 @@ void FileCommands::OpenInstrumentFile(const std::string& name)
     InstrumentOpen.FileName = name;
     // Read into the record only when the whole image is there.
     InstrumentImage image;
-    OnFile(name, [&] { image = ReadInstrumentFile(name); });
+    OnFile(name, [&] { image = ReadInstrumentSource(name); });
     // A file the window cannot show changes nothing: instrument, controls,
     // captions and the undo history stay as they were.
     const InstrumentState before = editor.State();
@@ -58,6 +59,9 @@ void FileCommands::OpenInstrumentFile(const std::string& name)
     own_.Instrument = OwnFileOf(name);
     recent_.Add(name);
     current_.Opened(name);
+    // Save asks for a name rather than write an instrument over the sample.
+    if (image.FromSample)
+        current_.Forget(false);
     redraw_();
 }
 

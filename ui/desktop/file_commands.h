@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialogs/file_dialog.h"
+#include "dialogs/instrument_open.h"
 #include "dialogs/replace_question.h"
 #include "dialogs/sample_save.h"
 
@@ -38,7 +39,7 @@ public:
                  std::function<void()> shown, std::function<void()> redraw);
     ~FileCommands() override;
 
-    FileDialog InstrumentOpen{false, {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}};
+    FileDialog InstrumentOpen{false, InstrumentFilters()};
     FileDialog InstrumentSave{true, {"Tessaphon 1.0 Instrument (*.TPH)"}};
     FileDialog RAWSave{true, SampleFilters()};
 
