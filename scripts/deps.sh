@@ -7,6 +7,8 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
   librsvg2-bin dpkg-dev file"
 # MIDI input: RtMidi gives the ALSA sequencer and JACK MIDI.
 BUILD_PACKAGES="$BUILD_PACKAGES librtmidi-dev"
+# The CRC-32 that tells a damaged patch inside a sample: zlib's.
+BUILD_PACKAGES="$BUILD_PACKAGES zlib1g-dev"
 # bench/midi_latency.sh records the sound server's monitor with libpulse-simple.
 BUILD_PACKAGES="$BUILD_PACKAGES libpulse-dev"
 TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt-dev pulseaudio pulseaudio-utils
@@ -17,9 +19,9 @@ TEST_PACKAGES="$TEST_PACKAGES xdotool"
 # The MIDI tests' own MIDI system: a JACK server on the dummy driver
 # (scripts/jack-test-server), no sound card needed.
 TEST_PACKAGES="$TEST_PACKAGES jackd2"
-# The SoundFont tests play the files written with FluidSynth, a player of
-# its own.
-TEST_PACKAGES="$TEST_PACKAGES fluidsynth"
+# The SoundFont tests play the files written with FluidSynth and read them
+# back with libinstpatch, neither of them this program's.
+TEST_PACKAGES="$TEST_PACKAGES fluidsynth libinstpatch-dev"
 # Schism Tracker plays the Impulse Tracker instruments into a WAVE file.
 TEST_PACKAGES="$TEST_PACKAGES schism"
 

@@ -10,6 +10,7 @@
 #include "menus/edit_menu.h"
 #include "dialogs/error_box.h"
 #include "windows/export_options_window.h"
+#include "windows/export_variations.h"
 #include "desktop/file_drop.h"
 #include "dialogs/file_error.h"
 #include "windows/instrument_settings_window.h"
@@ -26,6 +27,7 @@
 #include "desktop/window_place.h"
 #include "render/renderer.h"
 #include "desktop/sample_drag.h"
+#include "formats/patch_reader.h"
 #include "formats/sample_writers.h"
 #include "windows/sample_preview.h"
 #include "windows/shape_editor.h"
@@ -164,6 +166,7 @@ void MainWindow::Connect()
     item(u.SaveAction, &MainWindow::SaveClick);
     item(u.SaveSampleAction, &MainWindow::SaveSampleClick);
     item(u.ExportOptions1, &MainWindow::ExportOptions1Click);
+    item(u.ExportVariationsAction, &MainWindow::ExportVariationsClick);
     item(u.InstrumentSampleSettings1, &MainWindow::InstrumentSampleSettings1Click);
     item(u.Exit1, &MainWindow::Exit1Click);
     // Each waveform's item in the two oscillators' menus.
@@ -376,7 +379,7 @@ void MainWindow::OpenInstrumentFile(const std::string& name)
     InstrumentOpen.FileName = name;
     // Read into the record only when the whole image is there.
     InstrumentImage image;
-    OnFile(name, [&] { image = ReadInstrumentFile(name); });
+    OnFile(name, [&] { image = ReadInstrumentSource(name); });
     // A file the window cannot show changes nothing: instrument, controls,
     // captions and the undo history stay as they were.
     const InstrumentState before = editor_.State();
@@ -395,6 +398,9 @@ void MainWindow::OpenInstrumentFile(const std::string& name)
     instrumentFile_ = OwnFileOf(name);
     recent_->Add(name);
     current_->Opened(name);
+    // Save asks for a name rather than write an instrument over the sample.
+    if (image.FromSample)
+        current_->Forget(false);
     DrawWave1();
     DrawWave2();
 }
@@ -439,26 +445,10 @@ bool MainWindow::SaveBeforeClosing()
     return saved;
 }
 
-QStringList MainWindow::SampleFilters()
-{
-    QStringList filters;
-    for (const ContainerFacts& c : Containers())
-        filters << QString::fromStdString(DialogFilter(c));
-    return filters;
-}
-
 void MainWindow::SaveSampleClick()
 {
     if (RAWSave.Execute(this)) {
-        const auto containers = Containers();
-        const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= static_cast<int>(containers.size())
-                              ? RAWSave.FilterIndex
-                              : 1;
-        // A typed extension that names a container wins over the filter.
-        const std::optional<SampleContainer> typed = ContainerOfFileName(RAWSave.FileName);
-        const ContainerFacts& container = typed ? FactsOf(*typed) : containers[static_cast<std::size_t>(index - 1)];
-        if (RAWSave.FileName.find('.') == std::string::npos)
-            RAWSave.FileName += DialogExtension(container);
+        const ContainerFacts& container = ChosenContainer(RAWSave);
         // The dialog's loop and tuning are for the files that hold them.
         const ExportFormat format = HeldBy(container.Container, ExportOptions().Format());
         const Program& p = prog_;
@@ -487,6 +477,18 @@ ExportOptionsWindow& MainWindow::ExportOptions()
 }
 
 void MainWindow::ExportOptions1Click() { ExportOptions().Open(); }
+
+VariationsExport& MainWindow::Variations()
+{
+    if (!variations_)
+        variations_ = std::make_unique<VariationsExport>(this);
+    return *variations_;
+}
+
+void MainWindow::ExportVariationsClick()
+{
+    Variations().Run(editor_.State(), ExportOptions().Format(), prog_.Rendering, instrumentFile_);
+}
 
 // ---------------------------------------------------------------- controls
 

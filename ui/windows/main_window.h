@@ -6,6 +6,8 @@
 #include "audio/media_player.h"
 #include "edit/program.h"
 #include "dialogs/replace_question.h"
+#include "dialogs/instrument_open.h"
+#include "dialogs/sample_save.h"
 
 #include <QMainWindow>
 
@@ -30,6 +32,7 @@ class CurrentFile;
 class ViewMenu;
 class RecentFiles;
 class SamplePreview;
+class VariationsExport;
 class WaveBox;
 
 
@@ -54,7 +57,7 @@ public:
     // Undo, redo, randomise and mutate.
     EditMenu* Edit() const { return editMenu_; }
 
-    FileDialog InstrumentOpen{false, {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}};
+    FileDialog InstrumentOpen{false, InstrumentFilters()};
     FileDialog InstrumentSave{true, {"Tessaphon 1.0 Instrument (*.TPH)"}};
     FileDialog RAWSave{true, SampleFilters()};
     FileDialog CustomOpenDialog{false, {"16 Bit Signed RAW Data (*.RAW)", "Tessaphon RAW Waveform (*.TWF)"}};
@@ -82,6 +85,9 @@ public:
     void SaveClick();
     void SaveSampleClick();
     void ExportOptions1Click();
+    void ExportVariationsClick();
+    // File > Export Variations, with the name it last wrote.
+    VariationsExport& Variations();
     // The Export Options dialog, made when first needed.
     ExportOptionsWindow& ExportOptions();
 
@@ -123,8 +129,6 @@ protected:
 private:
     void SaveInstrumentTo(const std::string& name);
     bool SaveBeforeClosing();
-    // The save-sample dialog's filters, in the container table's order.
-    static QStringList SampleFilters();
     void Connect();
     // Connects every control of the record to the editor.
     void Bind();
@@ -162,4 +166,5 @@ private:
     std::optional<OwnFile> instrumentFile_;
     std::optional<OwnFile> sampleFile_;
     std::optional<OwnFile> waveFile_;
+    std::unique_ptr<VariationsExport> variations_;
 };
