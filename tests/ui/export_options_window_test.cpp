@@ -410,7 +410,7 @@ TEST_F(ExportOptionsWindowTest, SaveAsSampleOffersEveryContainerAndWritesWhatThe
     QStringList filters;
     for (const ContainerFacts& c : Containers())
         filters << QString::fromStdString(DialogFilter(c));
-    EXPECT_EQ(form->RAWSave.Filters(), filters);
+    EXPECT_EQ(form->Files().RAWSave.Filters(), filters);
 
     Ui::ExportOptionsWindow& d = Dialog();
     d.LoopBox->setCurrentIndex(1);
