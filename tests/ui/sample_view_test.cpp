@@ -27,6 +27,7 @@
 #include "zones/render_zones.h"
 #include "core/note_name.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -901,4 +902,26 @@ TEST_F(SampleViewTest, ARefusedZoneIsShownWithItsReasonAndNoKeyPlaysIt)
     EXPECT_EQ(v->Notes()->Zones(), 0u);
     EXPECT_EQ(v->ShownZone(), -1);
     EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+TEST_F(SampleViewTest, EveryMnemonicInTheViewIsItsOwnWithTheZoneChooserShown)
+{
+    ChooseZones("C-3", "C-5", 12);
+    SampleView* v = Open();
+    ASSERT_TRUE(v->form()->ZoneBox->isVisible());
+    QStringList texts;
+    for (QLabel* l : v->findChildren<QLabel*>())
+        texts << l->text();
+    for (QAbstractButton* b : v->findChildren<QAbstractButton*>())
+        texts << b->text();
+    QList<QChar> keys;
+    for (const QString& t : texts) {
+        const auto amp = t.indexOf('&');
+        if (amp < 0 || amp + 1 >= t.size())
+            continue;
+        const QChar key = t.at(amp + 1).toUpper();
+        EXPECT_FALSE(keys.contains(key)) << t.toStdString();
+        keys.push_back(key);
+    }
+    EXPECT_TRUE(keys.contains('N'));
 }
