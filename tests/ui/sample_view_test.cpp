@@ -832,7 +832,8 @@ TEST_F(SampleViewTest, WithZonesEachKeyPlaysTheZoneTheFileGivesItAndTheViewShows
         QTest::keyPress(v, k.key);
         EXPECT_EQ(v->ShownZone(), zone);
         const QString name = QString::fromStdString(NoteName(z.Notes[static_cast<std::size_t>(zone)]));
-        EXPECT_TRUE(v->form()->ZoneLabel->text().startsWith("Zone " + name + " (")) << v->form()->ZoneLabel->text().toStdString();
+        EXPECT_TRUE(v->form()->ZoneLabel->text().startsWith("Zone " + name + " ("))
+            << v->form()->ZoneLabel->text().toStdString();
         EXPECT_EQ(v->form()->ZoneBox->currentText(), name);
         EXPECT_EQ(v->Canvas()->Sample(), z.Samples[static_cast<std::size_t>(zone)]);
         EXPECT_TRUE(QTest::qWaitFor([&] { return v->Player().SoundingNotes() == std::vector<int>{k.note}; }, 5000));
