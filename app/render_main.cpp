@@ -41,11 +41,11 @@ using namespace tph;
 constexpr const char* Program = "tessaphon-render";
 
 const char* const UsageText =
-    "Usage: tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "Usage: tessaphon-render [--format FORMAT] [--length SECONDS] [OPTION...]\n"
     "                        [INSTRUMENT.TPH] OUTPUT\n"
-    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "       tessaphon-render [--format FORMAT] [--length SECONDS] [OPTION...]\n"
     "                        --output-dir DIR INSTRUMENT.TPH...\n"
-    "       tessaphon-render [--format wav|raw|xi] [--length SECONDS] [OPTION...]\n"
+    "       tessaphon-render [--format FORMAT] [--length SECONDS] [OPTION...]\n"
     "                        --random SEED[:COUNT] --output-dir DIR\n";
 
 const char* const HelpText =
@@ -65,8 +65,10 @@ const char* const HelpText =
     "or values Tessaphon never writes is refused, naming the first bad field.\n"
     "\n"
     "Options:\n"
-    "  --format wav|raw|xi  WAVE, headerless 16-bit or extended instrument (XI);\n"
-    "                       by default from OUTPUT's extension, else WAVE\n"
+    "  --format FORMAT      wav (WAVE), raw (headerless 16-bit), xi (extended\n"
+    "                       instrument), flac (FLAC, lossless) or ogg (Ogg\n"
+    "                       Vorbis, quality 0.6); by default from OUTPUT's\n"
+    "                       extension, else WAVE\n"
     "  --length SECONDS     sample length, 0.05 to 500, replacing the\n"
     "                       instrument's own\n"
     "  --output-dir DIR     render every INSTRUMENT.TPH into DIR, made (with its\n"
@@ -236,7 +238,7 @@ std::optional<Options> ParseArguments(int argc, char** argv)
         } else if (name == "--format") {
             o.container = ContainerNamed(value);
             if (!o.container)
-                UsageError("unknown format '" + value + "': expected wav, raw or xi");
+                UsageError("unknown format '" + value + "': expected " + ContainerNames());
         } else if (name == "--length") {
             o.length = ParseLength(value);
         } else if (name == "--random") {

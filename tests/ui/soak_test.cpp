@@ -654,6 +654,13 @@ protected:
             break;
         }
         case SaveKind::Sample: {
+            // FLAC and Ogg Vorbis streams: their decoders check them elsewhere.
+            if (save.filterIndex == 4 || save.filterIndex == 5) {
+                const std::string magic = save.filterIndex == 4 ? "fLaC" : "OggS";
+                ASSERT_GE(b.size(), magic.size()) << where;
+                EXPECT_TRUE(std::equal(magic.begin(), magic.end(), b.begin())) << where;
+                break;
+            }
             if (!form->ExportOptions().Format().Plain()) {
                 VerifyExport(where, save, b);
                 break;

@@ -1,5 +1,7 @@
 #include "formats/containers/container_table.h"
 
+#include "formats/containers/flac.h"
+#include "formats/containers/ogg.h"
 #include "formats/containers/raw.h"
 #include "formats/containers/wave.h"
 #include "formats/containers/xi.h"
@@ -28,6 +30,8 @@ std::span<const ContainerFacts> Containers()
         {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, RawWriter()},
         {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter()},
         {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter()},
+        {SampleContainer::Flac, "flac", ".flac", "FLAC Lossless Audio", true, true, FlacWriter()},
+        {SampleContainer::Ogg, "ogg", ".ogg", "Ogg Vorbis", true, true, OggWriter()},
     };
     return table;
 }
@@ -50,6 +54,15 @@ std::optional<SampleContainer> ContainerNamed(std::string_view name)
 }
 
 const char* ContainerName(SampleContainer c) { return FactsOf(c).Name; }
+
+std::string ContainerNames()
+{
+    const auto all = Containers();
+    std::string names;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        names += std::string(i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i].Name;
+    return names;
+}
 
 std::optional<SampleContainer> ContainerOfFileName(std::string_view path)
 {

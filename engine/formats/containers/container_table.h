@@ -8,7 +8,7 @@
 
 namespace tph {
 
-enum class SampleContainer { Wave, Raw, XI };
+enum class SampleContainer { Wave, Raw, XI, Flac, Ogg };
 
 class ContainerWriter;
 
@@ -26,11 +26,12 @@ struct ContainerFacts {
 std::span<const ContainerFacts> Containers();
 const ContainerFacts& FactsOf(SampleContainer c);
 
-// "wav", "raw", "xi" in any case.
+// "wav", "raw", "xi", "flac", "ogg" in any case.
 std::optional<SampleContainer> ContainerNamed(std::string_view name);
 // The container a file name's extension names ("x.WAV", "dir.v2/y.xi"), if any.
 std::optional<SampleContainer> ContainerOfFileName(std::string_view path);
 const char* ContainerName(SampleContainer c);      // "wav"
+std::string ContainerNames();                      // "raw, xi, wav, flac or ogg"
 const char* ContainerExtension(SampleContainer c); // ".wav"
 
 std::string DialogFilter(const ContainerFacts& c);    // "Microsoft Wave (*.WAV)"
