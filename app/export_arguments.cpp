@@ -12,7 +12,8 @@ const char* const ExportHelpText =
     "                       the noise is the same on every run, so the file is\n"
     "                       reproducible\n"
     "  --loop off|auto|START:END\n"
-    "                       a forward loop (WAVE smpl chunk, XI loop; RAW files have\n"
+    "                       a forward loop (WAVE smpl chunk, XI loop, FLAC and Ogg\n"
+    "                       LOOPSTART and LOOPLENGTH comments; RAW files have\n"
     "                       none, so --loop with raw is an error). auto: whole\n"
     "                       periods from where the rendering first repeats for good,\n"
     "                       at least 1024 values at 44100 Hz; the sample ends at the\n"
@@ -42,7 +43,10 @@ const char* const ExportHelpText =
     "                       note and finetune (on the 1/16 semitone nearest the\n"
     "                       pitch, so players that round the finetune so are within\n"
     "                       3.1 cents too), WAVE a smpl chunk with the MIDI unity\n"
-    "                       note and pitch fraction (60 and 0 with fixed).\n";
+    "                       note and pitch fraction (60 and 0 with fixed), ITI the\n"
+    "                       C5Speed that plays the pitch at C-5, middle C (with\n"
+    "                       fixed, the speed of the XI's C-4), FLAC the smpl chunk\n"
+    "                       and, as Ogg, UNITYNOTE and PITCHFRACTION comments.\n";
 
 bool IsExportOption(std::string_view name)
 {

@@ -8,6 +8,7 @@
 #include "dsp/wave_kind.h"
 #include "edit/control_table.h"
 #include "edit/randomise.h"
+#include "edit/variations.h"
 #include "export_arguments.h"
 #include "files/instrument_file.h"
 #include "files/instrument_name.h"
@@ -46,7 +47,9 @@ const char* const UsageText =
     "       tessaphon-render [--format FORMAT] [--length SECONDS] [OPTION...]\n"
     "                        --output-dir DIR INSTRUMENT.TPH...\n"
     "       tessaphon-render [--format FORMAT] [--length SECONDS] [OPTION...]\n"
-    "                        --random SEED[:COUNT] --output-dir DIR\n";
+    "                        --random SEED[:COUNT] --output-dir DIR\n"
+    "       tessaphon-render [--format FORMAT] [--length SECONDS] [OPTION...]\n"
+    "                        --variations N [--seed SEED] [INSTRUMENT.TPH] OUTPUT\n";
 
 const char* const HelpText =
     "Renders a Tessaphon instrument to a mono sample file, by default 16-bit\n"
@@ -66,9 +69,9 @@ const char* const HelpText =
     "\n"
     "Options:\n"
     "  --format FORMAT      wav (WAVE), raw (headerless 16-bit), xi (extended\n"
-    "                       instrument), flac (FLAC, lossless) or ogg (Ogg\n"
-    "                       Vorbis, quality 0.6); by default from OUTPUT's\n"
-    "                       extension, else WAVE\n"
+    "                       instrument), iti (Impulse Tracker instrument), flac\n"
+    "                       (FLAC, lossless) or ogg (Ogg Vorbis, quality 0.6);\n"
+    "                       by default from OUTPUT's extension, else WAVE\n"
     "  --length SECONDS     sample length, 0.05 to 500, replacing the\n"
     "                       instrument's own\n"
     "  --output-dir DIR     render every INSTRUMENT.TPH into DIR, made (with its\n"
@@ -78,6 +81,14 @@ const char* const HelpText =
     "                       with its sample; instrument K is the one the program's\n"
     "                       Randomise makes from seed SEED+K-1 (every seed 0 to\n"
     "                       2^64-1)\n"
+    "  --variations N       write N (2 to 128) variations of the instrument as\n"
+    "                       OUTPUT numbered before its extension (pad.wav gives\n"
+    "                       pad-01.wav, pad-02.wav, ...; three digits from 100\n"
+    "                       on); variation K is the window's Mutate of it with\n"
+    "                       seed SEED+K-1: two to four sliders moved by 5 to 15 %%,\n"
+    "                       the waveforms and the level kept\n"
+    "  --seed SEED          the first variation's seed, 0 to 2^64-1 (default 1;\n"
+    "                       after 2^64-1 the seeds go on from 0)\n"
     "%s"
     "  --force              render instrument files that are refused otherwise\n"
     "  --jobs N             threads to render with, 1 to 256 (default: the\n"
@@ -114,6 +125,8 @@ struct Options {
     bool force = false;
     std::vector<std::string> files;
     std::optional<RandomRange> random;
+    std::optional<int> variations;
+    std::optional<std::uint64_t> seed; // --seed, for the variations
     ExportOptions exportOptions;
 };
 
@@ -225,7 +238,7 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             hasValue = true;
         }
         if (name != "--format" && name != "--length" && name != "--output-dir" && name != "--random" &&
-            name != "--jobs" && !IsExportOption(name))
+            name != "--jobs" && name != "--variations" && name != "--seed" && !IsExportOption(name))
             UsageError("unknown option '" + arg + "'");
         if (!hasValue) {
             if (i + 1 >= argc)
@@ -243,6 +256,14 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             o.length = ParseLength(value);
         } else if (name == "--random") {
             o.random = ParseRandom(value);
+        } else if (name == "--variations") {
+            o.variations = ParseVariationCount(value);
+            if (!o.variations)
+                UsageError("bad --variations count '" + value + "': expected 2 to 128");
+        } else if (name == "--seed") {
+            o.seed = ParseWholeNumber(value, UINT64_MAX);
+            if (!o.seed)
+                UsageError("bad --seed '" + value + "': expected 0 to 18446744073709551615");
         } else if (name == "--jobs") {
             o.jobs = ParseJobs(value);
         } else {
@@ -253,6 +274,14 @@ std::optional<Options> ParseArguments(int argc, char** argv)
     }
     if (std::string why = ExportOptionsProblem(o.exportOptions); !why.empty())
         UsageError(why);
+    if (o.seed && !o.variations)
+        UsageError("--seed goes with --variations");
+    if (o.variations) {
+        if (o.random || o.outputDir)
+            UsageError("--variations takes one instrument and one OUTPUT, not --random or --output-dir");
+        if (!o.files.empty() && o.files.back() == "-")
+            UsageError("--variations writes several files; standard output cannot take them");
+    }
     if (o.random) {
         if (!o.outputDir)
             UsageError("--random needs --output-dir");
@@ -465,6 +494,50 @@ std::vector<Job> RandomJobs(const Options& o, int threads)
     return jobs;
 }
 
+// The instrument, read once (or the fresh program's), and its variations,
+// each to its numbered file.
+std::vector<Job> VariationJobs(const Options& o, int threads)
+{
+    const int n = *o.variations;
+    std::vector<std::string> outputs;
+    for (int k = 1; k <= n; ++k)
+        outputs.push_back(VariationFileName(o.files.back(), k, n));
+    Job base;
+    if (o.files.size() == 2) {
+        base = FileJobs({o.files[0]}, {std::string()}, o.force)[0]; // each output is checked below
+    } else {
+        base.source = o.files[0];
+        base.instrument = FreshInstrument();
+    }
+    InstrumentState patch;
+    if (!base.refused) {
+        patch.Instrument = *base.instrument;
+        try {
+            BuildTables(patch.Instrument, base.source, patch.WaveTable1, patch.WaveTable2);
+        } catch (const RuntimeError& e) {
+            base.refused = e.what();
+        }
+    }
+    if (base.refused)
+        return {base};
+    InputFiles inputs;
+    if (o.files.size() == 2)
+        if (auto id = IdentityOf(o.files[0]))
+            inputs.Add(*id, o.files[0]);
+    const std::vector<InstrumentState> takes = Variations(patch, o.seed.value_or(DefaultVariationSeed), n, threads);
+    std::vector<Job> jobs(static_cast<std::size_t>(n));
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        Job& j = jobs[k];
+        j.source = base.source;
+        j.output = outputs[k];
+        if (const std::string* input = inputs.WrittenBy(j.output))
+            j.refused = "the output " + j.output + " is the input file " + *input + "; not rendered";
+        else
+            j.made = takes[k];
+    }
+    return jobs;
+}
+
 // An option that one of the instruments cannot take is a usage error, found
 // here before anything is written.
 void CheckFormats(const Options& o, const std::vector<Job>& jobs)
@@ -516,6 +589,8 @@ int Run(const Options& o)
     std::vector<Job> jobs;
     if (o.random) {
         jobs = RandomJobs(o, threads);
+    } else if (o.variations) {
+        jobs = VariationJobs(o, threads);
     } else if (o.outputDir) {
         const SampleContainer container = o.container.value_or(SampleContainer::Wave);
         std::vector<std::string> outputs;

@@ -7,6 +7,8 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
   librsvg2-bin dpkg-dev file"
 # MIDI input: RtMidi gives the ALSA sequencer and JACK MIDI.
 BUILD_PACKAGES="$BUILD_PACKAGES librtmidi-dev"
+# bench/midi_latency.sh records the sound server's monitor with libpulse-simple.
+BUILD_PACKAGES="$BUILD_PACKAGES libpulse-dev"
 # FLAC and Ogg Vorbis samples: libFLAC and libvorbisenc.
 BUILD_PACKAGES="$BUILD_PACKAGES libflac-dev libvorbis-dev"
 TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt-dev pulseaudio pulseaudio-utils
@@ -17,6 +19,11 @@ TEST_PACKAGES="$TEST_PACKAGES xdotool"
 # The MIDI tests' own MIDI system: a JACK server on the dummy driver
 # (scripts/jack-test-server), no sound card needed.
 TEST_PACKAGES="$TEST_PACKAGES jackd2"
+# The SoundFont tests play the files written with FluidSynth, a player of
+# its own.
+TEST_PACKAGES="$TEST_PACKAGES fluidsynth"
+# Schism Tracker plays the Impulse Tracker instruments into a WAVE file.
+TEST_PACKAGES="$TEST_PACKAGES schism"
 # The FLAC and Ogg Vorbis files read back by tools of their own: flac,
 # metaflac, vorbiscomment, oggdec.
 TEST_PACKAGES="$TEST_PACKAGES flac vorbis-tools"

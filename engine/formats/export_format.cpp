@@ -2,6 +2,7 @@
 
 #include "core/note_name.h"
 #include "core/whole_number.h"
+#include "zones/zone_writer.h"
 
 #include <charconv>
 
@@ -36,6 +37,8 @@ ExportFormat HeldBy(SampleContainer container, ExportFormat format)
         format.Loop = {};
     if (!FactsOf(container).HoldsTuning)
         format.Tune = {};
+    if (!FactsOf(container).Zones)
+        format.Zones = {};
     return format;
 }
 
@@ -125,6 +128,20 @@ std::string ExportFormatProblem(const ExportFormat& f, std::int64_t count)
         return "--loop: a headerless (raw) file has no place for a loop";
     if (f.Tune.Mode != TuneMode::Fixed && !FactsOf(f.Container).HoldsTuning)
         return "--tune: a headerless (raw) file has no place for a tuning";
+    if (f.Zones.On()) {
+        const ContainerFacts& c = FactsOf(f.Container);
+        if (!c.Zones) {
+            std::string zoned;
+            for (const ContainerFacts& other : Containers())
+                if (other.Zones)
+                    zoned += std::string(zoned.empty() ? "" : ", ") + other.Extension;
+            return std::string("--zones: a ") + c.Extension + " file holds one sample" +
+                   (zoned.empty() ? std::string() : "; zones go into " + zoned);
+        }
+        if (f.Zones.Notes.size() > c.Zones->MaxZones())
+            return "--zones " + ZonePlanText(f.Zones) + ": " + std::to_string(f.Zones.Notes.size()) + " zones, but " +
+                   std::to_string(c.Zones->MaxZones()) + " is the " + c.Extension + " format's limit";
+    }
     if (f.Loop.Mode == LoopMode::Points) {
         if (f.Loop.Points.Start < 0 || f.Loop.Points.Start >= f.Loop.Points.End)
             return "--loop " + LoopText(f.Loop) + ": the start must come before the end";

@@ -6,6 +6,7 @@
 #include "formats/containers/container_table.h"
 #include "formats/loop_points.h"
 #include "render/renderer.h"
+#include "zones/zone_plan.h"
 
 #include <cstdint>
 #include <optional>
@@ -46,17 +47,19 @@ struct ExportFormat {
     TuneRequest Tune;
     bool Trim = false;              // cut the silent end (see trim.h)
     std::optional<double> Normalise; // the peak to scale to, in dBFS (see normalise.h)
+    ZonePlan Zones;                  // on: one sample per zone, each tuned to its own pitch
 
     // Every option off: the file is the rendering as it always was.
     bool Plain() const
     {
         return Rate == RenderRate && Bits == 16 && Loop.Mode == LoopMode::Off && Tune.Mode == TuneMode::Fixed &&
-               !Trim && !Normalise;
+               !Trim && !Normalise && !Zones.On();
     }
     friend bool operator==(const ExportFormat&, const ExportFormat&) = default;
 };
 
-// The format with what its container cannot hold (a loop, a tuning) off.
+// The format with what its container cannot hold (a loop, a tuning, zones)
+// off.
 ExportFormat HeldBy(SampleContainer container, ExportFormat format);
 
 // The option values as text, shared by the command line and the window's

@@ -47,13 +47,15 @@ Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& Wave
     return r;
 }
 
-PreparedSample PrepareSample(const Rendering& rendering, const TInstrumentRec& Instrument, const ExportFormat& f)
+namespace {
+
+PreparedSample Prepare(const Rendering& rendering, const ExportFormat& f, long double pitch, bool tuned)
 {
     PreparedSample s;
     s.Rate = f.Rate;
     s.Bits = f.Bits;
-    s.Tuned = f.Tune.Mode != TuneMode::Fixed;
-    s.Pitch = PitchFor(f.Tune, rendering.Values, rendering.Settled, Instrument, f.Rate);
+    s.Tuned = tuned;
+    s.Pitch = pitch;
     s.XI = s.Tuned ? XITuningForPlayers(s.Pitch, f.Rate) : FixedXITuning;
 
     Rendering normalised;
@@ -102,6 +104,19 @@ PreparedSample PrepareSample(const Rendering& rendering, const TInstrumentRec& I
     else
         s.Values16 = std::move(values);
     return s;
+}
+
+} // namespace
+
+PreparedSample PrepareSample(const Rendering& rendering, const TInstrumentRec& Instrument, const ExportFormat& f)
+{
+    return Prepare(rendering, f, PitchFor(f.Tune, rendering.Values, rendering.Settled, Instrument, f.Rate),
+                   f.Tune.Mode != TuneMode::Fixed);
+}
+
+PreparedSample PrepareSample(const Rendering& rendering, const ExportFormat& format, long double pitch)
+{
+    return Prepare(rendering, format, pitch, true);
 }
 
 } // namespace tph

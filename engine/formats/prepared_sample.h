@@ -47,6 +47,8 @@ Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& Wave
 // that never settles, an auto tuning of silence); nothing is written then.
 PreparedSample PrepareSample(const Rendering& rendering, const TInstrumentRec& Instrument,
                              const ExportFormat& format);
+// The same tuned to `pitch` whatever format.Tune asks.
+PreparedSample PrepareSample(const Rendering& rendering, const ExportFormat& format, long double pitch);
 
 // What the window and the command line say of a one-shot.
 constexpr const char* OneShotNote =

@@ -93,7 +93,7 @@ void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument, cons
     WriteXIFile(path, Instrument, WaveTable1, WaveTable2, RenderOptions{});
 }
 
-void WritePreparedSample(const std::string& path, SampleContainer container, const PreparedSample& s,
+void WritePreparedSample(OutFile& f, SampleContainer container, const PreparedSample& s,
                          const TInstrumentRec& Instrument)
 {
     const ContainerWriter& writer = FactsOf(container).Writer;
@@ -107,11 +107,17 @@ void WritePreparedSample(const std::string& path, SampleContainer container, con
     Fits32(data.size() + 400); // and so do the sizes derived from it
     const Bytes head = writer.Head(s, [&] { return data.size(); }, Instrument);
     const Bytes tail = writer.Tail(s, data.size());
-    OutFile f(path);
     f.Write(head.data(), head.size());
     f.Write(data.data(), data.size());
     if (!tail.empty())
         f.Write(tail.data(), tail.size());
+}
+
+void WritePreparedSample(const std::string& path, SampleContainer container, const PreparedSample& s,
+                         const TInstrumentRec& Instrument)
+{
+    OutFile f(path);
+    WritePreparedSample(f, container, s, Instrument);
     f.Commit();
 }
 

@@ -17,6 +17,7 @@
 namespace tph {
 
 struct PreparedSample;
+class OutFile;
 
 // Each renders the instrument (with Options.Jobs threads) and writes one
 // complete file under `path`
@@ -52,6 +53,10 @@ WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& forma
 // bytes and forward, the tuning, 8- or 16-bit delta-coded data) or
 // headerless (signed values; no loop or tuning).
 void WritePreparedSample(const std::string& path, SampleContainer container, const PreparedSample& sample,
+                         const TInstrumentRec& Instrument);
+// The same into a file still to be committed, for a caller that commits
+// several together.
+void WritePreparedSample(OutFile& file, SampleContainer container, const PreparedSample& sample,
                          const TInstrumentRec& Instrument);
 
 } // namespace tph

@@ -43,14 +43,14 @@ long double Difference(const At& at, std::int64_t count, long double lag)
 // changing level or timbre still repeats.
 constexpr long double RepeatLimit = 0.1L;
 
-// The shortest lag period / d (d = 64 down to 1, at least 2 values) at
+// The most parts d (64 down to 1, each at least 2 values) of the period at
 // which the values repeat: a table holding two cycles at an odd period
 // sounds an octave above it, though it repeats exactly only with the whole
 // period, and a modulator that runs several cycles to the carrier's one is
 // heard at its own pitch once the carrier barely moves. 0 when not even the
 // whole period repeats: the sound has no clear pitch.
 template <typename At>
-long double RepeatLag(const At& at, std::int64_t count, std::int64_t period)
+int RepeatParts(const At& at, std::int64_t count, std::int64_t period)
 {
     std::vector<long double> cumulative(static_cast<std::size_t>(period) + 1, 0.0L);
     for (std::int64_t lag = 1; lag <= period; ++lag)
@@ -61,7 +61,7 @@ long double RepeatLag(const At& at, std::int64_t count, std::int64_t period)
         const auto below = static_cast<std::int64_t>(std::floor(lag));
         const long double mean = cumulative[static_cast<std::size_t>(below)] / static_cast<long double>(below);
         if (mean > 0 && Difference(at, count, lag) <= RepeatLimit * mean)
-            return lag;
+            return static_cast<int>(d);
     }
     return 0;
 }
@@ -115,6 +115,12 @@ long double PitchOfXITuning(XITuning t, int rate)
     return C4Pitch - semitones + 12.0L * std::log2(rate / C4PlayRate);
 }
 
+std::uint32_t C5SpeedFor(long double pitch, int rate)
+{
+    const long double speed = rate * std::exp2((C4Pitch - pitch) / 12.0L);
+    return static_cast<std::uint32_t>(std::clamp<long double>(std::round(speed), 1, 9'999'999));
+}
+
 SmplTuning SmplTuningFor(long double pitch)
 {
     pitch = std::clamp(pitch, 0.0L, 127.0L);
@@ -127,31 +133,60 @@ SmplTuning SmplTuningFor(long double pitch)
     return {static_cast<std::uint32_t>(unity), static_cast<std::uint32_t>(fraction)};
 }
 
-long double RenderedFrequency(const std::vector<std::int16_t>& values, const SettledLoop&,
-                              const TInstrumentRec& instrument)
+MeasuredRepeat MeasureRepeat(const std::vector<std::int16_t>& values, const TInstrumentRec& instrument)
 {
-    if (AudibleEnd(values) == 0)
-        throw RuntimeError("--tune auto: the sample is silent, so it has no pitch");
+    MeasuredRepeat m;
+    if (AudibleEnd(values) == 0) {
+        m.Fault = RepeatFault::Silent;
+        return m;
+    }
     // The synchroniser's period as the renderer computes it, measured where
     // the sound is loudest: a sound that dies away has nothing to measure in
     // its tail.
     const long double f2 = ToExtended(instrument.Osc2Freq);
     const long double samples = f2 > 0 ? RenderRate / f2 : 0;
-    if (!(samples >= 0.5L && samples < 2147483647.0L))
-        throw RuntimeError("--tune auto: oscillator 2's frequency gives the sample no period");
+    if (!(samples >= 0.5L && samples < 2147483647.0L)) {
+        m.Fault = RepeatFault::NoPeriod;
+        return m;
+    }
     const std::int64_t p = std::max<std::int64_t>(1, Round(samples));
+    m.Period = p;
+    m.Fault = RepeatFault::NoClearPitch;
     if (p > LongestPeriod)
-        throw RuntimeError(NoClearPitch);
+        return m;
     const auto n = static_cast<std::int64_t>(values.size());
     const std::int64_t span = std::min<std::int64_t>(n - p - 1, std::max<std::int64_t>(4 * p, 4096));
     if (span < 2 * p)
-        throw RuntimeError(NoClearPitch);
+        return m;
     const Stretch loud = LoudestStretch(values, span + p + 1);
     const auto at = [&](std::int64_t i) -> long double { return values[static_cast<std::size_t>(loud.Start + i)]; };
-    const long double lag = p == 1 ? 1.0L : RepeatLag(at, span, p);
-    if (lag == 0)
-        throw RuntimeError(NoClearPitch);
+    const int parts = p == 1 ? 1 : RepeatParts(at, span, p);
+    if (parts == 0)
+        return m;
+    m.Parts = parts;
+    m.Fault = RepeatFault::None;
+    return m;
+}
+
+long double MeasuredRepeat::Frequency() const { return RepeatFrequency(Period, Parts); }
+
+long double RepeatFrequency(std::int64_t period, int parts)
+{
+    const long double lag = period == 1 ? 1.0L : static_cast<long double>(period) / parts;
     return RenderRate / lag;
+}
+
+long double RenderedFrequency(const std::vector<std::int16_t>& values, const SettledLoop&,
+                              const TInstrumentRec& instrument)
+{
+    const MeasuredRepeat m = MeasureRepeat(values, instrument);
+    switch (m.Fault) {
+    case RepeatFault::Silent: throw RuntimeError("--tune auto: the sample is silent, so it has no pitch");
+    case RepeatFault::NoPeriod: throw RuntimeError("--tune auto: oscillator 2's frequency gives the sample no period");
+    case RepeatFault::NoClearPitch: throw RuntimeError(NoClearPitch);
+    case RepeatFault::None: break;
+    }
+    return m.Frequency();
 }
 
 long double PitchFor(const TuneRequest& tune, const std::vector<std::int16_t>& values, const SettledLoop& settled,

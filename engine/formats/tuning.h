@@ -1,6 +1,6 @@
 // The pitch a sample sounds at, and the fields that tell a tracker or
 // sampler about it: the XI relative note and finetune, the WAVE smpl
-// chunk's MIDI unity note and pitch fraction.
+// chunk's MIDI unity note and pitch fraction, the Impulse Tracker C5Speed.
 #pragma once
 
 #include "core/instrument.h"
@@ -42,6 +42,11 @@ XITuning XITuningForPlayers(long double pitch, int rate);
 // The pitch at which XI fields put a sample of `rate` Hz.
 long double PitchOfXITuning(XITuning t, int rate);
 
+// The Impulse Tracker sample's C5Speed: the rate at which C-5 (MIDI 60)
+// plays a sample of `pitch` at `rate` Hz, to the nearest Hz, within the
+// field's 1 to 9999999.
+std::uint32_t C5SpeedFor(long double pitch, int rate);
+
 struct SmplTuning {
     std::uint32_t UnityNote = 60;
     std::uint32_t PitchFraction = 0; // of a semitone above UnityNote, in 2^-32
@@ -60,6 +65,20 @@ SmplTuning SmplTuningFor(long double pitch);
 // it has no clear pitch.
 long double RenderedFrequency(const std::vector<std::int16_t>& values, const SettledLoop& settled,
                               const TInstrumentRec& instrument);
+
+// What RenderedFrequency measures: the synchroniser's period in values and
+// the number of parts of it at which the values repeat, or why there is
+// none.
+enum class RepeatFault { None, Silent, NoPeriod, NoClearPitch };
+struct MeasuredRepeat {
+    std::int64_t Period = 0;
+    int Parts = 1;
+    RepeatFault Fault = RepeatFault::None;
+    long double Frequency() const; // Hz, with Fault None
+};
+MeasuredRepeat MeasureRepeat(const std::vector<std::int16_t>& values, const TInstrumentRec& instrument);
+// 44100 / (period / parts), in Hz.
+long double RepeatFrequency(std::int64_t period, int parts);
 
 // The pitch a request gives a sample of `rate` Hz made from `values`.
 long double PitchFor(const TuneRequest& tune, const std::vector<std::int16_t>& values, const SettledLoop& settled,

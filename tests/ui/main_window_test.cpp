@@ -933,8 +933,8 @@ TEST_F(MainWindowTest, SaveAsSampleFormatFollowsTheTypedExtensionElseTheFilter)
         const char* saved;
         const char* starts;
     } compressed[] = {
-        {"lossless", 4, "lossless.FLAC", "fLaC"},
-        {"game", 5, "game.OGG", "OggS"},
+        {"lossless", 5, "lossless.FLAC", "fLaC"},
+        {"game", 6, "game.OGG", "OggS"},
         {"take.flac", 3, "take.flac", "fLaC"},
         {"take.Ogg", 1, "take.Ogg", "OggS"},
     };
@@ -966,7 +966,7 @@ TEST_F(MainWindowTest, SaveAsSampleFormatFollowsTheTypedExtensionElseTheFilter)
     EXPECT_EQ(requests.back().filterIndex, 1);
     EXPECT_EQ(requests.back().filters,
               (QStringList{"16 Bit Integer RAW Format (*.RAW)", "FastTracker Instrument (*.XI)", "Microsoft Wave (*.WAV)",
-                           "FLAC Lossless Audio (*.FLAC)", "Ogg Vorbis (*.OGG)"}));
+                           "Impulse Tracker Instrument (*.ITI)", "FLAC Lossless Audio (*.FLAC)", "Ogg Vorbis (*.OGG)"}));
     EXPECT_TRUE(errors.empty());
 }
 

@@ -16,12 +16,16 @@
 #include "windows/sample_view.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QSettings>
 
 #include <RtMidi.h>
 
 #include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace tph;
 using namespace tph::test;
@@ -232,6 +236,51 @@ TEST_F(MidiTest, ThePortsAreListedChosenRememberedAndFoundAgainWhenReplugged)
     keys->Send({0x91, 65, 100});
     keys->Send({0x90, 66, 100});
     EXPECT_TRUE(WaitForNotes({66}));
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+// The notes come in on RtMidi's thread: they sound whichever window has the
+// keyboard and while the windows' thread is busy, as it is while a file is
+// written or the instrument rendered again.
+TEST_F(MidiTest, NotesSoundWhateverTheWindowsDoAndTheViewShowsThem)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch);
+    Keys keys;
+    Connect();
+    form->show();
+    ASSERT_TRUE(ActivateAndWait(form.get(), 20));
+    keys.Send({0x90, 60, 100});
+    EXPECT_TRUE(WaitForNotes({60}));
+    auto* label = view->findChild<QLabel*>("NotesLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() == "Notes: C-4"; }, 2000)) << label->text().toStdString();
+
+    // A change starts a rendering; the windows' thread then takes no events.
+    Guarded([this] { form->ChooseWave(1, wkSquare); });
+    ASSERT_TRUE(view->Renderer().Busy());
+    auto busyUntil = [&](const std::vector<int>& notes) {
+        QElapsedTimer clock;
+        clock.start();
+        while (Sounding() != notes && clock.elapsed() < 3000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Sounding() == notes;
+    };
+    keys.Send({0x90, 64, 100});
+    EXPECT_TRUE(busyUntil({60, 64}));
+    keys.Send({0x80, 60, 0});
+    EXPECT_TRUE(busyUntil({64}));
+    keys.Send({0xB0, 64, 127});
+    keys.Send({0x90, 64, 0}); // velocity 0: released, and held by the pedal
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Sounding(), std::vector<int>{64});
+
+    // Escape in the view ends every note, the pedal's too.
+    view->show();
+    ASSERT_TRUE(ActivateAndWait(view, 20));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(WaitForNotes({}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text().isEmpty(); }, 2000));
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 

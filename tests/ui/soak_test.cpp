@@ -654,9 +654,18 @@ protected:
             break;
         }
         case SaveKind::Sample: {
-            // FLAC and Ogg Vorbis streams: their decoders check them elsewhere.
-            if (save.filterIndex == 4 || save.filterIndex == 5) {
-                const std::string magic = save.filterIndex == 4 ? "fLaC" : "OggS";
+            // Impulse Tracker instruments and FLAC and Ogg Vorbis streams:
+            // their players and decoders check them elsewhere.
+            const auto all = Containers();
+            const SampleContainer container =
+                save.filterIndex >= 1 && save.filterIndex <= static_cast<int>(all.size())
+                    ? all[static_cast<std::size_t>(save.filterIndex - 1)].Container
+                    : all.front().Container;
+            if (container == SampleContainer::Iti || container == SampleContainer::Flac ||
+                container == SampleContainer::Ogg) {
+                const std::string magic = container == SampleContainer::Iti    ? "IMPI"
+                                          : container == SampleContainer::Flac ? "fLaC"
+                                                                               : "OggS";
                 ASSERT_GE(b.size(), magic.size()) << where;
                 EXPECT_TRUE(std::equal(magic.begin(), magic.end(), b.begin())) << where;
                 break;

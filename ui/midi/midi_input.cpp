@@ -2,36 +2,15 @@
 
 #include "audio/audition.h"
 #include "preview/midi_message.h"
+#include "preview/midi_port_name.h"
 #include "preview/piano_notes.h"
 
 #include <RtMidi.h>
-
-#include <cctype>
 
 namespace {
 
 constexpr char kClient[] = "Tessaphon";
 constexpr char kPort[] = "MIDI In";
-
-// An ALSA port's name ends in its client and port numbers, which a
-// replugged keyboard may not get again.
-std::string WithoutNumbers(const std::string& name)
-{
-    // " 24:0" at the end: a space, digits, a colon, digits.
-    auto digitsBefore = [&](std::size_t end) {
-        std::size_t i = end;
-        while (i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1])))
-            --i;
-        return i < end ? i : std::string::npos;
-    };
-    const std::size_t port = digitsBefore(name.size());
-    if (port == std::string::npos || port == 0 || name[port - 1] != ':')
-        return name;
-    const std::size_t client = digitsBefore(port - 1);
-    if (client == std::string::npos || client == 0 || name[client - 1] != ' ')
-        return name;
-    return name.substr(0, client - 1);
-}
 
 } // namespace
 
@@ -54,17 +33,7 @@ struct MidiInput::Backend {
     }
 
     // The index of `wanted` among the ports, or -1.
-    int Find(const std::string& wanted)
-    {
-        const std::vector<std::string> names = Names();
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (names[i] == wanted)
-                return static_cast<int>(i);
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (WithoutNumbers(names[i]) == WithoutNumbers(wanted))
-                return static_cast<int>(i);
-        return -1;
-    }
+    int Find(const std::string& wanted) { return tph::FindPort(Names(), wanted); }
 };
 
 MidiInput::MidiInput(QObject* parent)

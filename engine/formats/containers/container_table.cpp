@@ -1,6 +1,7 @@
 #include "formats/containers/container_table.h"
 
 #include "formats/containers/flac.h"
+#include "formats/containers/iti.h"
 #include "formats/containers/ogg.h"
 #include "formats/containers/raw.h"
 #include "formats/containers/wave.h"
@@ -27,11 +28,12 @@ std::string Cased(std::string_view s, bool upper)
 std::span<const ContainerFacts> Containers()
 {
     static const ContainerFacts table[] = {
-        {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, RawWriter()},
-        {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter()},
-        {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter()},
-        {SampleContainer::Flac, "flac", ".flac", "FLAC Lossless Audio", true, true, FlacWriter()},
-        {SampleContainer::Ogg, "ogg", ".ogg", "Ogg Vorbis", true, true, OggWriter()},
+        {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, RawWriter(), nullptr},
+        {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter(), nullptr},
+        {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter(), nullptr},
+        {SampleContainer::Iti, "iti", ".iti", "Impulse Tracker Instrument", true, true, ItiWriter(), &ItiZoneWriter()},
+        {SampleContainer::Flac, "flac", ".flac", "FLAC Lossless Audio", true, true, FlacWriter(), nullptr},
+        {SampleContainer::Ogg, "ogg", ".ogg", "Ogg Vorbis", true, true, OggWriter(), nullptr},
     };
     return table;
 }

@@ -8,9 +8,10 @@
 
 namespace tph {
 
-enum class SampleContainer { Wave, Raw, XI, Flac, Ogg };
+enum class SampleContainer { Wave, Raw, XI, Iti, Flac, Ogg };
 
 class ContainerWriter;
+class ZoneContainerWriter;
 
 struct ContainerFacts {
     SampleContainer Container;
@@ -20,13 +21,14 @@ struct ContainerFacts {
     bool HoldsLoop;
     bool HoldsTuning;
     const ContainerWriter& Writer;
+    const ZoneContainerWriter* Zones; // for the containers of many samples
 };
 
 // In the order of the save dialog's filters.
 std::span<const ContainerFacts> Containers();
 const ContainerFacts& FactsOf(SampleContainer c);
 
-// "wav", "raw", "xi", "flac", "ogg" in any case.
+// "wav", "raw", "xi", "iti", "flac", "ogg" in any case.
 std::optional<SampleContainer> ContainerNamed(std::string_view name);
 // The container a file name's extension names ("x.WAV", "dir.v2/y.xi"), if any.
 std::optional<SampleContainer> ContainerOfFileName(std::string_view path);

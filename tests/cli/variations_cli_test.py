@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""tessaphon-render --variations: numbered takes of one instrument, the same
+for the same seed, each its own and as loud as the instrument (read with
+Python's wave module); bad counts and seeds are usage errors.
+
+    variations_cli_test.py TESSAPHON-RENDER
+"""
+import array
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import wave
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "presets"))
+import make_presets as tph  # noqa: E402
+
+RENDER = None
+
+
+def run(*args):
+    return subprocess.run([RENDER, *args], capture_output=True)
+
+
+def peak(path):
+    with wave.open(path, "rb") as w:
+        values = array.array("h", w.readframes(w.getnframes()))
+    if sys.byteorder != "little":
+        values.byteswap()
+    return max(abs(v) for v in values)
+
+
+class Variations(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tph-variations-")
+        b = tph.fresh()
+        tph.frequency(b, 2, 300)
+        tph.frequency(b, 1, 60)
+        tph.sliding(b, False)
+        self.tph = self.path("tone.tph")
+        with open(self.tph, "wb") as f:
+            f.write(bytes(b))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def files(self, folder):
+        result = {}
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), "rb") as f:
+                result[name] = f.read()
+        return result
+
+    def render(self, folder, *args):
+        os.makedirs(self.path(folder), exist_ok=True)
+        r = run(*args)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return self.files(self.path(folder))
+
+    def test_the_same_seed_gives_the_same_takes_each_different_and_as_loud(self):
+        a = self.render("a", "--variations", "4", "--seed", "90", self.tph, self.path("a", "tone.wav"))
+        b = self.render("b", "--variations=4", "--seed=90", "--jobs", "1", self.tph, self.path("b", "tone.wav"))
+        self.assertEqual(sorted(a), [f"tone-0{k}.wav" for k in (1, 2, 3, 4)])
+        self.assertEqual(a, b)
+        self.assertEqual(len(set(a.values())), 4)
+        base = self.path("tone.wav")
+        self.assertEqual(run(self.tph, base).returncode, 0)
+        with open(base, "rb") as f:
+            self.assertNotIn(f.read(), a.values())
+        for name in a:
+            change = 20 * math.log10(peak(self.path("a", name)) / peak(base))
+            self.assertLessEqual(abs(change), 1.0, f"{name}: {change:+.2f} dB")
+        # Variation K has seed SEED+K-1: the next seed's first is this one's second.
+        c = self.render("c", "--variations", "2", "--seed", "91", self.tph, self.path("c", "tone.wav"))
+        self.assertEqual(c["tone-01.wav"], a["tone-02.wav"])
+        d = self.render("d", "--variations", "2", "--seed", "7", self.tph, self.path("d", "tone.wav"))
+        self.assertNotEqual(d["tone-01.wav"], a["tone-01.wav"])
+
+    def test_formats_counts_and_the_default_seed(self):
+        x = self.render("x", "--variations", "100", "--format", "raw", "--length", "0.05", self.path("x", "t"))
+        self.assertEqual(sorted(x), [f"t-{k:03}" for k in range(1, 101)])
+        self.assertTrue(all(len(v) == 2 * 2206 for v in x.values()))
+        y = self.render("y", "--variations", "2", "--seed", "1", self.path("y", "fresh.iti"))
+        z = self.render("z", "--variations", "2", self.path("z", "fresh.iti"))
+        self.assertEqual(sorted(z), ["fresh-01.iti", "fresh-02.iti"])
+        self.assertEqual(y["fresh-01.iti"][:4], b"IMPI")
+        self.assertEqual({k.replace("y", "z"): v for k, v in y.items()}, z)
+
+    def test_an_output_that_is_the_instrument_is_not_written_over(self):
+        shutil.copy(self.tph, self.path("take-01.wav"))
+        r = run("--variations", "2", self.path("take-01.wav"), self.path("take.wav"))
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"is the input file", r.stderr)
+        with open(self.path("take-01.wav"), "rb") as f, open(self.tph, "rb") as g:
+            self.assertEqual(f.read(), g.read())
+        self.assertTrue(os.path.exists(self.path("take-02.wav")))
+
+    def test_usage_errors_write_nothing(self):
+        out = self.path("u", "v.wav")
+        os.mkdir(self.path("u"))
+        for args in (["--variations", "1"], ["--variations", "129"], ["--variations", "x"], ["--variations", ""],
+                     ["--variations", "2", "--seed", "-1"], ["--variations", "2", "--seed", "18446744073709551616"],
+                     ["--seed", "3"], ["--variations", "2", "--random", "1", "--output-dir", self.path("u")],
+                     ["--variations", "2", "--output-dir", self.path("u"), self.tph]):
+            r = run(*args, out)
+            self.assertEqual(r.returncode, 2, args)
+            self.assertIn(b"Usage:", r.stderr, args)
+        self.assertEqual(run("--variations", "2", self.tph, "-").returncode, 2)
+        self.assertEqual(os.listdir(self.path("u")), [])
+        r = run("--help")
+        self.assertIn(b"--variations N", r.stdout)
+        self.assertIn(b"SEED+K-1", r.stdout)
+
+
+if __name__ == "__main__":
+    RENDER = sys.argv.pop(1)
+    unittest.main()

@@ -1,0 +1,243 @@
+// Multi-sample instruments: the zone plan, transposing the patch, and the
+// zones rendered at their own pitch.
+#include "core/errors.h"
+#include "core/note_name.h"
+#include "dsp/generators.h"
+#include "formats/export_format.h"
+#include "formats/tuning.h"
+#include "zones/render_zones.h"
+#include "zones/transpose.h"
+#include "zones/zone_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace tph {
+namespace {
+
+struct Tables {
+    WaveTable sine, square;
+    Tables()
+    {
+        FillSine(sine);
+        FillSquare(square);
+    }
+};
+const Tables& T()
+{
+    static const Tables t;
+    return t;
+}
+
+// Oscillator 2 a sine at `hz` (A-4 by default), oscillator 1 a square
+// modulating it, no slide: it settles at once.
+TInstrumentRec Tone(long double hz = 440, long double seconds = 0.3L)
+{
+    TInstrumentRec r = FreshInstrument();
+    r.Osc2Freq = ToReal48(hz);
+    r.Osc1Freq = ToReal48(hz / 5);
+    r.SlideOn = 0;
+    r.SampleLength = ToReal48(seconds);
+    return r;
+}
+
+ExportFormat XIZones(const char* plan)
+{
+    ExportFormat f;
+    f.Container = SampleContainer::XI;
+    f.Loop.Mode = LoopMode::Auto;
+    f.Zones = *ParseZonePlan(plan);
+    return f;
+}
+
+TEST(ZonePlan, ParsesRangesAndListsAndRefusesJunk)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> notes;
+    };
+    const Case good[] = {
+        {"C-2:C-7/6", {36, 42, 48, 54, 60, 66, 72, 78, 84, 90, 96}},
+        {"C-2:C-7", {36, 42, 48, 54, 60, 66, 72, 78, 84, 90, 96}},
+        {"c-4:d-4/1", {60, 61, 62}},
+        {"C-4:B-4/5", {60, 65, 70}}, // none above the high note
+        {"C-2:C-3/24", {36}},
+        {"A-4:A-4", {69}},
+        {"C-0:G-9/24", {12, 36, 60, 84, 108}},
+        {"C-3,G-3,C-2", {36, 48, 55}},
+        {"C#4, Db4 ,A-4", {61, 69}},
+        {"A-4", {69}},
+        {"off", {}},
+        {"OFF", {}},
+    };
+    for (const Case& c : good) {
+        const auto plan = ParseZonePlan(c.text);
+        ASSERT_TRUE(plan) << c.text;
+        EXPECT_EQ(plan->Notes, c.notes) << c.text;
+    }
+    for (const char* bad : {"", "C-2:", ":C-7", "C-7:C-2", "C-2:C-7/0", "C-2:C-7/25", "C-2:C-7/", "C-2:C-7/6/6",
+                            "C-2:C-7/x", "C-2,,C-3", "C-2,", ",C-2", "H-2:C-3", "C-2:C-7:C-8", "zones", "60"})
+        EXPECT_FALSE(ParseZonePlan(bad)) << bad;
+}
+
+TEST(ZonePlan, TextReadsBack)
+{
+    const std::pair<std::vector<int>, const char*> cases[] = {
+        {{}, "off"},
+        {{36, 42, 48}, "C-2:C-3/6"},
+        {{60, 61}, "C-4:C#4/1"},
+        {{60}, "C-4"},
+        {{36, 48, 55}, "C-2,C-3,G-3"},
+        {{12, 100}, "C-0,E-7"}, // 88 apart: no step the range takes
+    };
+    for (const auto& [notes, text] : cases) {
+        EXPECT_EQ(ZonePlanText({notes}), text);
+        EXPECT_EQ(ParseZonePlan(text)->Notes, notes) << text;
+    }
+}
+
+TEST(Transpose, ScalesBothOscillatorsAndKeepsEverythingElse)
+{
+    const TInstrumentRec r = Tone(440);
+    for (long double semitones : {-24.0L, -7.0L, 0.0L, 0.5L, 12.0L, 30.25L}) {
+        const TInstrumentRec t = Transposed(r, semitones);
+        const long double factor = std::exp2(semitones / 12);
+        EXPECT_NEAR(static_cast<double>(ToExtended(t.Osc2Freq) / (440 * factor)), 1.0, 1e-10) << semitones;
+        EXPECT_NEAR(static_cast<double>(ToExtended(t.Osc1Freq) / (88 * factor)), 1.0, 1e-10) << semitones;
+        TInstrumentRec rest = t;
+        rest.Osc1Freq = r.Osc1Freq;
+        rest.Osc2Freq = r.Osc2Freq;
+        EXPECT_EQ(rest, r) << semitones;
+    }
+}
+
+TEST(Transpose, RefusesAFrequencyBeyondTheControlsNamingTheZone)
+{
+    TInstrumentRec r = Tone(440);
+    r.Osc1Freq = ToReal48(2200);
+    const InstrumentPitch own{69.04L, 1}; // heard at 441 Hz, a period of 100
+    try {
+        ZoneInstrument(r, own, 120); // C-9, 51 semitones above A-4
+        FAIL() << "C-9 taken";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(std::string(e.what()), "zone C-9: oscillator 1's frequency would be 41860.09 Hz, above 32000");
+    }
+    EXPECT_NO_THROW(ZoneInstrument(r, own, 115)); // G-8: 31361 Hz
+    r.Osc1Freq = ToReal48(20);
+    r.Osc2Freq = ToReal48(20000);
+    try {
+        Transposed(r, 9);
+        FAIL() << "oscillator 2 taken to 33636 Hz";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(std::string(e.what()), "oscillator 2's frequency would be 33635.86 Hz, above 32000");
+    }
+    EXPECT_NO_THROW(Transposed(r, 7));
+}
+
+TEST(Zones, EachZoneIsTunedToThePitchItReallySoundsAt)
+{
+    const TInstrumentRec r = Tone(440);
+    const ZoneRendering z = RenderZones(r, T().square, T().sine, XIZones("C-1:C-9/12"));
+    ASSERT_TRUE(z.Problems.empty()) << z.Problems.front().Message;
+    ASSERT_EQ(z.Set.Zones.size(), 9u);
+    long double worst = 0;
+    for (const Zone& zone : z.Set.Zones) {
+        const PreparedSample& s = zone.Sample;
+        // What --tune auto hears in the zone's own rendering is what it is
+        // tuned to, and that lies within half a period's rounding of the note.
+        const TInstrumentRec t = ZoneInstrument(r, PitchOfInstrument(r, T().square, T().sine), zone.Note);
+        const Rendering rendering = RenderInMemory(t, T().square, T().sine);
+        const long double heard = PitchOfFrequency(RenderedFrequency(rendering.Values, rendering.Settled, t));
+        EXPECT_NEAR(static_cast<double>(s.Pitch), static_cast<double>(heard), 1e-9) << NoteName(zone.Note);
+        const long double period = 44100 / FrequencyOfPitch(zone.Note);
+        EXPECT_LT(std::abs(s.Pitch - zone.Note), 12 * std::log2((period + 0.5L) / period) + 1e-9) << NoteName(zone.Note);
+        worst = std::max(worst, std::abs(s.Pitch - zone.Note));
+        EXPECT_TRUE(s.Tuned);
+        EXPECT_EQ(s.XI, XITuningForPlayers(s.Pitch, s.Rate)) << NoteName(zone.Note);
+        ASSERT_TRUE(s.Loop) << NoteName(zone.Note);
+        EXPECT_EQ(s.Count(), s.Loop->End);
+    }
+    // C-9 (8372 Hz) has a period of 5.27 values: 5 sounds 8820 Hz.
+    EXPECT_GT(worst, 0.8L);
+    EXPECT_EQ(z.Set.Zones.back().Note, 120);
+    EXPECT_EQ(z.Set.Name, r.InstrName.str());
+}
+
+TEST(Zones, TheSameZonesForAnyNumberOfJobs)
+{
+    TInstrumentRec r = Tone(330, 0.6L);
+    r.SlideOn = 1; // never settles: each zone is written whole
+    const ExportFormat f = [] {
+        ExportFormat f = XIZones("C-2:C-7/12");
+        f.Loop = {};
+        f.Rate = 22050;
+        return f;
+    }();
+    const ZoneRendering one = RenderZones(r, T().square, T().sine, f, RenderOptions{1});
+    ASSERT_EQ(one.Set.Zones.size(), 6u);
+    for (int jobs : {2, 5, 16}) {
+        const ZoneRendering many = RenderZones(r, T().square, T().sine, f, RenderOptions{jobs});
+        ASSERT_EQ(many.Set.Zones.size(), one.Set.Zones.size()) << jobs;
+        for (std::size_t i = 0; i < one.Set.Zones.size(); ++i) {
+            const PreparedSample& a = one.Set.Zones[i].Sample;
+            const PreparedSample& b = many.Set.Zones[i].Sample;
+            EXPECT_EQ(a.Values16, b.Values16) << jobs << " jobs, zone " << i;
+            EXPECT_EQ(a.Pitch, b.Pitch) << jobs << " jobs, zone " << i;
+            EXPECT_EQ(a.XI, b.XI) << jobs << " jobs, zone " << i;
+        }
+    }
+}
+
+TEST(Zones, ARefusedZoneIsAProblemAndTheOthersAreMade)
+{
+    TInstrumentRec r = Tone(440);
+    r.Osc1Freq = ToReal48(4000);
+    const ZoneRendering z = RenderZones(r, T().square, T().sine, XIZones("C-4,C-6,C-8,G-9"), RenderOptions{4});
+    ASSERT_EQ(z.Set.Zones.size(), 2u);
+    EXPECT_EQ(z.Set.Zones[0].Note, 60);
+    EXPECT_EQ(z.Set.Zones[1].Note, 84);
+    ASSERT_EQ(z.Problems.size(), 2u);
+    EXPECT_EQ(z.Problems[0].Note, 108);
+    EXPECT_EQ(z.Problems[0].Message, "zone C-8: oscillator 1's frequency would be 38054.63 Hz, above 32000");
+    EXPECT_EQ(z.Problems[1].Note, 127);
+}
+
+TEST(Zones, AnInstrumentWithoutAPitchCannotBeTransposed)
+{
+    TInstrumentRec silent = Tone(440);
+    silent.Osc1Ampl = silent.Osc2Ampl = ToReal48(0);
+    try {
+        RenderZones(silent, T().square, T().sine, XIZones("C-4"));
+        FAIL() << "silence transposed";
+    } catch (const RuntimeError& e) {
+        EXPECT_NE(std::string(e.what()).find("silent"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Zones, WithoutAPlanOneZoneIsTheInstrumentItself)
+{
+    const TInstrumentRec r = Tone(440);
+    ExportFormat f = XIZones("off");
+    const ZoneRendering z = RenderZones(r, T().square, T().sine, f);
+    ASSERT_EQ(z.Set.Zones.size(), 1u);
+    EXPECT_EQ(z.Set.Zones[0].Note, 69);
+    f.Tune.Mode = TuneMode::Auto;
+    EXPECT_EQ(z.Set.Zones[0].Sample.Values16, PrepareSample(RenderInMemory(r, T().square, T().sine), r, f).Values16);
+}
+
+TEST(Zones, ExportFormatNamesWhatCannotHoldThem)
+{
+    ExportFormat f = XIZones("C-4:C-5/1");
+    EXPECT_FALSE(f.Plain());
+    f.Loop = {};
+    f.Container = SampleContainer::Wave;
+    EXPECT_EQ(ExportFormatProblem(f, 1000).rfind("--zones: a .wav file holds one sample", 0), 0u);
+    f.Container = SampleContainer::Raw;
+    EXPECT_EQ(ExportFormatProblem(f, 1000).rfind("--zones: a .raw file holds one sample", 0), 0u);
+    EXPECT_EQ(HeldBy(SampleContainer::Wave, f).Zones, ZonePlan{});
+}
+
+} // namespace
+} // namespace tph
