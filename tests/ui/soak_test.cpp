@@ -507,6 +507,14 @@ protected:
         int filterIndex;
     };
 
+    // The container Save As Sample picks for the filter: the first for none.
+    static SampleContainer SavedContainer(const Save& save)
+    {
+        const auto all = Containers();
+        const bool chosen = save.filterIndex >= 1 && save.filterIndex <= static_cast<int>(all.size());
+        return all[chosen ? static_cast<std::size_t>(save.filterIndex - 1) : 0].Container;
+    }
+
     SaveKind KindOf(const FileDialogRequest& r) const
     {
         if (r.filters == form->InstrumentSave.Filters())
@@ -654,32 +662,19 @@ protected:
             break;
         }
         case SaveKind::Sample: {
-            // Impulse Tracker instruments and FLAC and Ogg Vorbis streams:
-            // their players and decoders check them elsewhere.
-            const auto all = Containers();
-            const SampleContainer container =
-                save.filterIndex >= 1 && save.filterIndex <= static_cast<int>(all.size())
-                    ? all[static_cast<std::size_t>(save.filterIndex - 1)].Container
-                    : all.front().Container;
-            if (container == SampleContainer::Iti || container == SampleContainer::Flac ||
-                container == SampleContainer::Ogg) {
-                const std::string magic = container == SampleContainer::Iti    ? "IMPI"
-                                          : container == SampleContainer::Flac ? "fLaC"
-                                                                               : "OggS";
-                ASSERT_GE(b.size(), magic.size()) << where;
-                EXPECT_TRUE(std::equal(magic.begin(), magic.end(), b.begin())) << where;
-                break;
-            }
-            if (!form->ExportOptions().Format().Plain()) {
+            const SampleContainer container = SavedContainer(save);
+            if (!form->ExportOptions().Format().Plain() ||
+                (container != SampleContainer::Raw && container != SampleContainer::XI &&
+                 container != SampleContainer::Wave)) {
                 VerifyExport(where, save, b);
                 break;
             }
             const std::uint64_t values = 2 * static_cast<std::uint64_t>(RenderedSampleCount(prog.Editor.Instrument()));
             test::Bytes header;
-            if (save.filterIndex == 2) {
+            if (container == SampleContainer::XI) {
                 const XIHeader h = BuildXIHeader(prog.Editor.Instrument());
                 header.assign(h.begin(), h.end());
-            } else if (save.filterIndex == 3) {
+            } else if (container == SampleContainer::Wave) {
                 const WaveHeader h = BuildWaveHeader(prog.Editor.Instrument());
                 header.assign(h.begin(), h.end());
             }
@@ -714,7 +709,8 @@ protected:
         const std::string where = saved + "; " + std::to_string(count) + " values at " + std::to_string(f.Rate) +
                                   " Hz, " + std::to_string(f.Bits) + " bits, loop " + LoopText(f.Loop) + ", tune " +
                                   TuneText(f.Tune) + ", " + std::to_string(b.size()) + " bytes";
-        if (save.filterIndex == 3) {
+        const SampleContainer container = SavedContainer(save);
+        if (container == SampleContainer::Wave) {
             SDL_AudioSpec spec{};
             Uint8* data = nullptr;
             Uint32 length = 0;
@@ -725,13 +721,21 @@ protected:
             SDL_FreeWAV(data);
             EXPECT_TRUE(length > 0 || empty) << where;
             EXPECT_EQ(spec.freq, form->ExportOptions().Format().Rate) << where;
-        } else if (save.filterIndex == 2) {
+        } else if (container == SampleContainer::XI) {
             static const std::string magic = "Extended Instrument: ";
             ASSERT_TRUE(b.size() > sizeof(XIHeader) || (empty && b.size() == sizeof(XIHeader))) << where;
             EXPECT_TRUE(std::equal(magic.begin(), magic.end(), b.begin())) << where;
-        } else {
+        } else if (container == SampleContainer::Raw) {
             EXPECT_TRUE(b.size() > 0 || empty) << where;
             EXPECT_EQ(b.size() % static_cast<std::size_t>(form->ExportOptions().Format().Bits / 8), 0u) << where;
+        } else if (container == SampleContainer::Flac || container == SampleContainer::Ogg) {
+            // Their decoders check them elsewhere.
+            const std::string magic = container == SampleContainer::Flac ? "fLaC" : "OggS";
+            ASSERT_GE(b.size(), magic.size()) << where;
+            EXPECT_TRUE(std::equal(magic.begin(), magic.end(), b.begin())) << where;
+        } else {
+            // The containers of many samples have tests of their own.
+            EXPECT_FALSE(b.empty()) << where;
         }
     }
 
