@@ -663,7 +663,9 @@ protected:
         }
         case SaveKind::Sample: {
             const SampleContainer container = SavedContainer(save);
+            // The rendering as it always was, without a patch after it.
             if (!form->ExportOptions().Format().Plain() ||
+                CarriesPatch(HeldBy(container, form->ExportOptions().Format())) ||
                 (container != SampleContainer::Raw && container != SampleContainer::XI &&
                  container != SampleContainer::Wave)) {
                 VerifyExport(where, save, b);

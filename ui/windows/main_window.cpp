@@ -27,6 +27,7 @@
 #include "desktop/window_place.h"
 #include "render/renderer.h"
 #include "desktop/sample_drag.h"
+#include "formats/patch_reader.h"
 #include "formats/sample_writers.h"
 #include "windows/sample_preview.h"
 #include "windows/shape_editor.h"
@@ -378,7 +379,7 @@ void MainWindow::OpenInstrumentFile(const std::string& name)
     InstrumentOpen.FileName = name;
     // Read into the record only when the whole image is there.
     InstrumentImage image;
-    OnFile(name, [&] { image = ReadInstrumentFile(name); });
+    OnFile(name, [&] { image = ReadInstrumentSource(name); });
     // A file the window cannot show changes nothing: instrument, controls,
     // captions and the undo history stay as they were.
     const InstrumentState before = editor_.State();
@@ -397,6 +398,9 @@ void MainWindow::OpenInstrumentFile(const std::string& name)
     instrumentFile_ = OwnFileOf(name);
     recent_->Add(name);
     current_->Opened(name);
+    // Save asks for a name rather than write an instrument over the sample.
+    if (image.FromSample)
+        current_->Forget(false);
     DrawWave1();
     DrawWave2();
 }

@@ -6,6 +6,7 @@
 #include "audio/media_player.h"
 #include "edit/program.h"
 #include "dialogs/replace_question.h"
+#include "dialogs/instrument_open.h"
 #include "dialogs/sample_save.h"
 
 #include <QMainWindow>
@@ -56,7 +57,7 @@ public:
     // Undo, redo, randomise and mutate.
     EditMenu* Edit() const { return editMenu_; }
 
-    FileDialog InstrumentOpen{false, {"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}};
+    FileDialog InstrumentOpen{false, InstrumentFilters()};
     FileDialog InstrumentSave{true, {"Tessaphon 1.0 Instrument (*.TPH)"}};
     FileDialog RAWSave{true, SampleFilters()};
     FileDialog CustomOpenDialog{false, {"16 Bit Signed RAW Data (*.RAW)", "Tessaphon RAW Waveform (*.TWF)"}};

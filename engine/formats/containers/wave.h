@@ -1,5 +1,6 @@
-// WAVE: a 44-byte header, 16-bit or 8-bit unsigned data, and a smpl chunk
-// after the data when the sample has a loop or a tuning.
+// WAVE: a 44-byte header, 16-bit or 8-bit unsigned data, a smpl chunk
+// after the data when the sample has a loop or a tuning, and then the patch
+// chunk when it carries one.
 #pragma once
 
 #include "core/instrument.h"
