@@ -1,11 +1,6 @@
 #include "formats/containers/container_table.h"
 
-#include "formats/containers/flac.h"
-#include "formats/containers/iti.h"
-#include "formats/containers/ogg.h"
-#include "formats/containers/raw.h"
-#include "formats/containers/wave.h"
-#include "formats/containers/xi.h"
+#include "formats/containers/container_writers.h"
 
 namespace tph {
 

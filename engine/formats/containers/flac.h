@@ -6,12 +6,11 @@
 #pragma once
 
 #include "formats/containers/container_writer.h"
+#include "formats/containers/container_writers.h"
 
 namespace tph {
 
 // libFLAC's compression level: its default, the `flac` tool's.
 constexpr unsigned FlacLevel = 5;
-
-const ContainerWriter& FlacWriter();
 
 } // namespace tph

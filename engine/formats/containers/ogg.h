@@ -5,13 +5,12 @@
 #pragma once
 
 #include "formats/containers/container_writer.h"
+#include "formats/containers/container_writers.h"
 
 namespace tph {
 
 // libvorbisenc's quality, -0.1 to 1: 0.6 is a nominal 110 kbit/s for mono
 // at 44100 Hz (58 at 22050 Hz), well past where the encoding is heard.
 constexpr float OggQuality = 0.6f;
-
-const ContainerWriter& OggWriter();
 
 } // namespace tph

@@ -5,6 +5,7 @@
 
 #include "core/instrument.h"
 #include "formats/containers/container_writer.h"
+#include "formats/containers/container_writers.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +17,5 @@ using WaveHeader = std::array<std::uint8_t, 44>;
 // The header of the rendering itself. A sample too long for the 32-bit
 // sizes raises "Disk full".
 WaveHeader BuildWaveHeader(const TInstrumentRec& Instrument);
-
-const ContainerWriter& WaveWriter();
 
 } // namespace tph
