@@ -9,6 +9,8 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 BUILD_PACKAGES="$BUILD_PACKAGES librtmidi-dev"
 # tessaphon-render --manifest writes its JSON lines with nlohmann's library.
 BUILD_PACKAGES="$BUILD_PACKAGES nlohmann-json3-dev"
+# The manual pages are made from the programs' --help.
+BUILD_PACKAGES="$BUILD_PACKAGES help2man"
 # bench/midi_latency.sh records the sound server's monitor with libpulse-simple.
 BUILD_PACKAGES="$BUILD_PACKAGES libpulse-dev"
 TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt-dev pulseaudio pulseaudio-utils
@@ -21,6 +23,8 @@ TEST_PACKAGES="$TEST_PACKAGES xdotool"
 TEST_PACKAGES="$TEST_PACKAGES jackd2"
 # The manifest test validates every line against docs/manifest.schema.json.
 TEST_PACKAGES="$TEST_PACKAGES python3-jsonschema"
+# The manual pages are checked by rendering them with groff.
+TEST_PACKAGES="$TEST_PACKAGES groff-base"
 # The SoundFont tests play the files written with FluidSynth and read them
 # back with libinstpatch, neither of them this program's.
 TEST_PACKAGES="$TEST_PACKAGES fluidsynth libinstpatch-dev"
