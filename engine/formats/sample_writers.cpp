@@ -4,45 +4,34 @@
 #include "formats/containers/container_writer.h"
 #include "formats/containers/little_endian.h"
 #include "formats/prepared_sample.h"
-#include "formats/sample_facts.h"
 
 #include <span>
-#include <vector>
 
 namespace tph {
 
 namespace {
 
-// Codes the renderer's blocks on their way into the file; keeps them too
-// when asked.
+// Codes the renderer's blocks on their way into the file.
 class CodingSink final : public SampleSink {
 public:
-    CodingSink(OutFile& file, SampleCoder& coder, std::vector<std::int16_t>* kept)
-        : file_(file), coder_(coder), kept_(kept)
-    {
-    }
+    CodingSink(OutFile& file, SampleCoder& coder) : file_(file), coder_(coder) {}
     void Write(const void* data, std::size_t size) override
     {
-        const std::span values(static_cast<const std::int16_t*>(data), size / 2);
         bytes_.clear();
-        coder_.Code(values, bytes_);
+        coder_.Code(std::span(static_cast<const std::int16_t*>(data), size / 2), bytes_);
         file_.Write(bytes_.data(), bytes_.size());
-        if (kept_)
-            kept_->insert(kept_->end(), values.begin(), values.end());
     }
 
 private:
     OutFile& file_;
     SampleCoder& coder_;
-    std::vector<std::int16_t>* kept_;
     Bytes bytes_;
 };
 
 // The rendering itself, streamed: 16-bit at its own rate, no loop, the
-// fixed tuning. `kept`, when given, receives the rendering as well.
+// fixed tuning.
 void WriteRendering(const std::string& path, SampleContainer container, const TInstrumentRec& r,
-                    const WaveTable& t1, const WaveTable& t2, const RenderOptions& options,
-                    Rendering* kept = nullptr)
+                    const WaveTable& t1, const WaveTable& t2, const RenderOptions& options)
 {
     const ContainerWriter& writer = FactsOf(container).Writer;
     const PreparedSample frame;
@@ -50,8 +39,8 @@ void WriteRendering(const std::string& path, SampleContainer container, const TI
     OutFile f(path);
     f.Write(head.data(), head.size());
     const std::unique_ptr<SampleCoder> coder = writer.Coder();
-    CodingSink sink(f, *coder, kept ? &kept->Values : nullptr);
-    RenderSample(r, t1, t2, false, sink, options, kept ? &kept->Settled : nullptr);
+    CodingSink sink(f, *coder);
+    RenderSample(r, t1, t2, false, sink, options);
     const Bytes tail = writer.Tail(frame, RenderedDataBytes(r));
     if (!tail.empty())
         f.Write(tail.data(), tail.size());
@@ -124,21 +113,15 @@ void WritePreparedSample(const std::string& path, SampleContainer container, con
 }
 
 WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& format, const TInstrumentRec& Instrument,
-                              const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options,
-                              SampleFacts* Facts)
+                              const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options)
 {
     if (format.Plain()) {
-        Rendering kept;
-        WriteRendering(path, format.Container, Instrument, WaveTable1, WaveTable2, Options, Facts ? &kept : nullptr);
-        if (Facts)
-            *Facts = FactsOfRendering(kept, Instrument);
+        WriteRendering(path, format.Container, Instrument, WaveTable1, WaveTable2, Options);
         return {};
     }
-    const Rendering rendering = RenderInMemory(Instrument, WaveTable1, WaveTable2, Options);
-    const PreparedSample s = PrepareSample(rendering, Instrument, format);
+    const PreparedSample s =
+        PrepareSample(RenderInMemory(Instrument, WaveTable1, WaveTable2, Options), Instrument, format);
     WritePreparedSample(path, format.Container, s, Instrument);
-    if (Facts)
-        *Facts = FactsOfPrepared(s, rendering, Instrument);
     return {s.Loop, s.OneShot};
 }
 

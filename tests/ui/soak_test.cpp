@@ -507,12 +507,12 @@ protected:
         int filterIndex;
     };
 
-    // The container a sample save's filter names; out of range, the first.
-    static SampleContainer ContainerOf(const Save& save)
+    // The container Save As Sample picks for the filter: the first for none.
+    static SampleContainer SavedContainer(const Save& save)
     {
         const auto all = Containers();
-        const bool inRange = save.filterIndex >= 1 && save.filterIndex <= static_cast<int>(all.size());
-        return all[inRange ? static_cast<std::size_t>(save.filterIndex - 1) : 0].Container;
+        const bool chosen = save.filterIndex >= 1 && save.filterIndex <= static_cast<int>(all.size());
+        return all[chosen ? static_cast<std::size_t>(save.filterIndex - 1) : 0].Container;
     }
 
     SaveKind KindOf(const FileDialogRequest& r) const
@@ -662,25 +662,21 @@ protected:
             break;
         }
         case SaveKind::Sample: {
-            if (!form->ExportOptions().Format().Plain()) {
+            const SampleContainer container = SavedContainer(save);
+            if (!form->ExportOptions().Format().Plain() ||
+                (container != SampleContainer::Raw && container != SampleContainer::XI &&
+                 container != SampleContainer::Wave)) {
                 VerifyExport(where, save, b);
                 break;
             }
             const std::uint64_t values = 2 * static_cast<std::uint64_t>(RenderedSampleCount(prog.Editor.Instrument()));
             test::Bytes header;
-            const SampleContainer container = ContainerOf(save);
             if (container == SampleContainer::XI) {
                 const XIHeader h = BuildXIHeader(prog.Editor.Instrument());
                 header.assign(h.begin(), h.end());
             } else if (container == SampleContainer::Wave) {
                 const WaveHeader h = BuildWaveHeader(prog.Editor.Instrument());
                 header.assign(h.begin(), h.end());
-            } else if (container == SampleContainer::Iti) {
-                // The instrument and sample headers, then the values as they are.
-                ASSERT_GE(b.size(), 554u + 80u) << where;
-                header.assign(b.begin(), b.begin() + 554 + 80);
-                EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "IMPI") << where;
-                EXPECT_EQ(std::string(b.begin() + 554, b.begin() + 558), "IMPS") << where;
             }
             ASSERT_EQ(b.size(), header.size() + values) << where;
             EXPECT_TRUE(std::equal(header.begin(), header.end(), b.begin())) << where;
@@ -713,7 +709,7 @@ protected:
         const std::string where = saved + "; " + std::to_string(count) + " values at " + std::to_string(f.Rate) +
                                   " Hz, " + std::to_string(f.Bits) + " bits, loop " + LoopText(f.Loop) + ", tune " +
                                   TuneText(f.Tune) + ", " + std::to_string(b.size()) + " bytes";
-        const SampleContainer container = ContainerOf(save);
+        const SampleContainer container = SavedContainer(save);
         if (container == SampleContainer::Wave) {
             SDL_AudioSpec spec{};
             Uint8* data = nullptr;
@@ -725,17 +721,16 @@ protected:
             SDL_FreeWAV(data);
             EXPECT_TRUE(length > 0 || empty) << where;
             EXPECT_EQ(spec.freq, form->ExportOptions().Format().Rate) << where;
-        } else if (container == SampleContainer::Iti) {
-            ASSERT_GE(b.size(), 554u + 80u) << where;
-            EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "IMPI") << where;
-            EXPECT_EQ((b.size() - 554 - 80) % static_cast<std::size_t>(f.Bits / 8), 0u) << where;
         } else if (container == SampleContainer::XI) {
             static const std::string magic = "Extended Instrument: ";
             ASSERT_TRUE(b.size() > sizeof(XIHeader) || (empty && b.size() == sizeof(XIHeader))) << where;
             EXPECT_TRUE(std::equal(magic.begin(), magic.end(), b.begin())) << where;
-        } else {
+        } else if (container == SampleContainer::Raw) {
             EXPECT_TRUE(b.size() > 0 || empty) << where;
             EXPECT_EQ(b.size() % static_cast<std::size_t>(form->ExportOptions().Format().Bits / 8), 0u) << where;
+        } else {
+            // The containers of many samples have tests of their own.
+            EXPECT_FALSE(b.empty()) << where;
         }
     }
 
