@@ -3,10 +3,12 @@
 #include "files/out_file.h"
 #include "formats/containers/container_writer.h"
 #include "formats/containers/little_endian.h"
+#include "formats/patch_chunk.h"
 #include "formats/prepared_sample.h"
 #include "formats/sample_facts.h"
 
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace tph {
@@ -39,13 +41,15 @@ private:
 };
 
 // The rendering itself, streamed: 16-bit at its own rate, no loop, the
-// fixed tuning. `kept`, when given, receives the rendering as well.
+// fixed tuning; the patch if one is given. `kept`, when given, receives the
+// rendering as well.
 void WriteRendering(const std::string& path, SampleContainer container, const TInstrumentRec& r,
                     const WaveTable& t1, const WaveTable& t2, const RenderOptions& options,
-                    Rendering* kept = nullptr)
+                    std::vector<std::uint8_t> patch = {}, Rendering* kept = nullptr)
 {
     const ContainerWriter& writer = FactsOf(container).Writer;
-    const PreparedSample frame;
+    PreparedSample frame;
+    frame.Patch = std::move(patch);
     const Bytes head = writer.Head(frame, [&] { return RenderedDataBytes(r); }, r);
     OutFile f(path);
     f.Write(head.data(), head.size());
@@ -127,15 +131,18 @@ WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& forma
                               const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options,
                               SampleFacts* Facts)
 {
+    PatchBytes patch = CarriesPatch(format) ? PatchPayload(Instrument, format) : PatchBytes{};
     if (format.Plain()) {
         Rendering kept;
-        WriteRendering(path, format.Container, Instrument, WaveTable1, WaveTable2, Options, Facts ? &kept : nullptr);
+        WriteRendering(path, format.Container, Instrument, WaveTable1, WaveTable2, Options, std::move(patch),
+                       Facts ? &kept : nullptr);
         if (Facts)
             *Facts = FactsOfRendering(kept, Instrument);
         return {};
     }
     const Rendering rendering = RenderInMemory(Instrument, WaveTable1, WaveTable2, Options);
-    const PreparedSample s = PrepareSample(rendering, Instrument, format);
+    PreparedSample s = PrepareSample(rendering, Instrument, format);
+    s.Patch = std::move(patch);
     WritePreparedSample(path, format.Container, s, Instrument);
     if (Facts)
         *Facts = FactsOfPrepared(s, rendering, Instrument);

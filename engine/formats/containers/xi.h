@@ -4,6 +4,7 @@
 
 #include "core/instrument.h"
 #include "formats/containers/container_writer.h"
+#include "formats/containers/container_writers.h"
 
 #include <array>
 #include <cstdint>
@@ -19,7 +20,5 @@ XIHeader BuildXIHeader(const TInstrumentRec& Instrument);
 // The fixed point lists at offsets 162 and 210 of the header.
 void FillXIVolumeEnvelope(XIHeader& header);
 void FillXIPanningEnvelope(XIHeader& header);
-
-const ContainerWriter& XIWriter();
 
 } // namespace tph
