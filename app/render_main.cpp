@@ -117,6 +117,7 @@ const char* const HelpText =
     "                       every N\n"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
+    "  --list-formats       show the names --format takes, one a line, and exit\n"
     "\n"
     "A file appears only when it is complete; an interrupted run (SIGINT,\n"
     "SIGTERM, SIGHUP) leaves no partial file and keeps the old ones.\n"
@@ -244,6 +245,12 @@ std::optional<Options> ParseArguments(int argc, char** argv)
         }
         if (arg == "--version") {
             std::printf("%s %s\n", Program, TPH_VERSION);
+            return std::nullopt;
+        }
+        if (arg == "--list-formats") {
+            // For scripts and the shell's completion.
+            for (const ContainerFacts& c : Containers())
+                std::printf("%s\n", c.Name);
             return std::nullopt;
         }
         if (arg == "--force") {

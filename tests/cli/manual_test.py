@@ -76,7 +76,9 @@ class Completion(unittest.TestCase):
 
     def test_options_and_their_values(self):
         text, options = help_options(RENDER)
-        formats = re.search(r"^ {2}--format (\S+)", text, re.M).group(1).split("|")
+        listed = run([RENDER, "--list-formats"])
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        formats = listed.stdout.split()
         cases = [
             (("--",), sorted(options)),
             (("--fo",), ["--force", "--format"]),
@@ -96,6 +98,9 @@ class Completion(unittest.TestCase):
         ]
         self.assertIn("--manifest", options)
         self.assertIn("wav", formats)
+        for f in formats:  # each one offered is taken
+            r = run([RENDER, "--format", f, "--length", "0.05", os.path.join(self.dir, "x." + f)])
+            self.assertEqual(r.returncode, 0, (f, r.stderr))
         for words, want in cases:
             with self.subTest(words=words):
                 self.assertEqual(self.complete(*words), want)
