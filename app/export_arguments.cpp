@@ -12,7 +12,8 @@ const char* const ExportHelpText =
     "                       the noise is the same on every run, so the file is\n"
     "                       reproducible\n"
     "  --loop off|auto|START:END\n"
-    "                       a forward loop (WAVE smpl chunk, XI loop; RAW files have\n"
+    "                       a forward loop (WAVE smpl chunk, XI loop, FLAC and Ogg\n"
+    "                       LOOPSTART and LOOPLENGTH comments; RAW files have\n"
     "                       none, so --loop with raw is an error). auto: whole\n"
     "                       periods from where the rendering first repeats for good,\n"
     "                       at least 1024 values at 44100 Hz; the sample ends at the\n"
@@ -44,7 +45,8 @@ const char* const ExportHelpText =
     "                       3.1 cents too), WAVE a smpl chunk with the MIDI unity\n"
     "                       note and pitch fraction (60 and 0 with fixed), ITI the\n"
     "                       C5Speed that plays the pitch at C-5, middle C (with\n"
-    "                       fixed, the speed of the XI's C-4).\n"
+    "                       fixed, the speed of the XI's C-4), FLAC the smpl chunk\n"
+    "                       and, as Ogg, UNITYNOTE and PITCHFRACTION comments.\n"
     "  --patch              carry the patch in a WAVE file: a chunk of its own\n"
     "                       (\"tPhX\", after the data) with the instrument and these\n"
     "                       options, from which Tessaphon and tessaphon-render open\n"
@@ -103,7 +105,8 @@ std::string TakeExportOption(ExportOptions& options, std::string_view name, std:
             f.Rate = *rate;
             return {};
         }
-        return "bad --rate value " + quoted + ": expected a whole number of Hz from 8000 to 96000";
+        return "bad --rate value " + quoted + ": expected a whole number of Hz from " + std::to_string(MinExportRate) +
+               " to " + std::to_string(MaxExportRate);
     }
     if (name == "--normalise") {
         if (auto db = ParseNormalise(value)) {

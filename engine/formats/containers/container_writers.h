@@ -12,5 +12,7 @@ const ContainerWriter& WaveWriter();
 const ContainerWriter& XIWriter();
 const ContainerWriter& ItiWriter();
 const ZoneContainerWriter& ItiZoneWriter();
+const ContainerWriter& FlacWriter();
+const ContainerWriter& OggWriter();
 
 } // namespace tph
