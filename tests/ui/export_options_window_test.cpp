@@ -366,11 +366,12 @@ TEST_F(ExportOptionsWindowTest, BadZoneNotesAreSaidAndNotTaken)
     d.ZoneFrom->setText("C-0");
     d.ZoneTo->setText("G-9");
     d.ZoneStep->setValue(1);
-    EXPECT_TRUE(d.ZoneCount->text().startsWith("116 zones, C-0 to G-9 (a ")) << d.ZoneCount->text().toStdString();
+    EXPECT_TRUE(d.ZoneCount->text().startsWith("116 zones, C-0 to G-9; too many for "))
+        << d.ZoneCount->text().toStdString();
     for (const ContainerFacts& c : Containers()) {
         if (c.Zones && c.Zones->MaxZones() < 116) {
-            EXPECT_TRUE(d.ZoneCount->text().contains(QString::fromLatin1(c.Description) + " holds " +
-                                                     QString::number(c.Zones->MaxZones())))
+            EXPECT_TRUE(d.ZoneCount->text().contains(QString::fromLatin1(c.Name).toUpper() + " (" +
+                                                     QString::number(c.Zones->MaxZones()) + ")"))
                 << c.Name;
         }
     }

@@ -211,9 +211,9 @@ void ExportOptionsWindow::ShowZoneCount()
     QStringList small;
     for (const ContainerFacts& c : Containers())
         if (c.Zones && c.Zones->MaxZones() < notes.size())
-            small << QStringLiteral("%1 holds %2").arg(QString::fromLatin1(c.Description)).arg(c.Zones->MaxZones());
+            small << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(c.Name).toUpper()).arg(c.Zones->MaxZones());
     if (!small.isEmpty())
-        text += QStringLiteral(" (a ") + small.join(QStringLiteral(", a ")) + QStringLiteral(")");
+        text += QStringLiteral("; too many for ") + small.join(QStringLiteral(", "));
     ui_->ZoneCount->setText(text);
 }
 
