@@ -4,12 +4,46 @@
 #include "formats/containers/container_writer.h"
 #include "formats/containers/little_endian.h"
 #include "formats/prepared_sample.h"
+#include "zones/render_zones.h"
 
 #include <span>
 
 namespace tph {
 
 namespace {
+
+const ContainerWriter& SingleSampleWriter(SampleContainer container)
+{
+    const ContainerFacts& c = FactsOf(container);
+    if (!c.Writer)
+        throw RuntimeError(std::string("a ") + c.Extension + " file is written from zones");
+    return *c.Writer;
+}
+
+std::string Lines(const std::vector<ZoneProblem>& problems)
+{
+    std::string text;
+    for (const ZoneProblem& p : problems)
+        text += (text.empty() ? "" : "\n") + p.Message;
+    return text;
+}
+
+WrittenSample WriteZones(const std::string& path, const ExportFormat& format, const TInstrumentRec& Instrument,
+                         const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options)
+{
+    if (std::string why = ExportFormatProblem(format, RenderedValueCount(Instrument)); !why.empty())
+        throw RuntimeError(why);
+    const ZoneRendering z = RenderZones(Instrument, WaveTable1, WaveTable2, format, Options);
+    if (z.Set.Zones.empty())
+        throw RuntimeError(Lines(z.Problems));
+    FactsOf(format.Container).Zones->Write(path, z.Set, Instrument);
+    WrittenSample w;
+    w.ZoneProblems = z.Problems;
+    w.Zones = z.Set.Zones.size();
+    for (const Zone& zone : z.Set.Zones)
+        w.OneShot = w.OneShot || zone.Sample.OneShot;
+    return w;
+}
 
 // Codes the renderer's blocks on their way into the file.
 class CodingSink final : public SampleSink {
@@ -33,7 +67,7 @@ private:
 void WriteRendering(const std::string& path, SampleContainer container, const TInstrumentRec& r,
                     const WaveTable& t1, const WaveTable& t2, const RenderOptions& options)
 {
-    const ContainerWriter& writer = FactsOf(container).Writer;
+    const ContainerWriter& writer = SingleSampleWriter(container);
     const PreparedSample frame;
     const Bytes head = writer.Head(frame, [&] { return RenderedDataBytes(r); }, r);
     OutFile f(path);
@@ -88,7 +122,7 @@ void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument, cons
 void WritePreparedSample(OutFile& f, SampleContainer container, const PreparedSample& s,
                          const TInstrumentRec& Instrument)
 {
-    const ContainerWriter& writer = FactsOf(container).Writer;
+    const ContainerWriter& writer = SingleSampleWriter(container);
     Bytes data;
     const std::unique_ptr<SampleCoder> coder = writer.Coder();
     if (s.Bits == 8)
@@ -115,6 +149,8 @@ void WritePreparedSample(const std::string& path, SampleContainer container, con
 WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& format, const TInstrumentRec& Instrument,
                               const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options)
 {
+    if (format.Zones.On() || !FactsOf(format.Container).Writer)
+        return WriteZones(path, format, Instrument, WaveTable1, WaveTable2, Options);
     if (format.Plain()) {
         WriteRendering(path, format.Container, Instrument, WaveTable1, WaveTable2, Options);
         return {};
@@ -122,7 +158,10 @@ WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& forma
     const PreparedSample s =
         PrepareSample(RenderInMemory(Instrument, WaveTable1, WaveTable2, Options), Instrument, format);
     WritePreparedSample(path, format.Container, s, Instrument);
-    return {s.Loop, s.OneShot};
+    WrittenSample w;
+    w.Loop = s.Loop;
+    w.OneShot = s.OneShot;
+    return w;
 }
 
 } // namespace tph

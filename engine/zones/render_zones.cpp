@@ -1,6 +1,7 @@
 #include "zones/render_zones.h"
 
 #include "core/errors.h"
+#include "formats/tuning.h"
 #include "render/task_pool.h"
 
 #include <algorithm>
@@ -50,20 +51,30 @@ ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& Wav
     ZoneRendering result;
     result.Set.Name = Instrument.InstrName.str();
     const Rendering itself = RenderInMemory(Instrument, WaveTable1, WaveTable2, RenderOptions{jobs});
-    const InstrumentPitch own = PitchOfRendering(itself, Instrument);
 
     const std::vector<int>& notes = format.Zones.Notes;
     if (notes.empty()) {
-        // The instrument as it is, one zone at its own pitch.
-        const int note = static_cast<int>(std::lround(own.Pitch));
+        // The instrument as it is, one zone at its own pitch, or at the
+        // tuning asked for; a sound without a pitch gets the fixed tuning's.
+        long double pitch = 0;
         try {
-            result.Set.Zones.push_back({note, PrepareSample(itself, format, own.Pitch)});
+            if (format.Tune.Mode != TuneMode::Fixed) {
+                pitch = PitchFor(format.Tune, itself.Values, itself.Settled, Instrument, format.Rate);
+            } else {
+                const MeasuredRepeat m = MeasureRepeat(itself.Values, Instrument);
+                pitch = m.Fault == RepeatFault::None
+                            ? PitchOfFrequency(m.Frequency())
+                            : PitchFor(format.Tune, itself.Values, itself.Settled, Instrument, format.Rate);
+            }
+            result.Set.Zones.push_back({static_cast<int>(std::lround(pitch)), PrepareSample(itself, format, pitch)});
         } catch (const RuntimeError& e) {
+            const int note = static_cast<int>(std::lround(pitch > 0 ? pitch : 60));
             result.Problems.push_back({note, ZoneMessage(note, e.what())});
         }
         return result;
     }
 
+    const InstrumentPitch own = PitchOfRendering(itself, Instrument);
     // Zones side by side, and each zone's blocks side by side when there are
     // more processors than zones.
     const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), notes.size()));

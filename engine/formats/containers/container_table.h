@@ -8,7 +8,7 @@
 
 namespace tph {
 
-enum class SampleContainer { Wave, Raw, XI, Iti };
+enum class SampleContainer { Wave, Raw, XI, Iti, Sfz, Sf2 };
 
 class ContainerWriter;
 class ZoneContainerWriter;
@@ -20,7 +20,7 @@ struct ContainerFacts {
     const char* Description; // the save dialog's name for it
     bool HoldsLoop;
     bool HoldsTuning;
-    const ContainerWriter& Writer;
+    const ContainerWriter* Writer;    // null for a container of zones only
     const ZoneContainerWriter* Zones; // for the containers of many samples
 };
 
@@ -28,7 +28,7 @@ struct ContainerFacts {
 std::span<const ContainerFacts> Containers();
 const ContainerFacts& FactsOf(SampleContainer c);
 
-// "wav", "raw", "xi", "iti" in any case.
+// "wav", "raw", "xi", "iti", "sfz", "sf2" in any case.
 std::optional<SampleContainer> ContainerNamed(std::string_view name);
 // The container a file name's extension names ("x.WAV", "dir.v2/y.xi"), if any.
 std::optional<SampleContainer> ContainerOfFileName(std::string_view path);

@@ -1,9 +1,11 @@
-// The tracker extended instrument (XI): a 338-byte instrument header, then
-// 16-bit or 8-bit delta-coded data.
+// The tracker extended instrument (XI): a 298-byte instrument header, a
+// 40-byte header per sample (one, or one per zone), then each sample's 16-bit
+// or 8-bit delta-coded data.
 #pragma once
 
 #include "core/instrument.h"
 #include "formats/containers/container_writer.h"
+#include "zones/zone_writer.h"
 
 #include <array>
 #include <cstdint>
@@ -21,5 +23,11 @@ void FillXIVolumeEnvelope(XIHeader& header);
 void FillXIPanningEnvelope(XIHeader& header);
 
 const ContainerWriter& XIWriter();
+
+// The most samples an XI instrument holds.
+constexpr std::size_t MaxXISamples = 16;
+// A sample per zone, each with its own loop and tuning; the 96-note map
+// (C-0 to B-7) plays each key's nearest zone (KeyMap).
+const ZoneContainerWriter& XIZoneWriter();
 
 } // namespace tph
