@@ -17,9 +17,9 @@ TEST_PACKAGES="$TEST_PACKAGES xdotool"
 # The MIDI tests' own MIDI system: a JACK server on the dummy driver
 # (scripts/jack-test-server), no sound card needed.
 TEST_PACKAGES="$TEST_PACKAGES jackd2"
-# The SoundFont tests play the files written with FluidSynth, a player of
-# its own.
-TEST_PACKAGES="$TEST_PACKAGES fluidsynth"
+# The SoundFont tests play the files written with FluidSynth and read them
+# back with libinstpatch, neither of them this program's.
+TEST_PACKAGES="$TEST_PACKAGES fluidsynth libinstpatch-dev"
 # Schism Tracker plays the Impulse Tracker instruments into a WAVE file.
 TEST_PACKAGES="$TEST_PACKAGES schism"
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The multi-sample formats checked by readers this project did not write:
 the SFZ text by a small reader of its own here and its WAVEs by Python's
-wave module, the SoundFont by FluidSynth, which plays it.
+wave module, the SoundFont by libinstpatch (sf2_check), which reads it, and
+by FluidSynth, which plays it.
 
-    zone_formats_test.py ZONE-FILES TESSAPHON-RENDER
+    zone_formats_test.py ZONE-FILES TESSAPHON-RENDER [SF2-CHECK]
 """
 import math
 import os
@@ -20,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from test_support import SKIPPED, missing, run_cases  # noqa: E402
 
-ZONE_FILES = RENDER = None
+ZONE_FILES = RENDER = SF2_CHECK = None
 
 
 def frequency(note):
@@ -194,6 +195,43 @@ class Sfz(Case):
 
 
 class SoundFont(Case):
+    def sf2_check(self, path):
+        """What libinstpatch reads: the header lines, presets, instruments
+        and their zones."""
+        if SF2_CHECK == "-":
+            self.skipTest("built without libinstpatch")
+        r = subprocess.run([SF2_CHECK, path], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        seen = {"preset": [], "instrument": [], "zone": []}
+        for line in r.stdout.splitlines():
+            key, _, rest = line.partition(" ")
+            if key in seen:
+                seen[key].append(rest.split())
+            else:
+                seen[key] = rest
+        return seen
+
+    def test_libinstpatch_reads_one_instrument_of_tuned_looped_zones(self):
+        for rate in (44100, 22050):
+            with self.subTest(rate=rate):
+                font, zones = self.zone_files("sf2", f"pad{rate}.sf2", rate, 8)
+                seen = self.sf2_check(font)
+                self.assertEqual((seen["version"], seen["engine"], seen["name"]), ("2.01", "EMU8000", "zones"))
+                self.assertEqual(seen["preset"], [["zones", "0", "0", "1"]])
+                self.assertEqual(seen["instrument"], [["zones", str(len(zones))]])
+                self.assertEqual(len(seen["zone"]), len(zones))
+                next_key = 0
+                for (note, pitch, _), z in zip(zones, seen["zone"]):
+                    low, high, modes, root, fine, zone_rate, loop_start, loop_end, size = map(int, z)
+                    self.assertEqual(low, next_key)
+                    self.assertTrue(low <= note <= high, z)
+                    next_key = high + 1
+                    self.assertEqual((modes, zone_rate), (1, rate))
+                    # Its root key with the correction is the zone's real pitch.
+                    self.assertLessEqual(abs(pitch + fine / 100 - root), 0.005, z)
+                    self.assertTrue(0 <= loop_start < loop_end <= size, z)
+                self.assertEqual(next_key, 128)
+
     NOTES = [30, 36, 39, 45, 51, 57, 60, 63, 69, 75, 81, 87, 93, 100]
     HOLD, GAP = 1.0, 0.25
 
@@ -243,7 +281,8 @@ class SoundFont(Case):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     ZONE_FILES, RENDER = sys.argv[1], sys.argv[2]
+    SF2_CHECK = sys.argv[3] if len(sys.argv) == 4 else "-"
     sys.exit(run_cases())

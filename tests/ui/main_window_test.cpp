@@ -171,7 +171,8 @@ TEST_F(MainWindowTest, WindowIsFixedSizeWithTheDesignedClientAreaAndMenus)
         file.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     EXPECT_EQ(file, (std::vector<std::string>{"&Reset Synth", "&Presets", "&Open Instrument...", "Open Rece&nt",
                                               "Reopen &Last Session", "Sa&ve", "&Save Instrument...", "-",
-                                              "Save &As Sample...", "&Export Options...", "-",
+                                              "Save &As Sample...", "Expor&t Variations...",
+                                              "&Export Options...", "-",
                                               "&Instrument/Sample Settings...", "-",
                                               "E&xit Tessaphon"}));
 }

@@ -10,6 +10,7 @@
 #include "menus/edit_menu.h"
 #include "dialogs/error_box.h"
 #include "windows/export_options_window.h"
+#include "windows/export_variations.h"
 #include "desktop/file_drop.h"
 #include "dialogs/file_error.h"
 #include "windows/instrument_settings_window.h"
@@ -164,6 +165,7 @@ void MainWindow::Connect()
     item(u.SaveAction, &MainWindow::SaveClick);
     item(u.SaveSampleAction, &MainWindow::SaveSampleClick);
     item(u.ExportOptions1, &MainWindow::ExportOptions1Click);
+    item(u.ExportVariationsAction, &MainWindow::ExportVariationsClick);
     item(u.InstrumentSampleSettings1, &MainWindow::InstrumentSampleSettings1Click);
     item(u.Exit1, &MainWindow::Exit1Click);
     // Each waveform's item in the two oscillators' menus.
@@ -439,26 +441,10 @@ bool MainWindow::SaveBeforeClosing()
     return saved;
 }
 
-QStringList MainWindow::SampleFilters()
-{
-    QStringList filters;
-    for (const ContainerFacts& c : Containers())
-        filters << QString::fromStdString(DialogFilter(c));
-    return filters;
-}
-
 void MainWindow::SaveSampleClick()
 {
     if (RAWSave.Execute(this)) {
-        const auto containers = Containers();
-        const int index = RAWSave.FilterIndex >= 1 && RAWSave.FilterIndex <= static_cast<int>(containers.size())
-                              ? RAWSave.FilterIndex
-                              : 1;
-        // A typed extension that names a container wins over the filter.
-        const std::optional<SampleContainer> typed = ContainerOfFileName(RAWSave.FileName);
-        const ContainerFacts& container = typed ? FactsOf(*typed) : containers[static_cast<std::size_t>(index - 1)];
-        if (RAWSave.FileName.find('.') == std::string::npos)
-            RAWSave.FileName += DialogExtension(container);
+        const ContainerFacts& container = ChosenContainer(RAWSave);
         // The dialog's loop and tuning are for the files that hold them.
         const ExportFormat format = HeldBy(container.Container, ExportOptions().Format());
         const Program& p = prog_;
@@ -487,6 +473,18 @@ ExportOptionsWindow& MainWindow::ExportOptions()
 }
 
 void MainWindow::ExportOptions1Click() { ExportOptions().Open(); }
+
+VariationsExport& MainWindow::Variations()
+{
+    if (!variations_)
+        variations_ = std::make_unique<VariationsExport>(this);
+    return *variations_;
+}
+
+void MainWindow::ExportVariationsClick()
+{
+    Variations().Run(editor_.State(), ExportOptions().Format(), prog_.Rendering, instrumentFile_);
+}
 
 // ---------------------------------------------------------------- controls
 

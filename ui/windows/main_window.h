@@ -6,6 +6,7 @@
 #include "audio/media_player.h"
 #include "edit/program.h"
 #include "dialogs/replace_question.h"
+#include "dialogs/sample_save.h"
 
 #include <QMainWindow>
 
@@ -30,6 +31,7 @@ class CurrentFile;
 class ViewMenu;
 class RecentFiles;
 class SamplePreview;
+class VariationsExport;
 class WaveBox;
 
 
@@ -82,6 +84,9 @@ public:
     void SaveClick();
     void SaveSampleClick();
     void ExportOptions1Click();
+    void ExportVariationsClick();
+    // File > Export Variations, with the name it last wrote.
+    VariationsExport& Variations();
     // The Export Options dialog, made when first needed.
     ExportOptionsWindow& ExportOptions();
 
@@ -123,8 +128,6 @@ protected:
 private:
     void SaveInstrumentTo(const std::string& name);
     bool SaveBeforeClosing();
-    // The save-sample dialog's filters, in the container table's order.
-    static QStringList SampleFilters();
     void Connect();
     // Connects every control of the record to the editor.
     void Bind();
@@ -162,4 +165,5 @@ private:
     std::optional<OwnFile> instrumentFile_;
     std::optional<OwnFile> sampleFile_;
     std::optional<OwnFile> waveFile_;
+    std::unique_ptr<VariationsExport> variations_;
 };
