@@ -631,13 +631,31 @@ protected:
             EXPECT_TRUE(changed.empty()) << "event " << index << " (" << what << ") changed " << changed.front()
                                          << why << "; seed " << seed_;
         } else if (saves_.size() == 1) {
-            ASSERT_EQ(changed.size(), 1u) << "event " << index << " (" << what << ") saved without error; seed "
-                                          << seed_;
-            Verify(index, what, saves_.front(), files_ / changed.front());
+            // An SFZ file comes with the folder of its samples.
+            const ContainerFacts* c = ContainerOf(saves_.front());
+            const std::size_t files = c && c->Container == SampleContainer::Sfz ? 2 : 1;
+            ASSERT_TRUE(changed.size() == files || changed.size() == 1)
+                << "event " << index << " (" << what << ") saved without error; seed " << seed_;
+            std::string file = changed.front();
+            for (const std::string& name : changed)
+                if (fs::is_regular_file(files_ / name))
+                    file = name;
+            Verify(index, what, saves_.front(), files_ / file);
         } else {
             EXPECT_LE(changed.size(), saves_.size()) << "event " << index << " (" << what << "); seed " << seed_;
         }
         before_ = after;
+    }
+
+    // The sample container a save's filter picked.
+    static const ContainerFacts* ContainerOf(const Save& save)
+    {
+        if (save.kind != SaveKind::Sample)
+            return nullptr;
+        const auto all = Containers();
+        if (save.filterIndex < 1 || save.filterIndex > static_cast<int>(all.size()))
+            return nullptr;
+        return &all[static_cast<std::size_t>(save.filterIndex - 1)];
     }
 
     void Verify(long index, const std::string& what, const Save& save, const fs::path& path)
@@ -654,20 +672,23 @@ protected:
             break;
         }
         case SaveKind::Sample: {
+            const ContainerFacts* c = ContainerOf(save);
+            if (c && !c->Writer) {
+                VerifyZones(where, *c, b);
+                break;
+            }
             if (!form->ExportOptions().Format().Plain()) {
                 VerifyExport(where, save, b);
                 break;
             }
-            const std::uint64_t values = 2 * static_cast<std::uint64_t>(RenderedSampleCount(prog.Editor.Instrument()));
-            test::Bytes header;
-            if (save.filterIndex == 2) {
-                const XIHeader h = BuildXIHeader(prog.Editor.Instrument());
-                header.assign(h.begin(), h.end());
-            } else if (save.filterIndex == 3) {
-                const WaveHeader h = BuildWaveHeader(prog.Editor.Instrument());
-                header.assign(h.begin(), h.end());
+            const TInstrumentRec& r = prog.Editor.Instrument();
+            const std::uint64_t values = 2 * static_cast<std::uint64_t>(RenderedSampleCount(r));
+            test::Bytes header, tail;
+            if (c) {
+                header = c->Writer->Head(PreparedSample{}, [&] { return values; }, r);
+                tail = c->Writer->Tail(PreparedSample{}, values);
             }
-            ASSERT_EQ(b.size(), header.size() + values) << where;
+            ASSERT_EQ(b.size(), header.size() + values + tail.size()) << where;
             EXPECT_TRUE(std::equal(header.begin(), header.end(), b.begin())) << where;
             break;
         }
@@ -684,6 +705,19 @@ protected:
         case SaveKind::Other:
             --verified_;
             break;
+        }
+    }
+
+    // A container of zones only: one zone, the instrument at its own pitch.
+    static void VerifyZones(const std::string& where, const ContainerFacts& c, const test::Bytes& b)
+    {
+        const std::string text(b.begin(), b.end());
+        if (c.Container == SampleContainer::Sf2) {
+            ASSERT_GE(b.size(), 12u) << where;
+            EXPECT_EQ(text.substr(0, 4), "RIFF") << where;
+            EXPECT_EQ(text.substr(8, 4), "sfbk") << where;
+        } else {
+            EXPECT_NE(text.find("<region>"), std::string::npos) << where;
         }
     }
 
