@@ -7,9 +7,12 @@
 #include "ui_export_options_window.h"
 #include "window_fixture.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMenu>
@@ -266,4 +269,121 @@ TEST_F(ExportOptionsWindowTest, TrimNormaliseAndTheOneShotNote)
     EXPECT_TRUE(w.OneShot);
     EXPECT_FALSE(w.Loop);
     EXPECT_EQ(tph::test::ReadBytes(Path("once.XI")), tph::test::ReadBytes(Path("engine.xi")));
+}
+
+TEST_F(ExportOptionsWindowTest, ZonesAreOffUntilChosenAndRememberedWithTheOptions)
+{
+    Ui::ExportOptionsWindow& d = Dialog();
+    // Settings from before zones: none.
+    EXPECT_FALSE(d.ZonesGroup->isChecked());
+    EXPECT_FALSE(d.ZoneFrom->isEnabled());
+    EXPECT_FALSE(form->ExportOptions().Format().Zones.On());
+    EXPECT_EQ(d.ZoneStep->value(), DefaultZoneStep);
+    EXPECT_EQ(d.ZoneStep->minimum(), MinZoneStep);
+    EXPECT_EQ(d.ZoneStep->maximum(), MaxZoneStep);
+
+    d.ZonesGroup->setChecked(true);
+    EXPECT_TRUE(d.ZoneFrom->isEnabled());
+    d.ZoneFrom->setText("c-3");
+    d.ZoneTo->setText("Db6");
+    d.ZoneStep->setValue(12);
+    EXPECT_EQ(d.ZoneCount->text(), "4 zones, C-3 to C-6");
+    Ok(d);
+    EXPECT_EQ(form->ExportOptions().Format().Zones, ZoneRange(48, 85, 12));
+    {
+        ExportOptionsWindow later;
+        EXPECT_EQ(later.Format().Zones, ZoneRange(48, 85, 12));
+        EXPECT_TRUE(later.form()->ZonesGroup->isChecked());
+        EXPECT_EQ(later.form()->ZoneFrom->text(), "C-3");
+        EXPECT_EQ(later.form()->ZoneTo->text(), "C#6");
+        EXPECT_EQ(later.form()->ZoneStep->value(), 12);
+    }
+
+    // Off, they keep their range for the next time they are turned on.
+    d.ZonesGroup->setChecked(false);
+    Ok(d);
+    EXPECT_FALSE(form->ExportOptions().Format().Zones.On());
+    {
+        ExportOptionsWindow later;
+        EXPECT_FALSE(later.Format().Zones.On());
+        EXPECT_FALSE(later.form()->ZonesGroup->isChecked());
+        EXPECT_EQ(later.form()->ZoneFrom->text(), "C-3");
+        EXPECT_EQ(later.form()->ZoneStep->value(), 12);
+    }
+
+    // Junk in the settings is the default range, and no zones.
+    QSettings s;
+    s.setValue("Export/Zones", "maybe");
+    s.setValue("Export/ZoneFrom", "X-1");
+    s.setValue("Export/ZoneStep", "25");
+    s.sync();
+    ExportOptionsWindow junk;
+    EXPECT_FALSE(junk.Format().Zones.On());
+    EXPECT_EQ(junk.Zones(), ZoneChoice{});
+    // A plan stored by another part of the program comes back as its range.
+    ExportFormat f;
+    f.Zones = ZoneRange(40, 70, 5);
+    StoreExportFormat(s, f);
+    EXPECT_EQ(LoadExportFormat(s).Zones, f.Zones);
+    EXPECT_EQ(LoadZoneChoice(s), (ZoneChoice{true, 40, 70, 5}));
+}
+
+TEST_F(ExportOptionsWindowTest, BadZoneNotesAreSaidAndNotTaken)
+{
+    Ui::ExportOptionsWindow& d = Dialog();
+    d.ZonesGroup->setChecked(true);
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"H-2", "C-7", "\"H-2\" is no note"},
+        {"C-2", "", "\"\" is no note"},
+        {"C-7", "C-2", "C-7 lies above C-2"},
+    };
+    for (const Case& c : cases) {
+        d.ZoneFrom->setText(c.from);
+        d.ZoneTo->setText(c.to);
+        EXPECT_TRUE(d.ZoneCount->text().contains(c.said)) << d.ZoneCount->text().toStdString();
+        Ok(d);
+        EXPECT_TRUE(form->ExportOptions().isVisible()) << c.from;
+        EXPECT_TRUE(d.ProblemLabel->text().contains(c.said)) << d.ProblemLabel->text().toStdString();
+        EXPECT_FALSE(form->ExportOptions().Format().Zones.On()) << c.from;
+    }
+    // With the zones off the wrong boxes stand in nobody's way.
+    d.ZonesGroup->setChecked(false);
+    EXPECT_TRUE(d.ZoneCount->text().isEmpty());
+    Ok(d);
+    EXPECT_FALSE(form->ExportOptions().isVisible());
+    EXPECT_EQ(form->ExportOptions().Zones(), ZoneChoice{});
+    // One note is one zone.
+    u->ExportOptions1->trigger();
+    d.ZonesGroup->setChecked(true);
+    d.ZoneFrom->setText("A-4");
+    d.ZoneTo->setText("A-4");
+    EXPECT_EQ(d.ZoneCount->text(), "1 zone, at A-4");
+    Ok(d);
+    EXPECT_EQ(form->ExportOptions().Format().Zones.Notes, std::vector<int>{69});
+}
+
+TEST_F(ExportOptionsWindowTest, EveryMnemonicInTheDialogIsItsOwn)
+{
+    Ui::ExportOptionsWindow& d = Dialog();
+    QStringList texts;
+    for (QLabel* l : form->ExportOptions().findChildren<QLabel*>())
+        texts << l->text();
+    for (QAbstractButton* b : form->ExportOptions().findChildren<QAbstractButton*>())
+        texts << b->text();
+    texts << d.ZonesGroup->title();
+    QList<QChar> keys;
+    for (const QString& t : texts) {
+        const auto amp = t.indexOf('&');
+        if (amp < 0 || amp + 1 >= t.size())
+            continue;
+        const QChar key = t.at(amp + 1).toUpper();
+        EXPECT_FALSE(keys.contains(key)) << t.toStdString();
+        keys.push_back(key);
+    }
+    EXPECT_TRUE(keys.contains('Z'));
 }

@@ -21,8 +21,16 @@
 #include "ui_export_options_window.h"
 #include "ui_sample_view.h"
 #include "menus/view_menu.h"
+#include "preview/note_samples.h"
+#include "view/live_zones.h"
+#include "zones/key_map.h"
+#include "zones/render_zones.h"
+#include "core/note_name.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -123,6 +131,29 @@ protected:
             for (int x = 0; x < image.width(); ++x)
                 n += image.pixelColor(x, y) == QColor(220, 20, 20);
         return n;
+    }
+
+    // Zones in the export options, as the dialog confirms them; empty `from`: off.
+    void ChooseZones(const char* from, const char* to = "", int step = 6)
+    {
+        u->ExportOptions1->trigger();
+        Ui::ExportOptionsWindow& d = *form->ExportOptions().form();
+        d.ZonesGroup->setChecked(*from != '\0');
+        if (*from) {
+            d.ZoneFrom->setText(from);
+            d.ZoneTo->setText(to);
+            d.ZoneStep->setValue(step);
+        }
+        d.ButtonBox->button(QDialogButtonBox::Ok)->click();
+        EXPECT_FALSE(form->ExportOptions().isVisible()) << d.ProblemLabel->text().toStdString();
+    }
+
+    // Until the zones of the newest change are there.
+    static bool WaitForZones(SampleView* v, int ms = 20000)
+    {
+        return QTest::qWaitFor(
+            [&] { return WaitForPicture(v, 0) && v->Zones() && v->Zones()->Generation == v->Renderer().Latest(); },
+            ms);
     }
 
     ViewMenu* menu = nullptr;
@@ -756,4 +787,118 @@ TEST_F(SampleViewTest, AFrozenSoundServerIsAMessageAndNeverBlocksTheWindow)
     }
     ::kill(pid, SIGCONT);
     RunTool(TPH_SOURCE_DIR "/scripts/pulse-test-server", {"stop", QString::fromStdString(scratch.path())});
+}
+
+// A sound with a clear pitch: it settles into its period.
+TEST_F(SampleViewTest, WithZonesEachKeyPlaysTheZoneTheFileGivesItAndTheViewShowsThatZone)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch);
+    Edit([this] { u->SmoCBox->setChecked(false); });
+    Edit([this] { u->SlideEnabledBox->setChecked(false); });
+    ChooseZones("C-3", "C-5", 12);
+    SampleView* v = Open();
+    ASSERT_TRUE(WaitForZones(v));
+    const RenderedZones& z = *v->Zones();
+    ASSERT_EQ(z.Error, "");
+    ASSERT_EQ(z.Notes, (std::vector<int>{48, 60, 72}));
+
+    // Each zone is the file's: its values and the pitch its tuning gives.
+    const ZoneRendering file = RenderZones(prog.Editor.Instrument(), prog.Editor.Table(1), prog.Editor.Table(2),
+                                           form->ExportOptions().Format());
+    ASSERT_EQ(file.Set.Zones.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(z.Samples[i]->Ok()) << z.Samples[i]->Error;
+        EXPECT_EQ(z.Samples[i]->Overview.Values(), file.Set.Zones[i].Sample.Values16) << i;
+        EXPECT_NEAR(z.Samples[i]->RootHz, static_cast<double>(FrequencyOfPitch(file.Set.Zones[i].Sample.Pitch)), 1e-9);
+    }
+    EXPECT_TRUE(v->form()->ZoneBox->isVisible());
+    EXPECT_EQ(v->form()->ZoneBox->count(), 4); // the instrument and its zones
+    EXPECT_EQ(v->form()->ZoneLabel->text(), "3 zones");
+
+    // Octave 4: Z is C-4, N the A above it (nearer C-5 than C-4), Q C-5.
+    const std::vector<int> map = KeyMap(file.Set, 0, 127);
+    const struct {
+        Qt::Key key;
+        int note;
+    } keys[] = {{Qt::Key_Z, 60}, {Qt::Key_N, 69}, {Qt::Key_Q, 72}, {Qt::Key_S, 61}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.note);
+        const int zone = map[static_cast<std::size_t>(k.note)];
+        const std::shared_ptr<const NoteSamples> notes = v->Notes();
+        EXPECT_EQ(notes->For(k.note).Values, z.Samples[static_cast<std::size_t>(zone)]->Overview.Shared());
+        EXPECT_EQ(notes->For(k.note).RootHz, z.Samples[static_cast<std::size_t>(zone)]->RootHz);
+        QTest::keyPress(v, k.key);
+        EXPECT_EQ(v->ShownZone(), zone);
+        const QString name = QString::fromStdString(NoteName(z.Notes[static_cast<std::size_t>(zone)]));
+        EXPECT_TRUE(v->form()->ZoneLabel->text().startsWith("Zone " + name + " (")) << v->form()->ZoneLabel->text().toStdString();
+        EXPECT_EQ(v->form()->ZoneBox->currentText(), name);
+        EXPECT_EQ(v->Canvas()->Sample(), z.Samples[static_cast<std::size_t>(zone)]);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return v->Player().SoundingNotes() == std::vector<int>{k.note}; }, 5000));
+        QTest::keyRelease(v, k.key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return v->Player().SoundingNotes().empty(); }, 5000));
+    }
+    EXPECT_EQ(map[60], 1);
+    EXPECT_EQ(map[69], 2);
+
+    // The chooser shows any zone; holding the keyboard it leaves the piano its keys.
+    QComboBox* box = v->form()->ZoneBox;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(v->ShownZone(), 0);
+    EXPECT_TRUE(v->form()->ZoneLabel->text().startsWith("Zone C-3 (")) << v->form()->ZoneLabel->text().toStdString();
+    EXPECT_EQ(v->Canvas()->Sample(), z.Samples[0]);
+    QTest::keyPress(box, Qt::Key_Q);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v->Player().SoundingNotes() == std::vector<int>{72}; }, 5000));
+    QTest::keyRelease(box, Qt::Key_Q);
+    EXPECT_EQ(v->ShownZone(), 2);
+    box->setCurrentIndex(0);
+    emit box->activated(0);
+    EXPECT_EQ(v->ShownZone(), -1);
+    EXPECT_EQ(v->Canvas()->Sample()->Overview.Values(), Samples16(Rendered()));
+
+    // Zones off: one sample for every key, as before, and nothing of zones shown.
+    ChooseZones("");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->Zones() == nullptr; }, 5000));
+    ASSERT_TRUE(WaitForPicture(v));
+    EXPECT_FALSE(v->form()->ZoneBox->isVisible());
+    EXPECT_FALSE(v->form()->ZoneLabel->isVisible());
+    EXPECT_EQ(v->Notes()->For(72).Values, v->Canvas()->Sample()->Overview.Shared());
+    EXPECT_EQ(v->Notes()->Zones(), 0u);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+TEST_F(SampleViewTest, ARefusedZoneIsShownWithItsReasonAndNoKeyPlaysIt)
+{
+    Edit([this] { u->SmoCBox->setChecked(false); });
+    Edit([this] { u->SlideEnabledBox->setChecked(false); });
+    // Oscillator 1 above oscillator 2, whose period gives the pitch:
+    // at G-9 it would leave the controls' range.
+    Edit([&] { SetText(form->form()->Osc1EBFreq, "300"); });
+    ChooseZones("G-5", "G-9", 24);
+    SampleView* v = Open();
+    ASSERT_TRUE(WaitForZones(v));
+    const RenderedZones& z = *v->Zones();
+    ASSERT_EQ(z.Notes, (std::vector<int>{79, 103, 127}));
+    ASSERT_TRUE(z.Samples[0]->Ok());
+    ASSERT_FALSE(z.Samples[2]->Ok());
+    EXPECT_NE(z.Samples[2]->Error.find("zone G-9: oscillator 1"), std::string::npos) << z.Samples[2]->Error;
+    EXPECT_EQ(v->form()->ZoneBox->itemText(3), "G-9 (refused)");
+    emit v->form()->ZoneBox->activated(3);
+    EXPECT_EQ(v->form()->ZoneLabel->text(), "Zone G-9: refused");
+    EXPECT_EQ(v->Canvas()->Error().toStdString(), z.Samples[2]->Error);
+    // The keys above go to the highest zone there is.
+    const int top = z.Samples[1]->Ok() ? 1 : 0;
+    EXPECT_EQ(v->Notes()->For(120).Values, z.Samples[static_cast<std::size_t>(top)]->Overview.Shared());
+
+    // A sound without a pitch has no zones; the view says why and plays the instrument.
+    Edit([&] { SetText(form->form()->Osc1EBFreq, "220"); });
+    Guarded([this] { form->ChooseWave(1, wkNone); });
+    Guarded([this] { form->ChooseWave(2, wkNone); });
+    ASSERT_TRUE(WaitForZones(v));
+    EXPECT_TRUE(v->form()->ZoneLabel->text().startsWith("No zones: the sample is silent"))
+        << v->form()->ZoneLabel->text().toStdString();
+    EXPECT_EQ(v->Notes()->Zones(), 0u);
+    EXPECT_EQ(v->ShownZone(), -1);
+    EXPECT_EQ(errors, std::vector<std::string>{});
 }

@@ -507,6 +507,14 @@ protected:
         int filterIndex;
     };
 
+    // The container Save As Sample picks for the filter: the first for none.
+    static SampleContainer SavedContainer(const Save& save)
+    {
+        const auto all = Containers();
+        const bool chosen = save.filterIndex >= 1 && save.filterIndex <= static_cast<int>(all.size());
+        return all[chosen ? static_cast<std::size_t>(save.filterIndex - 1) : 0].Container;
+    }
+
     SaveKind KindOf(const FileDialogRequest& r) const
     {
         if (r.filters == form->InstrumentSave.Filters())
@@ -631,31 +639,20 @@ protected:
             EXPECT_TRUE(changed.empty()) << "event " << index << " (" << what << ") changed " << changed.front()
                                          << why << "; seed " << seed_;
         } else if (saves_.size() == 1) {
-            // An SFZ file comes with the folder of its samples.
-            const ContainerFacts* c = ContainerOf(saves_.front());
-            const std::size_t files = c && c->Container == SampleContainer::Sfz ? 2 : 1;
-            ASSERT_TRUE(changed.size() == files || changed.size() == 1)
+            // An SFZ file may come with the folder of its samples.
+            const Save& save = saves_.front();
+            const bool sfz = save.kind == SaveKind::Sample && SavedContainer(save) == SampleContainer::Sfz;
+            ASSERT_TRUE(changed.size() == 1 || (sfz && changed.size() == 2))
                 << "event " << index << " (" << what << ") saved without error; seed " << seed_;
             std::string file = changed.front();
             for (const std::string& name : changed)
                 if (fs::is_regular_file(files_ / name))
                     file = name;
-            Verify(index, what, saves_.front(), files_ / file);
+            Verify(index, what, save, files_ / file);
         } else {
             EXPECT_LE(changed.size(), saves_.size()) << "event " << index << " (" << what << "); seed " << seed_;
         }
         before_ = after;
-    }
-
-    // The sample container a save's filter picked.
-    static const ContainerFacts* ContainerOf(const Save& save)
-    {
-        if (save.kind != SaveKind::Sample)
-            return nullptr;
-        const auto all = Containers();
-        if (save.filterIndex < 1 || save.filterIndex > static_cast<int>(all.size()))
-            return nullptr;
-        return &all[static_cast<std::size_t>(save.filterIndex - 1)];
     }
 
     void Verify(long index, const std::string& what, const Save& save, const fs::path& path)
@@ -672,23 +669,23 @@ protected:
             break;
         }
         case SaveKind::Sample: {
-            const ContainerFacts* c = ContainerOf(save);
-            if (c && !c->Writer) {
-                VerifyZones(where, *c, b);
-                break;
-            }
-            if (!form->ExportOptions().Format().Plain()) {
+            const SampleContainer container = SavedContainer(save);
+            if (!form->ExportOptions().Format().Plain() ||
+                (container != SampleContainer::Raw && container != SampleContainer::XI &&
+                 container != SampleContainer::Wave)) {
                 VerifyExport(where, save, b);
                 break;
             }
-            const TInstrumentRec& r = prog.Editor.Instrument();
-            const std::uint64_t values = 2 * static_cast<std::uint64_t>(RenderedSampleCount(r));
-            test::Bytes header, tail;
-            if (c) {
-                header = c->Writer->Head(PreparedSample{}, [&] { return values; }, r);
-                tail = c->Writer->Tail(PreparedSample{}, values);
+            const std::uint64_t values = 2 * static_cast<std::uint64_t>(RenderedSampleCount(prog.Editor.Instrument()));
+            test::Bytes header;
+            if (container == SampleContainer::XI) {
+                const XIHeader h = BuildXIHeader(prog.Editor.Instrument());
+                header.assign(h.begin(), h.end());
+            } else if (container == SampleContainer::Wave) {
+                const WaveHeader h = BuildWaveHeader(prog.Editor.Instrument());
+                header.assign(h.begin(), h.end());
             }
-            ASSERT_EQ(b.size(), header.size() + values + tail.size()) << where;
+            ASSERT_EQ(b.size(), header.size() + values) << where;
             EXPECT_TRUE(std::equal(header.begin(), header.end(), b.begin())) << where;
             break;
         }
@@ -708,19 +705,6 @@ protected:
         }
     }
 
-    // A container of zones only: one zone, the instrument at its own pitch.
-    static void VerifyZones(const std::string& where, const ContainerFacts& c, const test::Bytes& b)
-    {
-        const std::string text(b.begin(), b.end());
-        if (c.Container == SampleContainer::Sf2) {
-            ASSERT_GE(b.size(), 12u) << where;
-            EXPECT_EQ(text.substr(0, 4), "RIFF") << where;
-            EXPECT_EQ(text.substr(8, 4), "sfbk") << where;
-        } else {
-            EXPECT_NE(text.find("<region>"), std::string::npos) << where;
-        }
-    }
-
     // A sample with export options (another rate or depth, a loop, a
     // tuning): a complete file of its container.
     void VerifyExport(const std::string& saved, const Save& save, const test::Bytes& b)
@@ -732,7 +716,8 @@ protected:
         const std::string where = saved + "; " + std::to_string(count) + " values at " + std::to_string(f.Rate) +
                                   " Hz, " + std::to_string(f.Bits) + " bits, loop " + LoopText(f.Loop) + ", tune " +
                                   TuneText(f.Tune) + ", " + std::to_string(b.size()) + " bytes";
-        if (save.filterIndex == 3) {
+        const SampleContainer container = SavedContainer(save);
+        if (container == SampleContainer::Wave) {
             SDL_AudioSpec spec{};
             Uint8* data = nullptr;
             Uint32 length = 0;
@@ -743,13 +728,16 @@ protected:
             SDL_FreeWAV(data);
             EXPECT_TRUE(length > 0 || empty) << where;
             EXPECT_EQ(spec.freq, form->ExportOptions().Format().Rate) << where;
-        } else if (save.filterIndex == 2) {
+        } else if (container == SampleContainer::XI) {
             static const std::string magic = "Extended Instrument: ";
             ASSERT_TRUE(b.size() > sizeof(XIHeader) || (empty && b.size() == sizeof(XIHeader))) << where;
             EXPECT_TRUE(std::equal(magic.begin(), magic.end(), b.begin())) << where;
-        } else {
+        } else if (container == SampleContainer::Raw) {
             EXPECT_TRUE(b.size() > 0 || empty) << where;
             EXPECT_EQ(b.size() % static_cast<std::size_t>(form->ExportOptions().Format().Bits / 8), 0u) << where;
+        } else {
+            // The containers of many samples have tests of their own.
+            EXPECT_FALSE(b.empty()) << where;
         }
     }
 

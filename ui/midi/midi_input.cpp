@@ -152,11 +152,10 @@ void MidiInput::Panic()
     }
 }
 
-void MidiInput::SetSample(std::shared_ptr<const tph::SampleValues> values, double rootHz)
+void MidiInput::SetNotes(std::shared_ptr<const tph::NoteSamples> notes)
 {
     std::lock_guard guard(lock_);
-    sample_ = std::move(values);
-    rootHz_ = rootHz;
+    notes_ = std::move(notes);
 }
 
 void MidiInput::OnMessage(double, std::vector<unsigned char>* message, void* user)
@@ -179,8 +178,9 @@ void MidiInput::Dispatch(const unsigned char* bytes, std::size_t size)
     }
     switch (e.kind) {
     case Kind::NoteOn:
-        if (sample_)
-            target_->NoteOn(e.note, sample_, tph::NoteRate(e.note, rootHz_), tph::VelocityGain(e.velocity));
+        if (notes_)
+            if (const tph::NoteSample& n = notes_->For(e.note); n.Values)
+                target_->NoteOn(e.note, n.Values, tph::NoteRate(e.note, n.RootHz), tph::VelocityGain(e.velocity));
         break;
     case Kind::NoteOff: target_->NoteOff(e.note); break;
     case Kind::Sustain: target_->Sustain(e.down); break;

@@ -6,7 +6,7 @@
 // are doing.
 #pragma once
 
-#include "preview/sample_overview.h"
+#include "preview/note_samples.h"
 
 #include <QObject>
 #include <QString>
@@ -42,9 +42,10 @@ public:
     void SetChannel(int channel) { channel_ = channel; }
     int Channel() const { return channel_; }
 
-    // Where notes go, and the sample they play with its pitch. Null: nowhere.
+    // Where notes go, and what each key plays (one sample, or the zones of a
+    // multi-sample instrument). Null: nowhere.
     void SetTarget(Audition* audition);
-    void SetSample(std::shared_ptr<const tph::SampleValues> values, double rootHz);
+    void SetNotes(std::shared_ptr<const tph::NoteSamples> notes);
     // Every note and the sample stop at once.
     void Panic();
 
@@ -70,6 +71,5 @@ private:
 
     std::mutex lock_; // the target and the sample, for RtMidi's thread
     Audition* target_ = nullptr;
-    std::shared_ptr<const tph::SampleValues> sample_;
-    double rootHz_ = 440;
+    std::shared_ptr<const tph::NoteSamples> notes_;
 };

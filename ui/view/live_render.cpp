@@ -1,5 +1,7 @@
 #include "view/live_render.h"
 
+#include "view/live_zones.h"
+
 #include "core/errors.h"
 #include "formats/loop_points.h"
 #include "preview/piano_notes.h"
@@ -29,7 +31,7 @@ std::optional<tph::LoopPoints> LoopOf(const tph::LoopRequest& request,
 } // namespace
 
 std::optional<tph::SampleValues> RenderValues(const tph::InstrumentState& state, const std::function<bool()>& stop,
-                                              tph::SettledLoop* settled)
+                                              tph::SettledLoop* settled, int jobs)
 {
     tph::SampleValues values;
     const std::int32_t count = tph::RenderedSampleCount(state.Instrument);
@@ -41,11 +43,21 @@ std::optional<tph::SampleValues> RenderValues(const tph::InstrumentState& state,
         // the view's memory is bounded while it holds two samples. A stop
         // joins the workers before it leaves.
         tph::RenderSample(state.Instrument, state.WaveTable1, state.WaveTable2, false, sink,
-                          tph::RenderOptions{std::min(tph::OnlineCores(), 6)}, settled);
+                          tph::RenderOptions{jobs > 0 ? jobs : std::min(tph::OnlineCores(), 6)}, settled);
     } catch (const tph::MemorySink::Stopped&) {
         return std::nullopt;
     }
     return values;
+}
+
+void Describe(RenderedSample& sample, tph::SampleValues values, const tph::SettledLoop& settled,
+              const tph::TInstrumentRec& instrument, const tph::LoopRequest& loop, double rootHz)
+{
+    sample.RootHz = rootHz;
+    sample.Loop = LoopOf(loop, settled, values.size());
+    sample.Clamp = tph::ClampLevelsFor(instrument);
+    sample.Facts = tph::MeasureSample(values, sample.Clamp);
+    sample.Overview = tph::SampleOverview(std::move(values));
 }
 
 LiveRender::LiveRender(QObject* parent) : QObject(parent), thread_([this] { Run(); }) {}
@@ -93,16 +105,16 @@ void LiveRender::Run()
         auto result = std::make_shared<RenderedSample>();
         result->Generation = generation;
         const std::function<bool()> stop = [this, generation] { return latest_.load() != generation; };
+        std::optional<ZoneStart> zones;
         try {
             tph::SettledLoop settled;
             std::optional<tph::SampleValues> values = RenderValues(state, stop, &settled);
             if (!values)
                 continue;
-            result->RootHz = tph::SampleRootHz(state.Instrument, format.Tune, *values, settled);
-            result->Loop = LoopOf(format.Loop, settled, values->size());
-            result->Clamp = tph::ClampLevelsFor(state.Instrument);
-            result->Facts = tph::MeasureSample(*values, result->Clamp);
-            result->Overview = tph::SampleOverview(std::move(*values));
+            if (format.Zones.On())
+                zones = ZoneStart::Of(state.Instrument, *values, settled);
+            const double rootHz = tph::SampleRootHz(state.Instrument, format.Tune, *values, settled);
+            Describe(*result, std::move(*values), settled, state.Instrument, format.Loop, rootHz);
         } catch (const std::exception& e) {
             result->Error = e.what();
         }
@@ -115,6 +127,18 @@ void LiveRender::Run()
                     return;
                 delivered_ = result->Generation;
                 emit Rendered(result);
+            },
+            Qt::QueuedConnection);
+        if (!zones)
+            continue;
+        std::shared_ptr<const RenderedZones> made = RenderViewZones(state, format, *zones, generation, stop);
+        if (!made)
+            continue;
+        QMetaObject::invokeMethod(
+            this,
+            [this, made] {
+                if (made->Generation == latest_.load())
+                    emit ZonesRendered(made);
             },
             Qt::QueuedConnection);
     }

@@ -36,6 +36,8 @@ struct RenderedSample {
     bool Ok() const { return Error.empty(); }
 };
 
+struct RenderedZones;
+
 class LiveRender : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +53,9 @@ public:
 signals:
     // Only the newest request's result arrives, on the windows' thread.
     void Rendered(std::shared_ptr<const RenderedSample> sample);
+    // With zones in the export options: after the instrument's own
+    // rendering, its zones, of the same request.
+    void ZonesRendered(std::shared_ptr<const RenderedZones> zones);
 
 private:
     void Run();
@@ -68,6 +73,12 @@ private:
 // The one place that calls the renderer for the view: the values exactly as
 // "Save As Sample" writes them into a WAVE or RAW file. `stop` is asked
 // between blocks; when it answers true the rendering ends early and nothing
-// is returned. `settled` is told where the values settle into a loop.
+// is returned. `settled` is told where the values settle into a loop. `jobs`
+// threads render (0: as many as the view takes).
 std::optional<tph::SampleValues> RenderValues(const tph::InstrumentState& state, const std::function<bool()>& stop,
-                                              tph::SettledLoop* settled = nullptr);
+                                              tph::SettledLoop* settled = nullptr, int jobs = 0);
+
+// Fills in what the view shows and the piano needs of `values`, rendered
+// from `instrument` and to be played with `rootHz` as their pitch.
+void Describe(RenderedSample& sample, tph::SampleValues values, const tph::SettledLoop& settled,
+              const tph::TInstrumentRec& instrument, const tph::LoopRequest& loop, double rootHz);

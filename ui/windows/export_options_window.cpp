@@ -4,9 +4,12 @@
 #include "core/note_name.h"
 #include "ui_export_options_window.h"
 
+#include <QGroupBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+
+#include <algorithm>
 
 using namespace tph;
 
@@ -19,8 +22,19 @@ const char* const LoopKey = "Export/Loop";
 const char* const TuneKey = "Export/Tune";
 const char* const TrimKey = "Export/Trim";
 const char* const NormaliseKey = "Export/Normalise"; // off, or the peak in dBFS
+const char* const ZonesKey = "Export/Zones";
+const char* const ZoneFromKey = "Export/ZoneFrom"; // note names
+const char* const ZoneToKey = "Export/ZoneTo";
+const char* const ZoneStepKey = "Export/ZoneStep"; // semitones
 
 std::string Text(const QVariant& v) { return v.toString().toStdString(); }
+
+QString NotANote(const QString& text)
+{
+    return QStringLiteral("\"%1\" is no note; write it as C-4, C#4 or Db4.").arg(text);
+}
+
+QString Name(int note) { return QString::fromStdString(NoteName(note)); }
 
 } // namespace
 
@@ -34,7 +48,33 @@ ExportFormat LoadExportFormat(QSettings& s)
     f.Tune = ParseTune(Text(s.value(TuneKey))).value_or(f.Tune);
     f.Trim = s.value(TrimKey).toString() == QLatin1String("true");
     f.Normalise = ParseNormalise(Text(s.value(NormaliseKey)));
+    f.Zones = LoadZoneChoice(s).Plan();
     return f;
+}
+
+ZoneChoice LoadZoneChoice(QSettings& s)
+{
+    ZoneChoice z;
+    const auto from = ParseNoteName(Text(s.value(ZoneFromKey)));
+    const auto to = ParseNoteName(Text(s.value(ZoneToKey)));
+    if (from && to && *from <= *to) {
+        z.From = *from;
+        z.To = *to;
+    }
+    bool number = false;
+    const int step = s.value(ZoneStepKey).toString().toInt(&number);
+    if (number && step >= MinZoneStep && step <= MaxZoneStep)
+        z.Step = step;
+    z.On = s.value(ZonesKey).toString() == QLatin1String("true");
+    return z;
+}
+
+void StoreZoneChoice(QSettings& s, const ZoneChoice& z)
+{
+    s.setValue(ZonesKey, z.On ? QStringLiteral("true") : QStringLiteral("false"));
+    s.setValue(ZoneFromKey, Name(z.From));
+    s.setValue(ZoneToKey, Name(z.To));
+    s.setValue(ZoneStepKey, QString::number(z.Step));
 }
 
 void StoreExportFormat(QSettings& s, const ExportFormat& f)
@@ -46,6 +86,17 @@ void StoreExportFormat(QSettings& s, const ExportFormat& f)
     s.setValue(TuneKey, QString::fromStdString(TuneText(f.Tune)));
     s.setValue(TrimKey, f.Trim ? QStringLiteral("true") : QStringLiteral("false"));
     s.setValue(NormaliseKey, f.Normalise ? QString::number(*f.Normalise, 'f', 1) : QStringLiteral("off"));
+    // Zones turned off keep the range they had, for the dialog.
+    ZoneChoice z = LoadZoneChoice(s);
+    z.On = f.Zones.On();
+    if (z.On) {
+        const std::vector<int>& notes = f.Zones.Notes;
+        z.From = notes.front();
+        z.To = notes.back();
+        if (notes.size() > 1)
+            z.Step = std::clamp(notes[1] - notes[0], MinZoneStep, MaxZoneStep);
+    }
+    StoreZoneChoice(s, z);
 }
 
 void ShowExportNote(QWidget* parent, const WrittenSample& written)
@@ -76,8 +127,13 @@ ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_
     on(ui_->TuneBox, &QComboBox::currentIndexChanged, &ExportOptionsWindow::EnableChoices);
     on(ui_->BitsBox, &QComboBox::currentIndexChanged, &ExportOptionsWindow::EnableChoices);
     on(ui_->NormaliseBox, &QCheckBox::toggled, &ExportOptionsWindow::EnableChoices);
+    on(ui_->ZonesGroup, &QGroupBox::toggled, &ExportOptionsWindow::ShowZoneCount);
+    on(ui_->ZoneFrom, &QLineEdit::textChanged, &ExportOptionsWindow::ShowZoneCount);
+    on(ui_->ZoneTo, &QLineEdit::textChanged, &ExportOptionsWindow::ShowZoneCount);
+    on(ui_->ZoneStep, &QSpinBox::valueChanged, &ExportOptionsWindow::ShowZoneCount);
     QSettings settings;
     format_ = LoadExportFormat(settings);
+    zones_ = LoadZoneChoice(settings);
     ShowFormat(format_);
 }
 
@@ -100,8 +156,50 @@ void ExportOptionsWindow::ShowFormat(const ExportFormat& f)
     ui_->NormaliseBox->setChecked(f.Normalise.has_value());
     if (f.Normalise)
         ui_->NormaliseLevel->setValue(*f.Normalise);
+    ui_->ZonesGroup->setChecked(zones_.On);
+    ui_->ZoneFrom->setText(Name(zones_.From));
+    ui_->ZoneTo->setText(Name(zones_.To));
+    ui_->ZoneStep->setValue(zones_.Step);
     ui_->ProblemLabel->clear();
     EnableChoices();
+    ShowZoneCount();
+}
+
+std::optional<ZoneChoice> ExportOptionsWindow::ReadZones(QString& problem) const
+{
+    ZoneChoice z;
+    z.On = ui_->ZonesGroup->isChecked();
+    z.Step = ui_->ZoneStep->value();
+    const QString fromText = ui_->ZoneFrom->text().trimmed();
+    const QString toText = ui_->ZoneTo->text().trimmed();
+    const auto from = ParseNoteName(fromText.toStdString());
+    const auto to = ParseNoteName(toText.toStdString());
+    if (!from || !to) {
+        problem = NotANote(from ? ui_->ZoneTo->text() : ui_->ZoneFrom->text());
+        return std::nullopt;
+    }
+    if (*from > *to) {
+        problem = QStringLiteral("The zones go up from their first note: %1 lies above %2.").arg(Name(*from), Name(*to));
+        return std::nullopt;
+    }
+    z.From = *from;
+    z.To = *to;
+    return z;
+}
+
+void ExportOptionsWindow::ShowZoneCount()
+{
+    QString problem;
+    const auto z = ReadZones(problem);
+    if (!z) {
+        ui_->ZoneCount->setText(ui_->ZonesGroup->isChecked() ? problem : QString());
+        return;
+    }
+    const std::vector<int> notes = tph::ZoneRange(z->From, z->To, z->Step).Notes;
+    ui_->ZoneCount->setText(notes.size() == 1 ? QStringLiteral("1 zone, at %1").arg(Name(notes.front()))
+                                              : QStringLiteral("%1 zones, %2 to %3")
+                                                    .arg(notes.size())
+                                                    .arg(Name(notes.front()), Name(notes.back())));
 }
 
 void ExportOptionsWindow::EnableChoices()
@@ -141,8 +239,7 @@ void ExportOptionsWindow::OkClick()
     if (f.Tune.Mode == TuneMode::Note) {
         const auto note = ParseNoteName(ui_->TuneNote->text().trimmed().toStdString());
         if (!note) {
-            ui_->ProblemLabel->setText(QStringLiteral("\"%1\" is no note; write it as C-4, C#4 or Db4.")
-                                           .arg(ui_->TuneNote->text()));
+            ui_->ProblemLabel->setText(NotANote(ui_->TuneNote->text()));
             return;
         }
         f.Tune.Note = *note;
@@ -150,9 +247,23 @@ void ExportOptionsWindow::OkClick()
     f.Trim = ui_->TrimBox->isChecked();
     if (ui_->NormaliseBox->isChecked())
         f.Normalise = ui_->NormaliseLevel->value();
+    QString problem;
+    std::optional<ZoneChoice> zones = ReadZones(problem);
+    if (!zones && ui_->ZonesGroup->isChecked()) {
+        ui_->ProblemLabel->setText(problem);
+        return;
+    }
+    // Boxes left wrong while the zones are off keep the range confirmed last.
+    if (!zones) {
+        zones = zones_;
+        zones->On = false;
+    }
+    zones_ = *zones;
+    f.Zones = zones_.Plan();
     format_ = f;
     QSettings settings;
     StoreExportFormat(settings, format_);
+    StoreZoneChoice(settings, zones_);
     hide();
     emit Changed();
 }

@@ -4,10 +4,12 @@
 
 #include "formats/export_format.h"
 #include "formats/sample_writers.h"
+#include "zones/zone_plan.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -15,10 +17,23 @@ namespace Ui {
 class ExportOptionsWindow;
 }
 
+// The dialog's zones: kept while they are off, so that they come back as
+// they were when turned on again.
+struct ZoneChoice {
+    bool On = false;
+    int From = 36; // C-2
+    int To = 96;   // C-7
+    int Step = tph::DefaultZoneStep;
+    tph::ZonePlan Plan() const { return On ? tph::ZoneRange(From, To, Step) : tph::ZonePlan{}; }
+    friend bool operator==(const ZoneChoice&, const ZoneChoice&) = default;
+};
+
 // The options as the settings hold them; anything unreadable there is the
-// default.
+// default (settings from before zones have them off).
 tph::ExportFormat LoadExportFormat(QSettings& settings);
 void StoreExportFormat(QSettings& settings, const tph::ExportFormat& format);
+ZoneChoice LoadZoneChoice(QSettings& settings);
+void StoreZoneChoice(QSettings& settings, const ZoneChoice& zones);
 
 // After Save As Sample: says so, in a box that does not stop the program,
 // when an auto loop was left out because the sound dies away.
@@ -33,6 +48,7 @@ public:
 
     // What Save As Sample uses: the options last confirmed with OK.
     const tph::ExportFormat& Format() const { return format_; }
+    const ZoneChoice& Zones() const { return zones_; }
 
     // Shows the dialog with the confirmed options.
     void Open();
@@ -48,7 +64,11 @@ signals:
 private:
     void ShowFormat(const tph::ExportFormat& f);
     void EnableChoices();
+    // The zones the boxes give, or why they give none.
+    std::optional<ZoneChoice> ReadZones(QString& problem) const;
+    void ShowZoneCount();
 
     std::unique_ptr<Ui::ExportOptionsWindow> ui_;
     tph::ExportFormat format_;
+    ZoneChoice zones_;
 };

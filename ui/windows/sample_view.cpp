@@ -5,6 +5,8 @@
 #include "audio/audition.h"
 #include "model/instrument_editor.h"
 #include "view/keyboard_piano.h"
+#include "view/live_zones.h"
+#include "preview/note_samples.h"
 #include "preview/piano_notes.h"
 #include "edit/program.h"
 #include "view/sample_canvas.h"
@@ -15,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
@@ -101,6 +104,12 @@ SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
 
     connect(&prog.Editor, &InstrumentEditor::Changed, this, [this] { Changed(); });
     connect(render_, &LiveRender::Rendered, this, [this](std::shared_ptr<const RenderedSample> s) { Show(s); });
+    connect(render_, &LiveRender::ZonesRendered, this,
+            [this](std::shared_ptr<const RenderedZones> z) { ShowZones(std::move(z)); });
+    connect(ui_->ZoneBox, &QComboBox::activated, this, [this](int i) { ShowZone(i - 1); });
+    // Given the keyboard by its mnemonic, the chooser keeps the arrows and
+    // the piano the rest.
+    ui_->ZoneBox->installEventFilter(this);
     connect(&settle_, &QTimer::timeout, this, [this] {
         if (!ui_->PlayOnChange->isChecked())
             return;
@@ -134,8 +143,14 @@ SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
     notesShown_.setInterval(50);
     connect(&notesShown_, &QTimer::timeout, this, [this] {
         QStringList names;
-        for (int note : audition_->SoundingNotes())
+        const std::vector<int> sounding = audition_->SoundingNotes();
+        for (int note : sounding) {
             names << QString::fromStdString(tph::NoteName(note));
+            // A MIDI keyboard's notes, too, show the zone they play.
+            if (std::find(sounding_.begin(), sounding_.end(), note) == sounding_.end())
+                FollowNote(note);
+        }
+        sounding_ = sounding;
         const QString text = names.isEmpty() ? QString() : QStringLiteral("Notes: ") + names.join(QLatin1Char(' '));
         if (notes_->text() != text) {
             notes_->setText(text);
@@ -153,7 +168,7 @@ void SampleView::AttachMidi(MidiInput& input)
     midi_->SetTarget(audition_);
     audition_->SetNotesExpected(true);
     if (const auto& s = Canvas()->Sample(); s && s->Ok() && !stale_)
-        midi_->SetSample(s->Overview.Shared(), s->RootHz);
+        TellMidi();
     else
         Refresh();
 }
@@ -187,7 +202,22 @@ void SampleView::UpdatePositionBar()
 void SampleView::Refresh()
 {
     stale_ = false;
-    render_->Request(CaptureState(prog_), format_ ? format_() : tph::ExportFormat{});
+    const tph::ExportFormat format = format_ ? format_() : tph::ExportFormat{};
+    const bool wasOn = zonesOn_;
+    zonesOn_ = format.Zones.On();
+    if (!zonesOn_) {
+        zones_.reset();
+        if (shown_ >= 0)
+            ShowZone(-1);
+    }
+    ui_->ZoneBoxLabel->setVisible(zonesOn_);
+    ui_->ZoneBox->setVisible(zonesOn_);
+    if (zonesOn_ && !wasOn) {
+        ui_->ZoneBox->clear();
+        ui_->ZoneBox->addItem(QStringLiteral("Instrument"));
+    }
+    ShowZoneLabel();
+    render_->Request(CaptureState(prog_), format);
 }
 
 void SampleView::Changed()
@@ -205,28 +235,121 @@ void SampleView::Changed()
     settle_.start();
 }
 
-void SampleView::Show(std::shared_ptr<const RenderedSample> sample)
+void SampleView::Display(const std::shared_ptr<const RenderedSample>& sample)
 {
     if (!sample->Ok()) {
         Canvas()->SetError(QString::fromStdString(sample->Error));
-        playWhenReady_ = false;
         return;
     }
     Canvas()->SetSample(sample);
-    if (midi_)
-        midi_->SetSample(sample->Overview.Shared(), sample->RootHz);
     if (sample->Loop)
         Canvas()->SetLoop(static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->Start)),
                           static_cast<std::size_t>(std::max<std::int64_t>(0, sample->Loop->End)));
     else
         Canvas()->SetLoop(std::nullopt, std::nullopt);
     ShowFacts(*sample);
+}
+
+void SampleView::Show(std::shared_ptr<const RenderedSample> sample)
+{
+    own_ = sample;
+    if (!sample->Ok()) {
+        Canvas()->SetError(QString::fromStdString(sample->Error));
+        playWhenReady_ = false;
+        return;
+    }
+    // A zone in the picture stays there until the new zones come.
+    if (shown_ < 0)
+        Display(sample);
+    TellMidi();
     if (playWhenReady_ && !settle_.isActive()) {
         playWhenReady_ = false;
         audition_->Play(sample->Overview.Shared());
         playhead_.start();
         UpdatePlayButton();
     }
+}
+
+void SampleView::ShowZones(std::shared_ptr<const RenderedZones> zones)
+{
+    if (!zonesOn_)
+        return;
+    // The zone of the same note stays in the picture.
+    int keep = -1;
+    if (shown_ >= 0 && zones_) {
+        const int note = zones_->Notes[static_cast<std::size_t>(shown_)];
+        const auto at = std::find(zones->Notes.begin(), zones->Notes.end(), note);
+        if (at != zones->Notes.end())
+            keep = static_cast<int>(at - zones->Notes.begin());
+    }
+    zones_ = std::move(zones);
+    ui_->ZoneBox->clear();
+    ui_->ZoneBox->addItem(QStringLiteral("Instrument"));
+    for (std::size_t i = 0; i < zones_->Notes.size(); ++i) {
+        const QString name = QString::fromStdString(tph::NoteName(zones_->Notes[i]));
+        ui_->ZoneBox->addItem(zones_->Samples[i]->Ok() ? name : name + QStringLiteral(" (refused)"));
+    }
+    ShowZone(keep);
+    TellMidi();
+}
+
+void SampleView::ShowZone(int index)
+{
+    if (!zones_ || index < 0 || index >= static_cast<int>(zones_->Samples.size()))
+        index = -1;
+    shown_ = index;
+    ui_->ZoneBox->setCurrentIndex(index + 1);
+    if (index >= 0)
+        Display(zones_->Samples[static_cast<std::size_t>(index)]);
+    else if (own_)
+        Display(own_);
+    ShowZoneLabel();
+}
+
+void SampleView::ShowZoneLabel()
+{
+    QString text;
+    if (zonesOn_ && !zones_) {
+        text = QStringLiteral("Zones: rendering");
+    } else if (zonesOn_ && !zones_->Error.empty()) {
+        // The engine says it as the command line does.
+        QString why = QString::fromStdString(zones_->Error);
+        if (const QString option = QStringLiteral("--zones: "); why.startsWith(option))
+            why = why.mid(option.size());
+        text = QStringLiteral("No zones: ") + why;
+    } else if (zonesOn_ && shown_ >= 0) {
+        const RenderedSample& zone = *zones_->Samples[static_cast<std::size_t>(shown_)];
+        const QString name = QString::fromStdString(tph::NoteName(zones_->Notes[static_cast<std::size_t>(shown_)]));
+        text = zone.Ok() ? QStringLiteral("Zone %1 (%2 Hz)").arg(name).arg(zone.RootHz, 0, 'f', 2)
+                         : QStringLiteral("Zone %1: refused").arg(name);
+    } else if (zonesOn_) {
+        text = QStringLiteral("%1 zones").arg(zones_->KeyZones.size());
+    }
+    ui_->ZoneLabel->setText(text);
+    ui_->ZoneLabel->setVisible(!text.isEmpty());
+}
+
+std::shared_ptr<const tph::NoteSamples> SampleView::Notes() const
+{
+    if (zonesOn_ && zones_ && zones_->Keys->Zones() > 0)
+        return zones_->Keys;
+    if (const auto& s = Canvas()->Sample(); s && s->Ok())
+        return std::make_shared<const tph::NoteSamples>(tph::NoteSample{s->Overview.Shared(), s->RootHz});
+    return std::make_shared<const tph::NoteSamples>();
+}
+
+void SampleView::TellMidi()
+{
+    if (midi_)
+        midi_->SetNotes(Notes());
+}
+
+void SampleView::FollowNote(int note)
+{
+    if (!zonesOn_ || !zones_)
+        return;
+    if (const int zone = zones_->ZoneOf(note); zone >= 0 && zone != shown_)
+        ShowZone(zone);
 }
 
 void SampleView::ShowFacts(const RenderedSample& sample)
@@ -291,9 +414,13 @@ void SampleView::keyPressEvent(QKeyEvent* event)
             QWidget::keyPressEvent(event);
             return;
         }
-        const auto& s = Canvas()->Sample();
-        if (note >= 0 && s && s->Ok())
-            audition_->NoteOn(note, s->Overview.Shared(), tph::NoteRate(note, s->RootHz));
+        if (note >= 0) {
+            const std::shared_ptr<const tph::NoteSamples> notes = Notes();
+            if (const tph::NoteSample& n = notes->For(note); n.Values) {
+                audition_->NoteOn(note, n.Values, tph::NoteRate(note, n.RootHz));
+                FollowNote(note);
+            }
+        }
     }
     event->accept();
 }
@@ -326,6 +453,22 @@ bool SampleView::event(QEvent* event)
         }
     }
     return QWidget::event(event);
+}
+
+bool SampleView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui_->ZoneBox && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const bool chooser = k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || (k->modifiers() & Qt::AltModifier);
+        if (!chooser) {
+            if (event->type() == QEvent::KeyPress)
+                keyPressEvent(k);
+            else
+                keyReleaseEvent(k);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SampleView::PlaceOnce()

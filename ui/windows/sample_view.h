@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class SampleView;
@@ -22,6 +23,10 @@ class KeyboardPiano;
 class MidiInput;
 class QLabel;
 class SampleCanvas;
+struct RenderedZones;
+namespace tph {
+class NoteSamples;
+}
 
 // Where a window of `size` goes beside the main window's frame, never over
 // it: on its right, else on its left, else below, else above it, within the
@@ -59,6 +64,15 @@ public:
     // Plays the MIDI input's notes, and renders for them while hidden.
     void AttachMidi(MidiInput& input);
 
+    // What each key plays now: the zones where the export options have them
+    // (once rendered), else the sample shown.
+    std::shared_ptr<const tph::NoteSamples> Notes() const;
+    // The zones of the newest rendering that has them; null with zones off.
+    const std::shared_ptr<const RenderedZones>& Zones() const { return zones_; }
+    // Shows zone `index` of Zones(), or the instrument itself for -1.
+    void ShowZone(int index);
+    int ShownZone() const { return shown_; }
+
 signals:
     // The window was closed by its user.
     void Closed();
@@ -70,10 +84,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Changed();
     void Show(std::shared_ptr<const RenderedSample> sample);
+    void ShowZones(std::shared_ptr<const RenderedZones> zones);
+    // Puts `sample` in the picture and its figures below it.
+    void Display(const std::shared_ptr<const RenderedSample>& sample);
+    void ShowZoneLabel();
+    void TellMidi();
+    // A note has started: the view shows the zone it plays.
+    void FollowNote(int note);
     void ShowFacts(const RenderedSample& sample);
     void UpdatePlayButton();
     void UpdatePositionBar();
@@ -91,6 +113,11 @@ private:
     QPointer<MidiInput> midi_;
     QLabel* notes_;  // the notes sounding
     QTimer notesShown_;
+    std::vector<int> sounding_;
+    bool zonesOn_ = false;
+    std::shared_ptr<const RenderedSample> own_;    // the instrument's own rendering, newest
+    std::shared_ptr<const RenderedZones> zones_;
+    int shown_ = -1; // the zone in the picture, -1 for the instrument itself
     bool movingBar_ = false; // the bar follows the picture, not the other way round
     bool stale_ = true;         // the instrument changed while hidden
     bool playWhenReady_ = false; // the settled edit's sample plays once it is there

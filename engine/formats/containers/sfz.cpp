@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/note_name.h"
+#include "edit/variations.h"
 #include "files/out_file.h"
 #include "formats/sample_writers.h"
 #include "zones/key_map.h"
@@ -71,22 +72,26 @@ void MakeFolder(const std::string& folder, bool& made)
 }
 
 struct Region {
+    std::size_t Take;
     std::size_t Zone;
     KeyRange Keys;
     std::string File;
 };
 
-std::string SfzText(const ZoneSet& zones, const std::vector<Region>& regions, const std::string& folderName)
+std::string SfzText(const std::vector<const ZoneSet*>& takes, const std::vector<Region>& regions,
+                    const std::string& folderName)
 {
     std::string t = "// ";
-    for (const char c : zones.Name)
+    for (const char c : takes.front()->Name)
         t += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
     t += "\n";
     for (const Region& r : regions) {
-        const PreparedSample& s = zones.Zones[r.Zone].Sample;
+        const PreparedSample& s = takes[r.Take]->Zones[r.Zone].Sample;
         const SamplerTuning tuning = SamplerTuningFor(s.Pitch);
         t += "<region> lokey=" + std::to_string(r.Keys.Low) + " hikey=" + std::to_string(r.Keys.High) +
              " pitch_keycenter=" + std::to_string(tuning.RootKey) + " tune=" + std::to_string(tuning.Cents);
+        if (takes.size() > 1)
+            t += " seq_length=" + std::to_string(takes.size()) + " seq_position=" + std::to_string(r.Take + 1);
         if (s.Loop)
             t += " loop_mode=loop_continuous loop_start=" + std::to_string(s.Loop->Start) +
                  " loop_end=" + std::to_string(s.Loop->End - 1);
@@ -97,52 +102,68 @@ std::string SfzText(const ZoneSet& zones, const std::vector<Region>& regions, co
     return t;
 }
 
+// Every take's regions; with more than one take, a sampler plays them in turn.
+void WriteTakes(const std::string& path, const std::vector<const ZoneSet*>& takes, const TInstrumentRec& Instrument,
+                std::size_t maxZones)
+{
+    if (path == "-")
+        throw RuntimeError("an SFZ instrument is a file and a folder of samples: it cannot go to standard output");
+    for (const ZoneSet* zones : takes) {
+        if (zones->Zones.empty())
+            throw RuntimeError("an SFZ instrument needs at least one zone");
+        if (zones->Zones.size() > maxZones)
+            throw RuntimeError("an SFZ instrument holds at most " + std::to_string(maxZones) + " zones, one a key");
+    }
+    const std::string folder = SfzSampleFolder(path);
+    const std::string folderName = BaseName(folder);
+    CheckFolderName(folderName);
+
+    std::vector<Region> regions;
+    std::set<std::string> taken;
+    for (std::size_t take = 0; take < takes.size(); ++take) {
+        const ZoneSet& zones = *takes[take];
+        const std::string stem =
+            takes.size() > 1 ? VariationFileName(folderName, static_cast<int>(take) + 1, static_cast<int>(takes.size()))
+                             : folderName;
+        const std::vector<KeyRange> keys =
+            KeyRanges(KeyMap(zones, LowestKey, HighestKey), LowestKey, zones.Zones.size());
+        for (std::size_t i = 0; i < zones.Zones.size(); ++i)
+            if (keys[i].Low >= 0) // no key plays a zone crowded out by its neighbours
+                regions.push_back({take, i, keys[i], SampleFileName(stem, zones.Zones[i].Note, taken)});
+    }
+    const std::string text = SfzText(takes, regions, folderName);
+
+    bool made = false;
+    MakeFolder(folder, made);
+    try {
+        // Every file is written before any is named, so a fault on the
+        // way (a full disk) leaves none; the text comes last, naming
+        // only samples that are there.
+        std::vector<std::unique_ptr<OutFile>> samples;
+        for (const Region& r : regions) {
+            samples.push_back(std::make_unique<OutFile>(folder + "/" + r.File));
+            WritePreparedSample(*samples.back(), SampleContainer::Wave, takes[r.Take]->Zones[r.Zone].Sample,
+                                Instrument);
+        }
+        OutFile sfz(path);
+        sfz.Write(text.data(), text.size());
+        for (const auto& f : samples)
+            f->Commit();
+        sfz.Commit();
+    } catch (...) {
+        if (made)
+            ::rmdir(folder.c_str()); // only when nothing was named in it
+        throw;
+    }
+}
+
 class SfzContainer final : public ZoneContainerWriter {
 public:
     std::size_t MaxZones() const override { return HighestKey - LowestKey + 1; }
 
     void Write(const std::string& path, const ZoneSet& zones, const TInstrumentRec& Instrument) const override
     {
-        if (path == "-")
-            throw RuntimeError("an SFZ instrument is a file and a folder of samples: it cannot go to standard output");
-        if (zones.Zones.empty())
-            throw RuntimeError("an SFZ instrument needs at least one zone");
-        if (zones.Zones.size() > MaxZones())
-            throw RuntimeError("an SFZ instrument holds at most " + std::to_string(MaxZones()) + " zones, one a key");
-        const std::string folder = SfzSampleFolder(path);
-        const std::string folderName = BaseName(folder);
-        CheckFolderName(folderName);
-
-        const std::vector<KeyRange> keys =
-            KeyRanges(KeyMap(zones, LowestKey, HighestKey), LowestKey, zones.Zones.size());
-        std::vector<Region> regions;
-        std::set<std::string> taken;
-        for (std::size_t i = 0; i < zones.Zones.size(); ++i)
-            if (keys[i].Low >= 0) // no key plays a zone crowded out by its neighbours
-                regions.push_back({i, keys[i], SampleFileName(folderName, zones.Zones[i].Note, taken)});
-        const std::string text = SfzText(zones, regions, folderName);
-
-        bool made = false;
-        MakeFolder(folder, made);
-        try {
-            // Every file is written before any is named, so a fault on the
-            // way (a full disk) leaves none; the text comes last, naming
-            // only samples that are there.
-            std::vector<std::unique_ptr<OutFile>> samples;
-            for (const Region& r : regions) {
-                samples.push_back(std::make_unique<OutFile>(folder + "/" + r.File));
-                WritePreparedSample(*samples.back(), SampleContainer::Wave, zones.Zones[r.Zone].Sample, Instrument);
-            }
-            OutFile sfz(path);
-            sfz.Write(text.data(), text.size());
-            for (const auto& f : samples)
-                f->Commit();
-            sfz.Commit();
-        } catch (...) {
-            if (made)
-                ::rmdir(folder.c_str()); // only when nothing was named in it
-            throw;
-        }
+        WriteTakes(path, {&zones}, Instrument, MaxZones());
     }
 };
 
@@ -155,6 +176,16 @@ std::string SfzSampleFolder(const std::string& path)
     if (dot == std::string::npos || dot == 0)
         return path + "-samples";
     return path.substr(0, path.size() - (base.size() - dot));
+}
+
+void WriteSfzRoundRobin(const std::string& path, const std::vector<ZoneSet>& takes, const TInstrumentRec& Instrument)
+{
+    if (takes.empty())
+        throw RuntimeError("an SFZ round robin needs at least one take");
+    std::vector<const ZoneSet*> all;
+    for (const ZoneSet& t : takes)
+        all.push_back(&t);
+    WriteTakes(path, all, Instrument, SfzWriter().MaxZones());
 }
 
 const ZoneContainerWriter& SfzWriter()

@@ -6,10 +6,18 @@
 #include "zones/zone_writer.h"
 
 #include <string>
+#include <vector>
 
 namespace tph {
 
 const ZoneContainerWriter& SfzWriter();
+
+// Takes of one instrument (round-robin variations) in one SFZ file: each
+// take's regions cover the keys as a single instrument's do and carry
+// seq_length (the number of takes) and seq_position (the take's, from 1), so
+// that a sampler plays the takes in turn; take K's samples are named
+// "pad-0K-C-4.wav".
+void WriteSfzRoundRobin(const std::string& path, const std::vector<ZoneSet>& takes, const TInstrumentRec& Instrument);
 
 // Where the samples of an SFZ file at `path` go: the folder beside it named
 // after the file without its extension ("x/pad.sfz" -> "x/pad"); a name

@@ -1,0 +1,34 @@
+#include "zones/round_robin.h"
+
+#include "core/errors.h"
+#include "formats/containers/sfz.h"
+#include "zones/render_zones.h"
+
+namespace tph {
+
+std::vector<std::string> WriteRoundRobin(const std::string& path, const ExportFormat& format,
+                                         const std::vector<InstrumentState>& takes, const RenderOptions& Options)
+{
+    if (takes.empty())
+        throw RuntimeError("no variations to write");
+    std::vector<ZoneSet> sets;
+    std::vector<std::string> problems;
+    for (std::size_t k = 0; k < takes.size(); ++k) {
+        const std::string take = "variation " + std::to_string(k + 1) + ": ";
+        ZoneRendering r;
+        try {
+            r = RenderZones(takes[k].Instrument, takes[k].WaveTable1, takes[k].WaveTable2, format, Options);
+        } catch (const RuntimeError& e) {
+            throw RuntimeError(take + e.what());
+        }
+        if (r.Set.Zones.empty())
+            throw RuntimeError(take + (r.Problems.empty() ? std::string("no zone") : r.Problems.front().Message));
+        for (const ZoneProblem& p : r.Problems)
+            problems.push_back(take + p.Message);
+        sets.push_back(std::move(r.Set));
+    }
+    WriteSfzRoundRobin(path, sets, takes.front().Instrument);
+    return problems;
+}
+
+} // namespace tph
