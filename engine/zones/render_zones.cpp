@@ -24,6 +24,19 @@ Rendering RenderTransposed(const TInstrumentRec& Instrument, const WaveTable& t1
     return RenderInMemory(zone, t1, t2, options);
 }
 
+long double OwnPitch(const Rendering& itself, const TInstrumentRec& Instrument)
+{
+    const MeasuredRepeat m = MeasureRepeat(itself.Values, Instrument);
+    switch (m.Fault) {
+    case RepeatFault::Silent: throw RuntimeError("the sample is silent, so it has no pitch to put on a key");
+    case RepeatFault::NoPeriod:
+    case RepeatFault::NoClearPitch:
+        throw RuntimeError("the sound has no clear pitch to put on a key; give the note it sounds as --tune NOTE");
+    case RepeatFault::None: break;
+    }
+    return PitchOfFrequency(m.Frequency());
+}
+
 } // namespace
 
 Rendering RenderZone(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
@@ -54,21 +67,15 @@ ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& Wav
 
     const std::vector<int>& notes = format.Zones.Notes;
     if (notes.empty()) {
-        // The instrument as it is, one zone at its own pitch, or at the
-        // tuning asked for; a sound without a pitch gets the fixed tuning's.
-        long double pitch = 0;
+        // The instrument as it is, one zone at the pitch asked for, else at
+        // its own.
+        const long double pitch = format.Tune.Mode != TuneMode::Fixed
+                                      ? PitchFor(format.Tune, itself.Values, itself.Settled, Instrument, format.Rate)
+                                      : OwnPitch(itself, Instrument);
+        const int note = static_cast<int>(std::lround(pitch));
         try {
-            if (format.Tune.Mode != TuneMode::Fixed) {
-                pitch = PitchFor(format.Tune, itself.Values, itself.Settled, Instrument, format.Rate);
-            } else {
-                const MeasuredRepeat m = MeasureRepeat(itself.Values, Instrument);
-                pitch = m.Fault == RepeatFault::None
-                            ? PitchOfFrequency(m.Frequency())
-                            : PitchFor(format.Tune, itself.Values, itself.Settled, Instrument, format.Rate);
-            }
-            result.Set.Zones.push_back({static_cast<int>(std::lround(pitch)), PrepareSample(itself, format, pitch)});
+            result.Set.Zones.push_back({note, PrepareSample(itself, format, pitch)});
         } catch (const RuntimeError& e) {
-            const int note = static_cast<int>(std::lround(pitch > 0 ? pitch : 60));
             result.Problems.push_back({note, ZoneMessage(note, e.what())});
         }
         return result;

@@ -31,8 +31,8 @@ struct ZoneRendering {
 // zone that cannot be made is a problem and the others are still made.
 // Raises RuntimeError when the instrument has no pitch to transpose.
 // With zones off: one zone, the instrument itself, at the pitch format.Tune
-// asks, or with the fixed tuning at its own pitch (the fixed tuning's when
-// it has none), its note that pitch rounded.
+// asks, or with the fixed tuning at its own pitch (RuntimeError when it has
+// none), its note that pitch rounded.
 // Uses Options.Jobs threads across zones and blocks; the result is the
 // same for any number.
 ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,

@@ -342,11 +342,15 @@ TEST(ZoneExport, AContainerOfZonesOnlyGetsOneZoneAtTheInstrumentsPitch)
     EXPECT_EQ(w.Zones, 1u);
     const std::string sfz = test::ReadText(path);
     EXPECT_NE(sfz.find("pitch_keycenter=69"), std::string::npos) << sfz;
-    // Without a pitch of its own it takes the fixed tuning's (C-5 at 44100 Hz).
+    // Without a pitch of its own it needs the note it is to sound.
     TInstrumentRec silent = Tone(440);
     silent.Osc1Ampl = silent.Osc2Ampl = ToReal48(0);
-    EXPECT_EQ(WriteSampleFile(path, f, silent, T().square, T().sine).Zones, 1u);
-    EXPECT_NE(test::ReadText(path).find("pitch_keycenter=72"), std::string::npos) << test::ReadText(path);
+    const std::string quiet = (dir / "quiet.sfz").string();
+    EXPECT_THROW(WriteSampleFile(quiet, f, silent, T().square, T().sine), RuntimeError);
+    EXPECT_FALSE(std::filesystem::exists(quiet));
+    f.Tune = *ParseTune("C-3");
+    EXPECT_EQ(WriteSampleFile(quiet, f, silent, T().square, T().sine).Zones, 1u);
+    EXPECT_NE(test::ReadText(quiet).find("pitch_keycenter=48"), std::string::npos) << test::ReadText(quiet);
 }
 
 } // namespace
