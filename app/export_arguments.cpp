@@ -44,18 +44,30 @@ const char* const ExportHelpText =
     "                       3.1 cents too), WAVE a smpl chunk with the MIDI unity\n"
     "                       note and pitch fraction (60 and 0 with fixed), ITI the\n"
     "                       C5Speed that plays the pitch at C-5, middle C (with\n"
-    "                       fixed, the speed of the XI's C-4).\n";
+    "                       fixed, the speed of the XI's C-4).\n"
+    "  --patch              carry the patch in a WAVE file: a chunk of its own\n"
+    "                       (\"tPhX\", after the data) with the instrument and these\n"
+    "                       options, from which Tessaphon and tessaphon-render open\n"
+    "                       the sample as its instrument again; other programs skip\n"
+    "                       it. raw and xi files have no place for it\n"
+    "  --no-patch           leave the patch out of every file\n";
 
 bool IsExportOption(std::string_view name)
 {
     return name == "--loop" || name == "--tune" || name == "--rate" || name == "--bits" || name == "--normalise";
 }
 
-bool IsExportFlag(std::string_view name) { return name == "--dither" || name == "--trim"; }
+bool IsExportFlag(std::string_view name)
+{
+    return name == "--dither" || name == "--trim" || name == "--patch" || name == "--no-patch";
+}
 
 void TakeExportFlag(ExportOptions& options, std::string_view name)
 {
-    (name == "--trim" ? options.format.Trim : options.format.Dither) = true;
+    if (name == "--patch" || name == "--no-patch")
+        options.format.Patch = name == "--patch" ? PatchMode::On : PatchMode::Off;
+    else
+        (name == "--trim" ? options.format.Trim : options.format.Dither) = true;
 }
 
 std::string ExportOptionsProblem(const ExportOptions& options)

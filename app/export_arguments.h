@@ -21,7 +21,7 @@ struct ExportOptions {
 
 // --loop, --tune, --rate, --bits, --normalise: options that take a value.
 bool IsExportOption(std::string_view name);
-// --dither, --trim: options without one.
+// --dither, --trim, --patch, --no-patch: options without one.
 bool IsExportFlag(std::string_view name);
 // Takes one option's value; gives the usage error's text, or "" when fine.
 std::string TakeExportOption(ExportOptions& options, std::string_view name, std::string_view value);

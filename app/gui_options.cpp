@@ -9,7 +9,8 @@ void Describe(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(QStringLiteral(
         "Tessaphon, a synthesiser that makes instrument samples.\n"
-        "FILE.tph, when given, is opened at start as File > Open Instrument would."));
+        "FILE.tph, when given, is opened at start as File > Open Instrument would;\n"
+        "so is a sample that carries its patch (a WAVE file written with it)."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help and exit.")));

@@ -15,6 +15,7 @@
 #include "files/out_file.h"
 #include "files/posix_file.h"
 #include "formats/export_format.h"
+#include "formats/patch_reader.h"
 #include "formats/sample_writers.h"
 #include "render/renderer.h"
 #include "render/task_pool.h"
@@ -43,7 +44,7 @@ constexpr const char* Program = "tessaphon-render";
 
 const char* const UsageText =
     "Usage: tessaphon-render [--format FORMAT] [--length SECONDS] [OPTION...]\n"
-    "                        [INSTRUMENT.TPH] OUTPUT\n"
+    "                        [INSTRUMENT.TPH|SAMPLE] OUTPUT\n"
     "       tessaphon-render [--format FORMAT] [--length SECONDS] [OPTION...]\n"
     "                        --output-dir DIR INSTRUMENT.TPH...\n"
     "       tessaphon-render [--format FORMAT] [--length SECONDS] [OPTION...]\n"
@@ -66,6 +67,11 @@ const char* const HelpText =
     "names): that instrument is not rendered and counts as a failure. Each\n"
     "instrument file is read once, before anything is written; one whose size\n"
     "or values Tessaphon never writes is refused, naming the first bad field.\n"
+    "\n"
+    "A sample that carries its patch (see --patch) stands for the instrument\n"
+    "it was rendered from wherever an instrument file does; one without a\n"
+    "patch, or with a damaged one, is refused. An OUTPUT ending in .tph gets\n"
+    "the instrument file itself instead of a sample.\n"
     "\n"
     "Options:\n"
     "  --format wav|raw|xi|iti  WAVE, headerless 16-bit, extended instrument (XI)\n"
@@ -372,6 +378,18 @@ bool Render(const Options& o, const Job& job, const RenderOptions& render)
             }
         }
         TInstrumentRec rec = InstrumentOf(job);
+        if (o.length)
+            rec.SampleLength = *o.length;
+        // An instrument file for an output: the record itself, no rendering.
+        if (IsInstrumentFileName(job.output)) {
+            try {
+                SaveInstrument(job.output, rec);
+            } catch (const RuntimeError& e) {
+                Report(job.output, e.what());
+                return false;
+            }
+            return true;
+        }
         WaveTable t1{}, t2{};
         try {
             if (job.made) {
@@ -384,8 +402,6 @@ bool Render(const Options& o, const Job& job, const RenderOptions& render)
             Report(job.source, e.what());
             return false;
         }
-        if (o.length)
-            rec.SampleLength = *o.length;
         const ExportFormat format = o.exportOptions.For(ContainerFor(o, job.output));
         try {
             const WrittenSample written = WriteSampleFile(job.output, format, rec, t1, t2, render);
@@ -445,7 +461,7 @@ std::vector<Job> FileJobs(const std::vector<std::string>& files, const std::vect
         j.source = files[i];
         j.output = outputs[i];
         try {
-            const InstrumentImage image = ReadInstrumentFile(files[i]);
+            const InstrumentImage image = ReadInstrumentSource(files[i]);
             inputs.Add(image.Id, files[i]);
             if (auto bad = force ? std::nullopt : FirstBadField(image.Instrument, image.Size))
                 j.refused = "not a Tessaphon instrument: " + *bad + " (--force renders it anyway)";
@@ -542,7 +558,7 @@ std::vector<Job> VariationJobs(const Options& o, int threads)
 void CheckFormats(const Options& o, const std::vector<Job>& jobs)
 {
     for (const Job& j : jobs) {
-        if (j.refused)
+        if (j.refused || IsInstrumentFileName(j.output))
             continue;
         TInstrumentRec rec = InstrumentOf(j);
         if (o.length)

@@ -4,6 +4,7 @@
 #include "formats/containers/sf2.h"
 #include "formats/containers/sfz.h"
 #include "formats/tuning.h"
+#include "zones/zone_set.h"
 
 #include <benchmark/benchmark.h>
 

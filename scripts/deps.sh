@@ -7,6 +7,8 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
   librsvg2-bin dpkg-dev file"
 # MIDI input: RtMidi gives the ALSA sequencer and JACK MIDI.
 BUILD_PACKAGES="$BUILD_PACKAGES librtmidi-dev"
+# The CRC-32 that tells a damaged patch inside a sample: zlib's.
+BUILD_PACKAGES="$BUILD_PACKAGES zlib1g-dev"
 # bench/midi_latency.sh records the sound server's monitor with libpulse-simple.
 BUILD_PACKAGES="$BUILD_PACKAGES libpulse-dev"
 TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt-dev pulseaudio pulseaudio-utils

@@ -20,6 +20,7 @@ struct InstrumentImage {
     TInstrumentRec Instrument;
     std::uintmax_t Size = 0;
     FileId Id;
+    bool FromSample = false; // the patch inside a sample (see formats/patch_reader.h)
 };
 // Reads the file once, with LoadInstrument's errors.
 InstrumentImage ReadInstrumentFile(const std::string& path);

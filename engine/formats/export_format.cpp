@@ -39,7 +39,20 @@ ExportFormat HeldBy(SampleContainer container, ExportFormat format)
         format.Tune = {};
     if (!FactsOf(container).Zones)
         format.Zones = {};
+    if (FactsOf(container).Patch == PatchPlace::None && format.Patch == PatchMode::On)
+        format.Patch = PatchMode::Default;
     return format;
+}
+
+bool CarriesPatch(const ExportFormat& format)
+{
+    const PatchPlace place = FactsOf(format.Container).Patch;
+    switch (format.Patch) {
+    case PatchMode::On: return place != PatchPlace::None;
+    case PatchMode::Off: return false;
+    case PatchMode::Default: break;
+    }
+    return place == PatchPlace::ByDefault;
 }
 
 std::optional<LoopRequest> ParseLoop(std::string_view text)
@@ -142,6 +155,8 @@ std::string ExportFormatProblem(const ExportFormat& f, std::int64_t count)
             return "--zones " + ZonePlanText(f.Zones) + ": " + std::to_string(f.Zones.Notes.size()) + " zones, but " +
                    std::to_string(c.Zones->MaxZones()) + " is the " + c.Extension + " format's limit";
     }
+    if (f.Patch == PatchMode::On && FactsOf(f.Container).Patch == PatchPlace::None)
+        return std::string("--patch: ") + ContainerName(f.Container) + " files have no place for the patch";
     if (f.Loop.Mode == LoopMode::Points) {
         if (f.Loop.Points.Start < 0 || f.Loop.Points.Start >= f.Loop.Points.End)
             return "--loop " + LoopText(f.Loop) + ": the start must come before the end";

@@ -38,6 +38,10 @@ struct TuneRequest {
     friend bool operator==(const TuneRequest&, const TuneRequest&) = default;
 };
 
+// Whether the file carries its patch: as its container does by default,
+// always (where the container has a place for one), never.
+enum class PatchMode { Default, On, Off };
+
 struct ExportFormat {
     SampleContainer Container = SampleContainer::Wave;
     int Rate = RenderRate;
@@ -48,6 +52,7 @@ struct ExportFormat {
     bool Trim = false;              // cut the silent end (see trim.h)
     std::optional<double> Normalise; // the peak to scale to, in dBFS (see normalise.h)
     ZonePlan Zones;                  // on: one sample per zone, each tuned to its own pitch
+    PatchMode Patch = PatchMode::Default; // beside the sound, not in it: no part of Plain()
 
     // Every option off: the file is the rendering as it always was.
     bool Plain() const
@@ -58,9 +63,12 @@ struct ExportFormat {
     friend bool operator==(const ExportFormat&, const ExportFormat&) = default;
 };
 
-// The format with what its container cannot hold (a loop, a tuning, zones)
-// off.
+// The format with what its container cannot hold (a loop, a tuning, zones,
+// a patch) off.
 ExportFormat HeldBy(SampleContainer container, ExportFormat format);
+
+// Whether a file of this format carries its patch.
+bool CarriesPatch(const ExportFormat& format);
 
 // The option values as text, shared by the command line and the window's
 // settings. Each parser gives nullopt for text it does not accept.

@@ -1,7 +1,5 @@
 #include "formats/loop_points.h"
 
-#include "formats/export_format.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>

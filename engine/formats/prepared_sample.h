@@ -25,6 +25,7 @@ struct PreparedSample {
     XITuning XI;                         // the XI file's relative note and finetune
     bool Tuned = false;                  // the tuning was asked for, not the fixed one
     bool OneShot = false;                // an auto loop was asked for, but the sound dies away
+    std::vector<std::uint8_t> Patch;     // the payload of patch_chunk.h to carry; empty for none
 
     std::int64_t Count() const
     {

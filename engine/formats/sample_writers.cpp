@@ -3,10 +3,12 @@
 #include "files/out_file.h"
 #include "formats/containers/container_writer.h"
 #include "formats/containers/little_endian.h"
+#include "formats/patch_chunk.h"
 #include "formats/prepared_sample.h"
 #include "zones/render_zones.h"
 
 #include <span>
+#include <utility>
 
 namespace tph {
 
@@ -63,12 +65,14 @@ private:
 };
 
 // The rendering itself, streamed: 16-bit at its own rate, no loop, the
-// fixed tuning.
+// fixed tuning; the patch if one is given.
 void WriteRendering(const std::string& path, SampleContainer container, const TInstrumentRec& r,
-                    const WaveTable& t1, const WaveTable& t2, const RenderOptions& options)
+                    const WaveTable& t1, const WaveTable& t2, const RenderOptions& options,
+                    std::vector<std::uint8_t> patch = {})
 {
     const ContainerWriter& writer = SingleSampleWriter(container);
-    const PreparedSample frame;
+    PreparedSample frame;
+    frame.Patch = std::move(patch);
     const Bytes head = writer.Head(frame, [&] { return RenderedDataBytes(r); }, r);
     OutFile f(path);
     f.Write(head.data(), head.size());
@@ -151,12 +155,13 @@ WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& forma
 {
     if (format.Zones.On() || !FactsOf(format.Container).Writer)
         return WriteZones(path, format, Instrument, WaveTable1, WaveTable2, Options);
+    PatchBytes patch = CarriesPatch(format) ? PatchPayload(Instrument, format) : PatchBytes{};
     if (format.Plain()) {
-        WriteRendering(path, format.Container, Instrument, WaveTable1, WaveTable2, Options);
+        WriteRendering(path, format.Container, Instrument, WaveTable1, WaveTable2, Options, std::move(patch));
         return {};
     }
-    const PreparedSample s =
-        PrepareSample(RenderInMemory(Instrument, WaveTable1, WaveTable2, Options), Instrument, format);
+    PreparedSample s = PrepareSample(RenderInMemory(Instrument, WaveTable1, WaveTable2, Options), Instrument, format);
+    s.Patch = std::move(patch);
     WritePreparedSample(path, format.Container, s, Instrument);
     WrittenSample w;
     w.Loop = s.Loop;

@@ -39,10 +39,11 @@ void WriteRawFile(const std::string& path, const TInstrumentRec& Instrument,
 void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
                  const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options);
 
-// Renders the instrument and writes it as `format` asks. With every option
-// off the file is the one the writers above give, byte for byte; otherwise
-// the rendering is prepared in memory first, and an error of that step
-// (RuntimeError) leaves no file. Gives the loop written, if any, and
+// Renders the instrument and writes it as `format` asks, with the patch
+// (the instrument and the options) where CarriesPatch says. With every
+// option off the file is the one the writers above give, byte for byte;
+// otherwise the rendering is prepared in memory first, and an error of that
+// step (RuntimeError) leaves no file. Gives the loop written, if any, and
 // whether an auto loop was left out because the sound dies away.
 // With zones (or into a container of zones only, then one zone at the
 // instrument's own pitch) the zones are rendered (RenderZones) and written

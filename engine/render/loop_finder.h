@@ -3,7 +3,7 @@
 #pragma once
 
 #include "render/mix_tables.h"
-#include "render/renderer.h"
+#include "render/render_basics.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // thread.
 #pragma once
 
-#include "render/renderer.h"
+#include "render/render_basics.h"
 #include "render/stages.h"
 
 #include <cstdint>

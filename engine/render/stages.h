@@ -7,7 +7,7 @@
 #include "dsp/envelope.h"
 #include "dsp/filters.h"
 #include "dsp/real48_fast.h"
-#include "render/renderer.h"
+#include "render/render_basics.h"
 
 #include <cstdint>
 #include <cstring>

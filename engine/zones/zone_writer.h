@@ -3,12 +3,13 @@
 #pragma once
 
 #include "core/instrument.h"
-#include "zones/zone_set.h"
 
 #include <cstddef>
 #include <string>
 
 namespace tph {
+
+struct ZoneSet;
 
 class ZoneContainerWriter {
 public:

@@ -294,7 +294,7 @@ TEST_F(Desktop, RecentEntryOpensLikeOpenAndClearListEmptiesItForGood)
     QApplication::processEvents();
     ASSERT_TRUE(errors.empty());
     EXPECT_EQ(Record(), ReadBytes(kPresets + "pad.tph"));
-    EXPECT_EQ(form->InstrumentOpen.FileName, kPresets + "pad.tph");
+    EXPECT_EQ(form->Files().InstrumentOpen.FileName, kPresets + "pad.tph");
     EXPECT_TRUE(RecentFiles::Files().front().endsWith(QStringLiteral("pad.tph")));
 
     ASSERT_TRUE(ClearList()->isEnabled());
@@ -325,11 +325,11 @@ TEST_F(Desktop, ANameThatIsNoTextIsKeptByItsBytesAndOldEntriesStillRead)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_TRUE(entries[0]->isEnabled());
     u->ResetSynth1->trigger();
-    form->InstrumentOpen.FileName.clear();
+    form->Files().InstrumentOpen.FileName.clear();
     entries[0]->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(errors.empty());
-    EXPECT_EQ(form->InstrumentOpen.FileName, latin1);
+    EXPECT_EQ(form->Files().InstrumentOpen.FileName, latin1);
 
     // A list stored as text by an earlier version.
     const QString old = QString::fromStdString(kPresets + "pad.tph");
@@ -373,7 +373,7 @@ TEST_F(Desktop, DroppedInstrumentOpensTheFirstWithANote)
     Drop(form.get(), {bell});
     ASSERT_TRUE(dropAccepted);
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(form->InstrumentOpen.FileName, bell.toStdString());
+    EXPECT_EQ(form->Files().InstrumentOpen.FileName, bell.toStdString());
     EXPECT_EQ(form->findChild<QMessageBox*>(QStringLiteral("DropNote")), nullptr);
 
     // Several: the first instrument, and a note naming it. An edit box takes
@@ -382,7 +382,7 @@ TEST_F(Desktop, DroppedInstrumentOpensTheFirstWithANote)
     ASSERT_TRUE(dropAccepted);
     EXPECT_EQ(Record(), ReadBytes(pad.toStdString()));
     EXPECT_FALSE(u->IntMul->text().contains(QLatin1Char('/')));
-    EXPECT_EQ(form->InstrumentOpen.FileName, pad.toStdString());
+    EXPECT_EQ(form->Files().InstrumentOpen.FileName, pad.toStdString());
     auto* note = form->findChild<QMessageBox*>(QStringLiteral("DropNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), QStringLiteral("3 files were dropped; only the first instrument, pad.tph, was opened."));

@@ -796,7 +796,7 @@ TEST_F(MainWindowTest, InstrumentDialogsNameRulesAndMemory)
     Answer(Path("Bell"));
     u->SaveInstrumentAction->trigger();
     EXPECT_TRUE(fs::exists(Path("Bell.TPH")));
-    EXPECT_EQ(form->InstrumentSave.FileName, Path("Bell.TPH"));
+    EXPECT_EQ(form->Files().InstrumentSave.FileName, Path("Bell.TPH"));
     Answer(Path("My.Sounds/Bell"));
     u->SaveInstrumentAction->trigger();
     EXPECT_TRUE(fs::exists(Path("My.Sounds/Bell")));
@@ -816,7 +816,8 @@ TEST_F(MainWindowTest, InstrumentDialogsNameRulesAndMemory)
     Cancel();
     u->OpenInstrumentAction->trigger();
     EXPECT_FALSE(requests.back().save);
-    EXPECT_EQ(requests.back().filters, (QStringList{"Tessaphon 1.0 Instrument (*.TPH)", "All files (*)"}));
+    EXPECT_EQ(requests.back().filters, (QStringList{"Tessaphon 1.0 Instrument (*.TPH)", "Sample with its patch (*.WAV)",
+                                                    "All files (*)"}));
     EXPECT_TRUE(errors.empty());
 }
 
@@ -901,7 +902,7 @@ TEST_F(MainWindowTest, SaveAsSampleFormatFollowsTheTypedExtensionElseTheFilter)
     Bytes xi = test::ReadBytes(Path("bass.XI"));
     ASSERT_EQ(xi.size(), 338 + data);
     EXPECT_EQ(std::string(xi.begin(), xi.begin() + 21), "Extended Instrument: ");
-    EXPECT_EQ(form->RAWSave.FileName, Path("bass.XI"));
+    EXPECT_EQ(form->Files().RAWSave.FileName, Path("bass.XI"));
 
     // A typed extension that names a container is that container, whatever
     // the filter; any other extension leaves the filter's container.

@@ -275,11 +275,23 @@ TEST_F(MidiTest, NotesSoundWhateverTheWindowsDoAndTheViewShowsThem)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(Sounding(), std::vector<int>{64});
 
-    // Escape in the view ends every note, the pedal's too.
+    // Escape ends every note at once, the pedal's too, in the main window
+    // (whichever control has the keyboard) as in the view.
+    auto escapeEndsAll = [&](QWidget* window, unsigned char note) {
+        keys.Send({0xB0, 64, 127});
+        keys.Send({0x90, note, 100});
+        keys.Send({0x80, note, 0});
+        if (!QTest::qWaitFor([&] { return std::ranges::count(Sounding(), note) == 1; }, 3000))
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_Escape);
+        return WaitForNotes({}, 500);
+    };
+    ASSERT_TRUE(ActivateAndWait(form.get(), 20));
+    EXPECT_TRUE(escapeEndsAll(form.get(), 67));
     view->show();
     ASSERT_TRUE(ActivateAndWait(view, 20));
-    QTest::keyClick(view, Qt::Key_Escape);
-    EXPECT_TRUE(WaitForNotes({}));
+    EXPECT_TRUE(escapeEndsAll(view, 69));
     EXPECT_TRUE(QTest::qWaitFor([&] { return label->text().isEmpty(); }, 2000));
     EXPECT_EQ(errors, std::vector<std::string>{});
 }

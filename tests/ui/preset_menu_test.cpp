@@ -136,7 +136,7 @@ TEST_F(PresetMenuTest, EveryEntryOpensItsPresetAsOpenInstrumentWould)
             QApplication::processEvents();
             ASSERT_TRUE(errors.empty()) << errors.front();
             EXPECT_EQ(Record(), test::ReadBytes(path));
-            EXPECT_EQ(form->InstrumentOpen.FileName, path);
+            EXPECT_EQ(form->Files().InstrumentOpen.FileName, path);
             EXPECT_EQ(form->Edit()->UndoAction()->text(), QStringLiteral("&Undo Open Instrument"));
             // Save asks for a name (cancelled here) instead of writing over the preset.
             const std::size_t asked = requests.size();

@@ -517,11 +517,11 @@ protected:
 
     SaveKind KindOf(const FileDialogRequest& r) const
     {
-        if (r.filters == form->InstrumentSave.Filters())
+        if (r.filters == form->Files().InstrumentSave.Filters())
             return SaveKind::Instrument;
-        if (r.filters == form->RAWSave.Filters())
+        if (r.filters == form->Files().RAWSave.Filters())
             return SaveKind::Sample;
-        if (r.filters == form->WaveSaveDialog.Filters())
+        if (r.filters == form->Oscillators().WaveSaveDialog.Filters())
             return SaveKind::Waveform;
         return SaveKind::Other;
     }
@@ -628,7 +628,10 @@ protected:
         std::vector<std::string> changed;
         for (const auto& [name, stamp] : after) {
             auto it = before_.find(name);
-            if (it == before_.end() || !(it->second == stamp))
+            // A container may keep its zones' samples in a folder beside its file.
+            const bool folder = fs::is_directory(files_ / name) && !saves_.empty() &&
+                                saves_.front().kind == SaveKind::Sample;
+            if ((it == before_.end() || !(it->second == stamp)) && !folder)
                 changed.push_back(name);
         }
         for (const auto& [name, stamp] : before_)
@@ -670,10 +673,22 @@ protected:
         }
         case SaveKind::Sample: {
             const SampleContainer container = SavedContainer(save);
-            if (!form->ExportOptions().Format().Plain() ||
-                (container != SampleContainer::Raw && container != SampleContainer::XI &&
-                 container != SampleContainer::Wave)) {
-                VerifyExport(where, save, b);
+            if (container != SampleContainer::Raw && container != SampleContainer::XI &&
+                container != SampleContainer::Wave) {
+                // The window writes what the engine writes for the same
+                // options, under the same name (a file may name its others).
+                const fs::path engine = work_ / "engine" / path.filename();
+                fs::remove_all(work_ / "engine");
+                fs::create_directory(work_ / "engine");
+                const ExportFormat f = HeldBy(container, form->ExportOptions().Format());
+                WriteSampleFile(engine.string(), f, prog.Editor.Instrument(), prog.Editor.Table(1),
+                                prog.Editor.Table(2));
+                EXPECT_TRUE(b == test::ReadBytes(engine.string())) << where;
+                fs::remove_all(work_ / "engine");
+                break;
+            }
+            if (!form->ExportOptions().Format().Plain()) {
+                VerifyExport(where, container, b);
                 break;
             }
             const std::uint64_t values = 2 * static_cast<std::uint64_t>(RenderedSampleCount(prog.Editor.Instrument()));
@@ -707,7 +722,7 @@ protected:
 
     // A sample with export options (another rate or depth, a loop, a
     // tuning): a complete file of its container.
-    void VerifyExport(const std::string& saved, const Save& save, const test::Bytes& b)
+    void VerifyExport(const std::string& saved, SampleContainer container, const test::Bytes& b)
     {
         const ExportFormat& f = form->ExportOptions().Format();
         const std::int32_t count = RenderedSampleCount(prog.Editor.Instrument());
@@ -716,7 +731,6 @@ protected:
         const std::string where = saved + "; " + std::to_string(count) + " values at " + std::to_string(f.Rate) +
                                   " Hz, " + std::to_string(f.Bits) + " bits, loop " + LoopText(f.Loop) + ", tune " +
                                   TuneText(f.Tune) + ", " + std::to_string(b.size()) + " bytes";
-        const SampleContainer container = SavedContainer(save);
         if (container == SampleContainer::Wave) {
             SDL_AudioSpec spec{};
             Uint8* data = nullptr;
@@ -732,12 +746,9 @@ protected:
             static const std::string magic = "Extended Instrument: ";
             ASSERT_TRUE(b.size() > sizeof(XIHeader) || (empty && b.size() == sizeof(XIHeader))) << where;
             EXPECT_TRUE(std::equal(magic.begin(), magic.end(), b.begin())) << where;
-        } else if (container == SampleContainer::Raw) {
+        } else {
             EXPECT_TRUE(b.size() > 0 || empty) << where;
             EXPECT_EQ(b.size() % static_cast<std::size_t>(form->ExportOptions().Format().Bits / 8), 0u) << where;
-        } else {
-            // The containers of many samples have tests of their own.
-            EXPECT_FALSE(b.empty()) << where;
         }
     }
 

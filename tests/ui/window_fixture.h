@@ -14,6 +14,8 @@
 #include "edit/program.h"
 #include "dialogs/replace_question.h"
 #include "desktop/current_file.h"
+#include "desktop/file_commands.h"
+#include "edit/oscillator_commands.h"
 #include "windows/shape_editor.h"
 #include "windows/main_window.h"
 #include "ui_main_window.h"

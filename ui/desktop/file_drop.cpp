@@ -1,6 +1,7 @@
 #include "desktop/file_drop.h"
 
 #include "files/instrument_name.h"
+#include "formats/patch_reader.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -46,7 +47,8 @@ QStringList FileDrop::DroppedFiles(const QMimeData* data)
 
 bool FileDrop::IsInstrumentName(const QString& file)
 {
-    return tph::IsInstrumentFileName(QFile::encodeName(file).toStdString());
+    const std::string name = QFile::encodeName(file).toStdString();
+    return tph::IsInstrumentFileName(name) || tph::MayHoldPatch(name);
 }
 
 bool FileDrop::eventFilter(QObject* watched, QEvent* event)

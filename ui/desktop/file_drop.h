@@ -1,4 +1,5 @@
-// Instrument files dropped on a window open as if chosen in File > Open.
+// Instrument files, and samples that may carry their patch, dropped on a
+// window open as if chosen in File > Open Instrument.
 #pragma once
 
 #include <QObject>
@@ -18,7 +19,8 @@ public:
 
     // The local files of a drop, in the order dropped.
     static QStringList DroppedFiles(const QMimeData* data);
-    // Whether a name is an instrument file's (*.tph in any letter case).
+    // Whether a name is an instrument file's (*.tph in any letter case) or a
+    // sample's that may carry its patch (*.wav).
     static bool IsInstrumentName(const QString& file);
 
 signals:

@@ -67,6 +67,8 @@ void MidiMenu::Fill()
         });
     }
     menu_->addSeparator();
-    connect(menu_->addAction(QStringLiteral("&Stop All Notes")), &QAction::triggered, this,
-            [this] { input_.Panic(); });
+    QAction* stop = menu_->addAction(QStringLiteral("&Stop All Notes"));
+    // Esc as in the Sample View, whichever control of the window has the keyboard.
+    stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(stop, &QAction::triggered, this, [this] { input_.Panic(); });
 }

@@ -26,6 +26,7 @@ const char* const ZonesKey = "Export/Zones";
 const char* const ZoneFromKey = "Export/ZoneFrom"; // note names
 const char* const ZoneToKey = "Export/ZoneTo";
 const char* const ZoneStepKey = "Export/ZoneStep"; // semitones
+const char* const PatchKey = "Export/Patch";         // true: in WAVE files too
 
 std::string Text(const QVariant& v) { return v.toString().toStdString(); }
 
@@ -49,6 +50,7 @@ ExportFormat LoadExportFormat(QSettings& s)
     f.Trim = s.value(TrimKey).toString() == QLatin1String("true");
     f.Normalise = ParseNormalise(Text(s.value(NormaliseKey)));
     f.Zones = LoadZoneChoice(s).Plan();
+    f.Patch = s.value(PatchKey).toString() == QLatin1String("true") ? PatchMode::On : PatchMode::Default;
     return f;
 }
 
@@ -97,6 +99,7 @@ void StoreExportFormat(QSettings& s, const ExportFormat& f)
             z.Step = std::clamp(notes[1] - notes[0], MinZoneStep, MaxZoneStep);
     }
     StoreZoneChoice(s, z);
+    s.setValue(PatchKey, f.Patch == PatchMode::On ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void ShowExportNote(QWidget* parent, const WrittenSample& written)
@@ -160,6 +163,7 @@ void ExportOptionsWindow::ShowFormat(const ExportFormat& f)
     ui_->ZoneFrom->setText(Name(zones_.From));
     ui_->ZoneTo->setText(Name(zones_.To));
     ui_->ZoneStep->setValue(zones_.Step);
+    ui_->PatchBox->setChecked(f.Patch == PatchMode::On);
     ui_->ProblemLabel->clear();
     EnableChoices();
     ShowZoneCount();
@@ -260,6 +264,7 @@ void ExportOptionsWindow::OkClick()
     }
     zones_ = *zones;
     f.Zones = zones_.Plan();
+    f.Patch = ui_->PatchBox->isChecked() ? PatchMode::On : PatchMode::Default;
     format_ = f;
     QSettings settings;
     StoreExportFormat(settings, format_);

@@ -1,11 +1,6 @@
 #include "formats/containers/container_table.h"
 
-#include "formats/containers/iti.h"
-#include "formats/containers/raw.h"
-#include "formats/containers/sf2.h"
-#include "formats/containers/sfz.h"
-#include "formats/containers/wave.h"
-#include "formats/containers/xi.h"
+#include "formats/containers/container_writers.h"
 
 namespace tph {
 
@@ -30,7 +25,7 @@ std::span<const ContainerFacts> Containers()
     static const ContainerFacts table[] = {
         {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, &RawWriter(), nullptr},
         {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, &XIWriter(), &XIZoneWriter()},
-        {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, &WaveWriter(), nullptr},
+        {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, &WaveWriter(), nullptr, PatchPlace::WhenAsked},
         {SampleContainer::Iti, "iti", ".iti", "Impulse Tracker Instrument", true, true, &ItiWriter(), &ItiZoneWriter()},
         {SampleContainer::Sfz, "sfz", ".sfz", "SFZ Instrument", true, true, nullptr, &SfzWriter()},
         {SampleContainer::Sf2, "sf2", ".sf2", "SoundFont 2", true, true, nullptr, &Sf2Writer()},

@@ -13,6 +13,10 @@ enum class SampleContainer { Wave, Raw, XI, Iti, Sfz, Sf2 };
 class ContainerWriter;
 class ZoneContainerWriter;
 
+// Whether a container's files carry the patch they were rendered from (see
+// patch_chunk.h): never, only when asked, or unless asked not to.
+enum class PatchPlace { None, WhenAsked, ByDefault };
+
 struct ContainerFacts {
     SampleContainer Container;
     const char* Name;        // as tessaphon-render's --format takes it
@@ -22,6 +26,7 @@ struct ContainerFacts {
     bool HoldsTuning;
     const ContainerWriter* Writer;    // null for a container of zones only
     const ZoneContainerWriter* Zones; // for the containers of many samples
+    PatchPlace Patch = PatchPlace::None;
 };
 
 // In the order of the save dialog's filters.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "formats/containers/container_writer.h"
+#include "formats/containers/container_writers.h"
 #include "zones/zone_writer.h"
 
 #include <cstddef>
@@ -12,11 +13,5 @@ namespace tph {
 
 // The most samples an instrument's keyboard can name.
 constexpr std::size_t MaxItiSamples = 99;
-
-// One sample that every key plays, written as the other single-sample
-// containers are: streamed, the tuning as asked.
-const ContainerWriter& ItiWriter();
-// A sample per zone, each key playing the zone KeyMap gives it.
-const ZoneContainerWriter& ItiZoneWriter();
 
 } // namespace tph

@@ -3,9 +3,4 @@
 #pragma once
 
 #include "formats/containers/container_writer.h"
-
-namespace tph {
-
-const ContainerWriter& RawWriter();
-
-} // namespace tph
+#include "formats/containers/container_writers.h"

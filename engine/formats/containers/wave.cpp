@@ -1,6 +1,7 @@
 #include "formats/containers/wave.h"
 
 #include "formats/containers/little_endian.h"
+#include "formats/patch_chunk.h"
 #include "formats/tuning.h"
 
 
@@ -91,6 +92,10 @@ public:
         if (s.Loop || s.Tuned) {
             const Bytes smpl = SmplChunk(s);
             tail.insert(tail.end(), smpl.begin(), smpl.end());
+        }
+        if (!s.Patch.empty()) {
+            const PatchBytes patch = PatchRiffChunk(s.Patch);
+            tail.insert(tail.end(), patch.begin(), patch.end());
         }
         return tail;
     }

@@ -5,9 +5,11 @@
 
 #include "core/instrument.h"
 #include "formats/containers/container_writer.h"
+#include "formats/containers/container_writers.h"
 #include "zones/zone_writer.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tph {
@@ -22,12 +24,7 @@ XIHeader BuildXIHeader(const TInstrumentRec& Instrument);
 void FillXIVolumeEnvelope(XIHeader& header);
 void FillXIPanningEnvelope(XIHeader& header);
 
-const ContainerWriter& XIWriter();
-
 // The most samples an XI instrument holds.
 constexpr std::size_t MaxXISamples = 16;
-// A sample per zone, each with its own loop and tuning; the 96-note map
-// (C-0 to B-7) plays each key's nearest zone (KeyMap).
-const ZoneContainerWriter& XIZoneWriter();
 
 } // namespace tph
