@@ -74,9 +74,10 @@ const char* const HelpText =
     "the instrument file itself instead of a sample.\n"
     "\n"
     "Options:\n"
-    "  --format wav|raw|xi|iti  WAVE, headerless 16-bit, extended instrument (XI)\n"
-    "                       or Impulse Tracker instrument (ITI); by default from\n"
-    "                       OUTPUT's extension, else WAVE\n"
+    "  --format FORMAT      wav (WAVE), raw (headerless 16-bit), xi (extended\n"
+    "                       instrument), iti (Impulse Tracker instrument), flac\n"
+    "                       (FLAC, lossless) or ogg (Ogg Vorbis, quality 0.6);\n"
+    "                       by default from OUTPUT's extension, else WAVE\n"
     "  --length SECONDS     sample length, 0.05 to 500, replacing the\n"
     "                       instrument's own\n"
     "  --output-dir DIR     render every INSTRUMENT.TPH into DIR, made (with its\n"
@@ -256,7 +257,7 @@ std::optional<Options> ParseArguments(int argc, char** argv)
         } else if (name == "--format") {
             o.container = ContainerNamed(value);
             if (!o.container)
-                UsageError("unknown format '" + value + "': expected wav, raw, xi or iti");
+                UsageError("unknown format '" + value + "': expected " + ContainerNames());
         } else if (name == "--length") {
             o.length = ParseLength(value);
         } else if (name == "--random") {

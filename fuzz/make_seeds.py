@@ -9,6 +9,7 @@ Run it again after changing a seed here; the files are committed.
 import math
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -175,6 +176,40 @@ MODIFIER = {
 }
 
 
+def patch_payload(record, options=b"container=wav\nrate=44100\nbits=16\n", version=1):
+    body = bytes([version]) + bytes(record) + struct.pack("<H", len(options)) + options
+    return body + struct.pack("<I", zlib.crc32(body))
+
+
+def riff_chunk(cid, body):
+    return cid + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+
+
+def wave(data, *chunks):
+    fmt = struct.pack("<HHIIHH", 1, 1, 44100, 88200, 2, 16)
+    body = b"WAVE" + riff_chunk(b"fmt ", fmt) + riff_chunk(b"data", data) + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def flac_block(kind, body, last=False):
+    return bytes([kind | (0x80 if last else 0)]) + len(body).to_bytes(3, "big") + body
+
+
+PAYLOAD = patch_payload(fresh())
+SMPL = struct.pack("<9I", 0, 0, 22676, 60, 0, 0, 0, 1, 0) + struct.pack("<6I", 0, 0, 2, 9, 0, 0)
+# A sample file each, with its patch or a fault in it.
+PATCH = {
+    "wave": wave(bytes(16), riff_chunk(b"tPhX", PAYLOAD)),
+    "wave_odd_smpl": wave(bytes(15), riff_chunk(b"smpl", SMPL), riff_chunk(b"tPhX", PAYLOAD)),
+    "wave_version_2": wave(bytes(8), riff_chunk(b"tPhX", patch_payload(fresh(), version=2))),
+    "wave_cut": wave(bytes(8), riff_chunk(b"tPhX", PAYLOAD))[:-40],
+    "wave_bare": wave(bytes(8)),
+    "flac": b"fLaC" + flac_block(0, bytes(34)) + flac_block(2, b"riff" + bytes(12))
+            + flac_block(2, b"TPhX" + PAYLOAD, last=True) + bytes(16),
+    "payload": PAYLOAD,
+}
+
+
 def presets():
     folder = os.path.join(HERE, "..", "presets")
     found = {}
@@ -200,3 +235,4 @@ if __name__ == "__main__":
     write("number_fuzz", NUMBER)
     write("modifiers_fuzz", MODIFIER)
     write("twf_fuzz", TWF)
+    write("patch_fuzz", PATCH)

@@ -11,6 +11,8 @@ BUILD_PACKAGES="$BUILD_PACKAGES librtmidi-dev"
 BUILD_PACKAGES="$BUILD_PACKAGES zlib1g-dev"
 # bench/midi_latency.sh records the sound server's monitor with libpulse-simple.
 BUILD_PACKAGES="$BUILD_PACKAGES libpulse-dev"
+# FLAC and Ogg Vorbis samples: libFLAC and libvorbisenc.
+BUILD_PACKAGES="$BUILD_PACKAGES libflac-dev libvorbis-dev"
 TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt-dev pulseaudio pulseaudio-utils
   xvfb xauth clang imagemagick time
   desktop-file-utils appstream shared-mime-info"
@@ -24,6 +26,9 @@ TEST_PACKAGES="$TEST_PACKAGES jackd2"
 TEST_PACKAGES="$TEST_PACKAGES fluidsynth libinstpatch-dev"
 # Schism Tracker plays the Impulse Tracker instruments into a WAVE file.
 TEST_PACKAGES="$TEST_PACKAGES schism"
+# The FLAC and Ogg Vorbis files read back by tools of their own: flac,
+# metaflac, vorbiscomment, oggdec.
+TEST_PACKAGES="$TEST_PACKAGES flac vorbis-tools"
 
 install_missing() {
     local missing=()

@@ -57,6 +57,13 @@ public:
         coder_.Code(std::span(static_cast<const std::int16_t*>(data), size / 2), bytes_);
         file_.Write(bytes_.data(), bytes_.size());
     }
+    void Finish()
+    {
+        bytes_.clear();
+        coder_.Finish(bytes_);
+        if (!bytes_.empty())
+            file_.Write(bytes_.data(), bytes_.size());
+    }
 
 private:
     OutFile& file_;
@@ -76,9 +83,10 @@ void WriteRendering(const std::string& path, SampleContainer container, const TI
     const Bytes head = writer.Head(frame, [&] { return RenderedDataBytes(r); }, r);
     OutFile f(path);
     f.Write(head.data(), head.size());
-    const std::unique_ptr<SampleCoder> coder = writer.Coder();
+    const std::unique_ptr<SampleCoder> coder = writer.Coder(frame, RenderedDataBytes(r) / 2, r);
     CodingSink sink(f, *coder);
     RenderSample(r, t1, t2, false, sink, options);
+    sink.Finish();
     const Bytes tail = writer.Tail(frame, RenderedDataBytes(r));
     if (!tail.empty())
         f.Write(tail.data(), tail.size());
@@ -128,11 +136,12 @@ void WritePreparedSample(OutFile& f, SampleContainer container, const PreparedSa
 {
     const ContainerWriter& writer = SingleSampleWriter(container);
     Bytes data;
-    const std::unique_ptr<SampleCoder> coder = writer.Coder();
+    const std::unique_ptr<SampleCoder> coder = writer.Coder(s, static_cast<std::uint64_t>(s.Count()), Instrument);
     if (s.Bits == 8)
         coder->Code(s.Values8, data);
     else
         coder->Code(s.Values16, data);
+    coder->Finish(data);
     Fits32(data.size() + 400); // and so do the sizes derived from it
     const Bytes head = writer.Head(s, [&] { return data.size(); }, Instrument);
     const Bytes tail = writer.Tail(s, data.size());

@@ -46,11 +46,13 @@ class FullDisk(unittest.TestCase):
         old = os.path.join(mnt, "old.wav")
         with open(old, "wb") as f:
             f.write(b"k" * 32768)  # leaves 32 KiB; a half-second sample needs 44146 bytes
-        for fmt in ("wav", "raw", "xi"):
+        # FLAC and Ogg Vorbis compress: five seconds of them still fill it.
+        for fmt, longer in (("wav", []), ("raw", []), ("xi", []), ("flac", ["--length", "5"]),
+                            ("ogg", ["--length", "5"])):
             for target in ("old.wav", "new.wav"):
                 with self.subTest(fmt=fmt, target=target):
                     path = os.path.join(mnt, target)
-                    r = run("--format", fmt, path)
+                    r = run("--format", fmt, *longer, path)
                     self.assertEqual(r.returncode, 1)
                     self.assertEqual(r.stderr.decode(), f"tessaphon-render: {path}: Disk full\n")
                     self.assertEqual(os.listdir(mnt), ["old.wav"])

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,7 +80,10 @@ TEST(RoundRobin, EachTakeCoversTheKeysInItsPlaceOfTheSequence)
     const std::string one = (dir / "one.sfz").string(), plain = (dir / "plain.sfz").string();
     WriteSfzRoundRobin(one, {takes[0]}, FreshInstrument());
     SfzWriter().Write(plain, takes[0], FreshInstrument());
-    EXPECT_EQ(test::ReadText(one), std::regex_replace(test::ReadText(plain), std::regex("plain/plain-"), "one/one-"));
+    std::string expected = test::ReadText(plain);
+    for (auto at = expected.find("plain/plain-"); at != std::string::npos; at = expected.find("plain/plain-", at))
+        expected.replace(at, 12, "one/one-");
+    EXPECT_EQ(test::ReadText(one), expected);
     EXPECT_EQ(test::ReadText(one).find("seq_"), std::string::npos);
 }
 

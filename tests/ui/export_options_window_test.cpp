@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 using namespace tph;
 using tph::test::Bytes;
 
@@ -386,4 +389,54 @@ TEST_F(ExportOptionsWindowTest, EveryMnemonicInTheDialogIsItsOwn)
         keys.push_back(key);
     }
     EXPECT_TRUE(keys.contains('Z'));
+}
+
+namespace {
+
+// Every file under `root`, by its path from there, with its bytes.
+std::map<std::string, Bytes> Tree(const std::string& root)
+{
+    std::map<std::string, Bytes> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files[std::filesystem::relative(e.path(), root).string()] = tph::test::ReadBytes(e.path().string());
+    return files;
+}
+
+} // namespace
+
+TEST_F(ExportOptionsWindowTest, SaveAsSampleOffersEveryContainerAndWritesWhatTheEngineDoesWithZones)
+{
+    QStringList filters;
+    for (const ContainerFacts& c : Containers())
+        filters << QString::fromStdString(DialogFilter(c));
+    EXPECT_EQ(form->Files().RAWSave.Filters(), filters);
+
+    Ui::ExportOptionsWindow& d = Dialog();
+    d.LoopBox->setCurrentIndex(1);
+    d.TuneBox->setCurrentIndex(1);
+    d.ZonesGroup->setChecked(true);
+    d.ZoneFrom->setText("C-3");
+    d.ZoneTo->setText("C-5");
+    d.ZoneStep->setValue(12);
+    Ok(d);
+    const ExportFormat& f = form->ExportOptions().Format();
+    ASSERT_EQ(f.Zones.Notes, (std::vector<int>{48, 60, 72}));
+    // A typed extension picks its container whatever the filter; each file
+    // (with what it names beside it) is the engine's.
+    for (const ContainerFacts& c : Containers()) {
+        SCOPED_TRACE(c.Name);
+        const std::string name = std::string("pad") + c.Extension;
+        const std::string window = Path(std::string("window-") + c.Name), engine = Path(std::string("engine-") + c.Name);
+        std::filesystem::create_directories(window);
+        std::filesystem::create_directories(engine);
+        Answer(window + "/" + name, c.Container == Containers().front().Container ? 2 : 1);
+        u->SaveSampleAction->trigger();
+        ASSERT_TRUE(errors.empty()) << errors.front();
+        WriteSampleFile(engine + "/" + name, HeldBy(c.Container, f), prog.Editor.Instrument(), prog.Editor.Table(1),
+                        prog.Editor.Table(2));
+        const auto written = Tree(window);
+        EXPECT_FALSE(written.empty());
+        EXPECT_TRUE(written == Tree(engine));
+    }
 }

@@ -928,6 +928,27 @@ TEST_F(MainWindowTest, SaveAsSampleFormatFollowsTheTypedExtensionElseTheFilter)
         EXPECT_EQ(std::string(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::strlen(t.starts))), t.starts);
     }
 
+    // The compressed containers, by filter and by typed extension.
+    struct Compressed {
+        const char* name;
+        int filter;
+        const char* saved;
+        const char* starts;
+    } compressed[] = {
+        {"lossless", 5, "lossless.FLAC", "fLaC"},
+        {"game", 6, "game.OGG", "OggS"},
+        {"take.flac", 3, "take.flac", "fLaC"},
+        {"take.Ogg", 1, "take.Ogg", "OggS"},
+    };
+    for (const Compressed& c : compressed) {
+        SCOPED_TRACE(c.name);
+        Answer(Path(c.name), c.filter);
+        u->SaveSampleAction->trigger();
+        const Bytes b = test::ReadBytes(Path(c.saved));
+        ASSERT_GE(b.size(), 4u);
+        EXPECT_EQ(std::string(b.begin(), b.begin() + 4), c.starts);
+    }
+
     Answer(Path("snd.old/bass"), 3);
     u->SaveSampleAction->trigger();
     Bytes wav = test::ReadBytes(Path("snd.old/bass"));
@@ -947,7 +968,8 @@ TEST_F(MainWindowTest, SaveAsSampleFormatFollowsTheTypedExtensionElseTheFilter)
     EXPECT_EQ(requests.back().filterIndex, 1);
     EXPECT_EQ(requests.back().filters,
               (QStringList{"16 Bit Integer RAW Format (*.RAW)", "FastTracker Instrument (*.XI)", "Microsoft Wave (*.WAV)",
-                           "Impulse Tracker Instrument (*.ITI)", "SFZ Instrument (*.SFZ)", "SoundFont 2 (*.SF2)"}));
+                           "Impulse Tracker Instrument (*.ITI)", "FLAC Lossless Audio (*.FLAC)", "Ogg Vorbis (*.OGG)",
+                           "SFZ Instrument (*.SFZ)", "SoundFont 2 (*.SF2)"}));
     EXPECT_TRUE(errors.empty());
 }
 

@@ -814,7 +814,7 @@ TEST_F(SampleViewTest, WithZonesEachKeyPlaysTheZoneTheFileGivesItAndTheViewShows
     }
     EXPECT_TRUE(v->form()->ZoneBox->isVisible());
     EXPECT_EQ(v->form()->ZoneBox->count(), 4); // the instrument and its zones
-    EXPECT_EQ(v->form()->ZoneLabel->text(), "3 zones");
+    EXPECT_TRUE(v->form()->ZoneLabel->text().startsWith("3 zones;")) << v->form()->ZoneLabel->text().toStdString();
 
     // Octave 4: Z is C-4, N the A above it (nearer C-5 than C-4), Q C-5.
     const std::vector<int> map = KeyMap(file.Set, 0, 127);

@@ -687,7 +687,9 @@ protected:
                 fs::remove_all(work_ / "engine");
                 break;
             }
-            if (!form->ExportOptions().Format().Plain()) {
+            // The rendering as it always was, without a patch after it.
+            if (!form->ExportOptions().Format().Plain() ||
+                CarriesPatch(HeldBy(container, form->ExportOptions().Format()))) {
                 VerifyExport(where, container, b);
                 break;
             }

@@ -3,7 +3,9 @@
 // the pitch it really sounds at, so that a key plays what the file holds.
 #pragma once
 
-#include "view/live_render.h"
+#include "view/rendered_sample.h"
+#include "core/instrument_state.h"
+#include "formats/export_format.h"
 #include "preview/note_samples.h"
 #include "zones/transpose.h"
 

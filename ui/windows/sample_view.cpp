@@ -210,8 +210,7 @@ void SampleView::Refresh()
         if (shown_ >= 0)
             ShowZone(-1);
     }
-    ui_->ZoneBoxLabel->setVisible(zonesOn_);
-    ui_->ZoneBox->setVisible(zonesOn_);
+    ui_->ZoneRow->setVisible(zonesOn_);
     if (zonesOn_ && !wasOn) {
         ui_->ZoneBox->clear();
         ui_->ZoneBox->addItem(QStringLiteral("Instrument"));
@@ -323,10 +322,9 @@ void SampleView::ShowZoneLabel()
         text = zone.Ok() ? QStringLiteral("Zone %1 (%2 Hz)").arg(name).arg(zone.RootHz, 0, 'f', 2)
                          : QStringLiteral("Zone %1: refused").arg(name);
     } else if (zonesOn_) {
-        text = QStringLiteral("%1 zones").arg(zones_->KeyZones.size());
+        text = QStringLiteral("%1 zones; each key plays and shows its own").arg(zones_->KeyZones.size());
     }
     ui_->ZoneLabel->setText(text);
-    ui_->ZoneLabel->setVisible(!text.isEmpty());
 }
 
 std::shared_ptr<const tph::NoteSamples> SampleView::Notes() const

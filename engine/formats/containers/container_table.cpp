@@ -27,6 +27,8 @@ std::span<const ContainerFacts> Containers()
         {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, &XIWriter(), &XIZoneWriter()},
         {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, &WaveWriter(), nullptr, PatchPlace::WhenAsked},
         {SampleContainer::Iti, "iti", ".iti", "Impulse Tracker Instrument", true, true, &ItiWriter(), &ItiZoneWriter()},
+        {SampleContainer::Flac, "flac", ".flac", "FLAC Lossless Audio", true, true, &FlacWriter(), nullptr},
+        {SampleContainer::Ogg, "ogg", ".ogg", "Ogg Vorbis", true, true, &OggWriter(), nullptr},
         {SampleContainer::Sfz, "sfz", ".sfz", "SFZ Instrument", true, true, nullptr, &SfzWriter()},
         {SampleContainer::Sf2, "sf2", ".sf2", "SoundFont 2", true, true, nullptr, &Sf2Writer()},
     };
@@ -51,6 +53,15 @@ std::optional<SampleContainer> ContainerNamed(std::string_view name)
 }
 
 const char* ContainerName(SampleContainer c) { return FactsOf(c).Name; }
+
+std::string ContainerNames()
+{
+    const auto all = Containers();
+    std::string names;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        names += std::string(i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i].Name;
+    return names;
+}
 
 std::optional<SampleContainer> ContainerOfFileName(std::string_view path)
 {

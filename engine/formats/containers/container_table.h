@@ -8,7 +8,7 @@
 
 namespace tph {
 
-enum class SampleContainer { Wave, Raw, XI, Iti, Sfz, Sf2 };
+enum class SampleContainer { Wave, Raw, XI, Iti, Flac, Ogg, Sfz, Sf2 };
 
 class ContainerWriter;
 class ZoneContainerWriter;
@@ -33,11 +33,12 @@ struct ContainerFacts {
 std::span<const ContainerFacts> Containers();
 const ContainerFacts& FactsOf(SampleContainer c);
 
-// "wav", "raw", "xi", "iti", "sfz", "sf2" in any case.
+// "wav", "raw", "xi", "iti", "flac", "ogg", "sfz", "sf2" in any case.
 std::optional<SampleContainer> ContainerNamed(std::string_view name);
 // The container a file name's extension names ("x.WAV", "dir.v2/y.xi"), if any.
 std::optional<SampleContainer> ContainerOfFileName(std::string_view path);
 const char* ContainerName(SampleContainer c);      // "wav"
+std::string ContainerNames();                      // "raw, xi, wav, flac or ogg"
 const char* ContainerExtension(SampleContainer c); // ".wav"
 
 std::string DialogFilter(const ContainerFacts& c);    // "Microsoft Wave (*.WAV)"

@@ -21,6 +21,9 @@ public:
     virtual ~SampleCoder() = default;
     virtual void Code(std::span<const std::int16_t> values, Bytes& out) = 0;
     virtual void Code(std::span<const std::int8_t> values, Bytes& out) = 0;
+    // The bytes that only the last value settles: an encoder's last
+    // frames, a stream header that records the whole.
+    virtual void Finish(Bytes&) {}
 };
 
 // The data's size in bytes, asked for only by a container that records it.
@@ -34,7 +37,9 @@ public:
     virtual Bytes Head(const PreparedSample& sample, const DataSize& dataBytes,
                        const TInstrumentRec& Instrument) const = 0;
     virtual Bytes Tail(const PreparedSample& sample, std::uint64_t dataBytes) const = 0;
-    virtual std::unique_ptr<SampleCoder> Coder() const = 0;
+    // For `values` values of `sample`'s rate and depth, as Head takes them.
+    virtual std::unique_ptr<SampleCoder> Coder(const PreparedSample& sample, std::uint64_t values,
+                                               const TInstrumentRec& Instrument) const = 0;
 
 protected:
     ~ContainerWriter() = default;

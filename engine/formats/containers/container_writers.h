@@ -15,6 +15,8 @@ const ContainerWriter& XIWriter();
 const ZoneContainerWriter& XIZoneWriter();
 const ContainerWriter& ItiWriter();
 const ZoneContainerWriter& ItiZoneWriter();
+const ContainerWriter& FlacWriter();
+const ContainerWriter& OggWriter();
 // SFZ and SoundFont 2 hold zones only.
 const ZoneContainerWriter& SfzWriter();
 const ZoneContainerWriter& Sf2Writer();

@@ -112,7 +112,11 @@ public:
         return out;
     }
     Bytes Tail(const PreparedSample&, std::uint64_t) const override { return {}; }
-    std::unique_ptr<SampleCoder> Coder() const override { return RawWriter().Coder(); }
+    std::unique_ptr<SampleCoder> Coder(const PreparedSample& s, std::uint64_t values,
+                                       const TInstrumentRec& Instrument) const override
+    {
+        return RawWriter().Coder(s, values, Instrument);
+    }
 };
 
 class ItiZones final : public ZoneContainerWriter {
@@ -132,7 +136,7 @@ public:
         std::uint64_t at = InstrumentBytes + SampleHeaderBytes * n;
         Bytes head;
         Append(head, InstrumentHeaderFor(name, KeyMap(zones, 0, Keys - 1), n));
-        const std::unique_ptr<SampleCoder> coder = RawWriter().Coder();
+        const std::unique_ptr<SampleCoder> coder = RawWriter().Coder(PreparedSample{}, 0, Instrument);
         for (std::size_t i = 0; i < n; ++i) {
             const Zone& z = zones.Zones[i];
             if (z.Sample.Bits == 8)

@@ -23,7 +23,10 @@ class RawContainer final : public ContainerWriter {
 public:
     Bytes Head(const PreparedSample&, const DataSize&, const TInstrumentRec&) const override { return {}; }
     Bytes Tail(const PreparedSample&, std::uint64_t) const override { return {}; }
-    std::unique_ptr<SampleCoder> Coder() const override { return std::make_unique<RawCoder>(); }
+    std::unique_ptr<SampleCoder> Coder(const PreparedSample&, std::uint64_t, const TInstrumentRec&) const override
+    {
+        return std::make_unique<RawCoder>();
+    }
 };
 
 } // namespace

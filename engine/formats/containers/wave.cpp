@@ -99,7 +99,10 @@ public:
         }
         return tail;
     }
-    std::unique_ptr<SampleCoder> Coder() const override { return std::make_unique<WaveCoder>(); }
+    std::unique_ptr<SampleCoder> Coder(const PreparedSample&, std::uint64_t, const TInstrumentRec&) const override
+    {
+        return std::make_unique<WaveCoder>();
+    }
 };
 
 } // namespace

@@ -110,7 +110,10 @@ public:
         return Bytes(h.begin(), h.end());
     }
     Bytes Tail(const PreparedSample&, std::uint64_t) const override { return {}; }
-    std::unique_ptr<SampleCoder> Coder() const override { return std::make_unique<XICoder>(); }
+    std::unique_ptr<SampleCoder> Coder(const PreparedSample&, std::uint64_t, const TInstrumentRec&) const override
+    {
+        return std::make_unique<XICoder>();
+    }
 };
 
 class XIZones final : public ZoneContainerWriter {

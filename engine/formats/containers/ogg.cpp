@@ -1,0 +1,138 @@
+#include "formats/containers/ogg.h"
+
+#include "core/errors.h"
+#include "formats/containers/sample_comments.h"
+
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <string>
+
+namespace tph {
+
+namespace {
+
+// The logical stream's number, fixed so that the same sample gives the
+// same file.
+constexpr int StreamSerial = 0x54504831; // "TPH1"
+
+void AppendPage(const ogg_page& page, Bytes& out)
+{
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+}
+
+class OggCoder final : public SampleCoder {
+public:
+    OggCoder(const PreparedSample& s, const std::vector<VorbisComment>& comments)
+    {
+        vorbis_info_init(&info_);
+        if (const int err = vorbis_encode_init_vbr(&info_, 1, s.Rate, OggQuality)) {
+            vorbis_info_clear(&info_);
+            throw RuntimeError("Ogg Vorbis encoder: no mode for " + std::to_string(s.Rate) + " Hz (" +
+                               std::to_string(err) + ")");
+        }
+        vorbis_comment_init(&comment_);
+        for (const auto& [name, value] : comments)
+            vorbis_comment_add_tag(&comment_, name.c_str(), value.c_str());
+        vorbis_analysis_init(&dsp_, &info_);
+        vorbis_block_init(&dsp_, &block_);
+        ogg_stream_init(&stream_, StreamSerial);
+        ogg_packet id, comment, codebooks;
+        vorbis_analysis_headerout(&dsp_, &comment_, &id, &comment, &codebooks);
+        ogg_stream_packetin(&stream_, &id);
+        ogg_stream_packetin(&stream_, &comment);
+        ogg_stream_packetin(&stream_, &codebooks);
+        // The audio starts on a page of its own.
+        ogg_page page;
+        while (ogg_stream_flush(&stream_, &page))
+            AppendPage(page, pending_);
+    }
+    ~OggCoder() override
+    {
+        ogg_stream_clear(&stream_);
+        vorbis_block_clear(&block_);
+        vorbis_dsp_clear(&dsp_);
+        vorbis_comment_clear(&comment_);
+        vorbis_info_clear(&info_);
+    }
+    OggCoder(const OggCoder&) = delete;
+    OggCoder& operator=(const OggCoder&) = delete;
+
+    void Code(std::span<const std::int16_t> values, Bytes& out) override { Encode(values, 32768.0f, out); }
+    void Code(std::span<const std::int8_t> values, Bytes& out) override { Encode(values, 128.0f, out); }
+
+    void Finish(Bytes& out) override
+    {
+        Pending(out);
+        vorbis_analysis_wrote(&dsp_, 0);
+        Drain(out);
+        ogg_page page;
+        while (ogg_stream_flush(&stream_, &page))
+            AppendPage(page, out);
+    }
+
+private:
+    template <typename T>
+    void Encode(std::span<const T> values, float scale, Bytes& out)
+    {
+        Pending(out);
+        constexpr std::size_t Chunk = 4096;
+        for (std::size_t at = 0; at < values.size(); at += Chunk) {
+            const std::size_t n = std::min(Chunk, values.size() - at);
+            float* buffer = vorbis_analysis_buffer(&dsp_, static_cast<int>(n))[0];
+            for (std::size_t i = 0; i < n; ++i)
+                buffer[i] = static_cast<float>(values[at + i]) / scale;
+            vorbis_analysis_wrote(&dsp_, static_cast<int>(n));
+            Drain(out);
+        }
+    }
+
+    void Pending(Bytes& out)
+    {
+        out.insert(out.end(), pending_.begin(), pending_.end());
+        pending_.clear();
+    }
+
+    void Drain(Bytes& out)
+    {
+        ogg_packet packet;
+        ogg_page page;
+        while (vorbis_analysis_blockout(&dsp_, &block_) == 1) {
+            vorbis_analysis(&block_, nullptr);
+            vorbis_bitrate_addblock(&block_);
+            while (vorbis_bitrate_flushpacket(&dsp_, &packet)) {
+                ogg_stream_packetin(&stream_, &packet);
+                while (ogg_stream_pageout(&stream_, &page))
+                    AppendPage(page, out);
+            }
+        }
+    }
+
+    vorbis_info info_;
+    vorbis_comment comment_;
+    vorbis_dsp_state dsp_;
+    vorbis_block block_;
+    ogg_stream_state stream_;
+    Bytes pending_; // the header pages, until the first values
+};
+
+class OggContainer final : public ContainerWriter {
+public:
+    Bytes Head(const PreparedSample&, const DataSize&, const TInstrumentRec&) const override { return {}; }
+    Bytes Tail(const PreparedSample&, std::uint64_t) const override { return {}; }
+    std::unique_ptr<SampleCoder> Coder(const PreparedSample& s, std::uint64_t, const TInstrumentRec&) const override
+    {
+        return std::make_unique<OggCoder>(s, SampleComments(s));
+    }
+};
+
+} // namespace
+
+const ContainerWriter& OggWriter()
+{
+    static const OggContainer writer;
+    return writer;
+}
+
+} // namespace tph

@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""tessaphon-render's FLAC and Ogg Vorbis samples, read back by tools this
+project did not write: flac and metaflac, vorbiscomment, sox and libsndfile
+(wav_check).
+
+    flac_ogg_cli_test.py TESSAPHON-RENDER WAV-CHECK
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "presets"))
+import make_presets as tph  # noqa: E402
+
+RENDER = WAV_CHECK = None
+
+# Rate, bits and loop or tuning options; 65537 Hz is outside FLAC's
+# streamable subset, 44100 Hz 16-bit without options the plain rendering.
+CASES = [
+    ("44100", "16", []),
+    ("44100", "16", ["--loop", "1000:9000", "--tune", "A-3"]),
+    ("44100", "8", ["--loop", "1001:9000"]),
+    ("8000", "8", ["--tune", "C-5"]),
+    ("22050", "16", ["--loop", "1000:9000"]),
+    ("65537", "16", ["--loop", "1000:9000", "--tune", "A-3"]),
+    ("96000", "8", ["--loop", "1000:9000"]),
+]
+
+
+def run(*args):
+    return subprocess.run([RENDER, *args], capture_output=True)
+
+
+def tool(*args):
+    r = subprocess.run(list(args), capture_output=True)
+    if r.returncode != 0:
+        raise AssertionError(f"{args[0]} failed: {r.stderr.decode()}")
+    return r.stdout.decode(errors="replace")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def tags(text):
+    return dict(line.strip().split("=", 1) for line in text.splitlines() if "=" in line)
+
+
+class Case(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tph-flacogg-")
+        self.cwd = os.getcwd()
+        os.chdir(self.dir)
+        b = tph.fresh()
+        tph.frequency(b, 2, 330)
+        tph.frequency(b, 1, 66)
+        tph.sliding(b, False)
+        # Half scale: decoded Vorbis overshoots full scale a little, which
+        # libsndfile's 16-bit reading wraps around.
+        tph.attenuator(b, 500)
+        with open("tone.tph", "wb") as f:
+            f.write(bytes(b))
+
+    def tearDown(self):
+        os.chdir(self.cwd)
+        shutil.rmtree(self.dir)
+
+    def ok(self, *args):
+        r = run(*args)
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+        return r
+
+    def wav_check(self, path):
+        if WAV_CHECK == "-":
+            self.skipTest("built without libsndfile")
+        out = subprocess.run([WAV_CHECK, path], capture_output=True, text=True)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        head, _, values = out.stdout.partition("values\n")
+        info = dict(line.split(" ", 1) for line in head.splitlines())
+        info["values"] = [int(v) for v in values.split()]
+        return info
+
+    def render(self, rate, bits, extra, name):
+        self.ok("--rate", rate, "--bits", bits, *extra, "tone.tph", name)
+
+
+class Flac(Case):
+    def test_decodes_to_the_wave_file_with_its_loop_and_tuning(self):
+        for rate, bits, extra in CASES:
+            with self.subTest(rate=rate, bits=bits, extra=extra):
+                self.render(rate, bits, extra, "x.wav")
+                self.render(rate, bits, extra, "x.flac")
+                tool("flac", "--test", "--silent", "x.flac")  # the MD5 of the values too
+                # The foreign chunks give back the very WAVE file, smpl chunk
+                # and all; a plain sample has none to keep (flac refuses the
+                # option then), and decodes to it as well.
+                keep = ["--keep-foreign-metadata"] if extra else []
+                tool("flac", "--decode", "--silent", "--force", *keep, "-o", "back.wav", "x.flac")
+                self.assertEqual(read("back.wav"), read("x.wav"))
+                # libsndfile reads the FLAC itself to the same values.
+                wav, flac = self.wav_check("x.wav"), self.wav_check("x.flac")
+                self.assertEqual(flac["rate"], rate)
+                self.assertEqual(flac["values"], wav["values"])
+                self.assertEqual(soxi("x.flac", "-s"), soxi("x.wav", "-s"))
+                self.assertEqual(soxi("x.flac", "-b"), bits)
+
+                listed = tool("metaflac", "--list", "--block-type=APPLICATION", "x.flac")
+                comments = tags(tool("metaflac", "--export-tags-to=-", "x.flac"))
+                if "--loop" in extra:
+                    self.assertEqual(wav["loops"], "1")
+                    start = int(wav["loop_start"])
+                    self.assertEqual(comments["LOOPSTART"], str(start))
+                    self.assertEqual(comments["LOOPLENGTH"], str(int(wav["loop_end"]) - start))
+                if "--tune" in extra:
+                    self.assertEqual(comments["UNITYNOTE"], wav["basenote"])
+                if extra:
+                    self.assertEqual(listed.count("application ID: 72696666"), 4)  # "riff"
+                else:
+                    self.assertEqual(listed, "")
+                    self.assertEqual(comments, {})
+
+
+class Ogg(Case):
+    def test_holds_the_values_in_place_with_the_loop_comments(self):
+        for rate, bits, extra in CASES:
+            with self.subTest(rate=rate, bits=bits, extra=extra):
+                self.render(rate, bits, extra, "x.wav")
+                self.render(rate, bits, extra, "x.ogg")
+                wav, ogg = self.wav_check("x.wav"), self.wav_check("x.ogg")
+                self.assertEqual(ogg["rate"], rate)
+                self.assertEqual(ogg["channels"], "1")
+                self.assertEqual(len(ogg["values"]), len(wav["values"]))
+                self.assertEqual(soxi("x.ogg", "-s"), soxi("x.wav", "-s"))
+                # Lossy, but in place: the error is far below the signal.
+                signal = sum(v * v for v in wav["values"])
+                noise = sum((a - b) ** 2 for a, b in zip(ogg["values"], wav["values"]))
+                self.assertGreater(signal, 400 * noise)
+
+                comments = tags(tool("vorbiscomment", "-l", "x.ogg"))
+                if "--loop" in extra:
+                    start = int(wav["loop_start"])
+                    self.assertEqual(comments["LOOPSTART"], str(start))
+                    self.assertEqual(comments["LOOPLENGTH"], str(int(wav["loop_end"]) - start))
+                else:
+                    self.assertNotIn("LOOPSTART", comments)
+                if "--tune" in extra:
+                    self.assertEqual(comments["UNITYNOTE"], wav["basenote"])
+                self.ok("--rate", rate, "--bits", bits, *extra, "tone.tph", "again.ogg")
+                self.assertEqual(read("again.ogg"), read("x.ogg"))
+
+
+class Naming(Case):
+    def test_format_by_name_and_by_extension(self):
+        for args, out, magic in (
+            (["--format", "FLAC"], "a.wav", b"fLaC"),
+            (["--format", "ogg"], "b", b"OggS"),
+            ([], "c.Flac", b"fLaC"),
+            ([], "d.OGG", b"OggS"),
+        ):
+            with self.subTest(args=args, out=out):
+                self.ok(*args, "tone.tph", out)
+                self.assertEqual(read(out)[:4], magic)
+        self.ok("--format", "flac", "--output-dir", "out", "tone.tph")
+        self.assertEqual(os.listdir("out"), ["tone.flac"])
+
+    def test_an_unknown_format_names_the_known_ones(self):
+        r = run("--format", "mp3", "tone.tph", "x.mp3")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("unknown format 'mp3': expected raw, xi, wav, iti, flac, ogg, sfz or sf2", r.stderr.decode())
+        self.assertEqual(os.listdir("."), ["tone.tph"])
+
+    def test_help_names_the_formats(self):
+        text = self.ok("--help").stdout.decode()
+        for word in ("(FLAC, lossless)", "ogg (Ogg Vorbis, quality 0.6)"):
+            self.assertIn(word, text)
+
+
+def soxi(path, flag):
+    return subprocess.run(["soxi", flag, path], capture_output=True, text=True, check=True).stdout.strip()
+
+
+if __name__ == "__main__":
+    RENDER = os.path.abspath(sys.argv[1])
+    WAV_CHECK = sys.argv[2] if sys.argv[2] == "-" else os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0], "-v"])
