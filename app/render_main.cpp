@@ -169,7 +169,7 @@ Real48 ParseLength(const std::string& text)
 {
     if (!IsPlainNumber(text))
         UsageError("bad --length value '" + text + "': expected a number of seconds");
-    const ControlEntry& slider = *FindControl("ISLenSB");
+    const ControlEntry& slider = Control(ControlId::SampleLength);
     const long double shortest = SliderValue(slider, slider.Minimum), longest = SliderValue(slider, slider.Maximum);
     errno = 0;
     const long double v = std::strtold(text.c_str(), nullptr);

@@ -278,3 +278,30 @@ TEST(OggSample, DecodesCloseToTheValuesWithTheComments)
         EXPECT_EQ(tph::test::ReadBytes(again), tph::test::ReadBytes(ogg));
     }
 }
+
+// A sample of no values (a length below zero, or one that another rate makes
+// none) is still a stream its decoder opens.
+TEST(FlacOggSample, AnEmptySampleIsAnEmptyStream)
+{
+    tph::test::TempDir dir("tph-empty");
+    const TInstrumentRec r = Tone(330);
+    for (int bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        PreparedSample s;
+        s.Rate = 22050;
+        s.Bits = bits;
+        const std::string flac = (dir / "e.flac").string(), ogg = (dir / "e.ogg").string();
+        WritePreparedSample(flac, SampleContainer::Flac, s, r);
+        WritePreparedSample(ogg, SampleContainer::Ogg, s, r);
+        const FlacRead f = ReadFlac(flac);
+        EXPECT_FALSE(f.Failed);
+        EXPECT_EQ(f.Rate, 22050u);
+        EXPECT_EQ(f.Total, 0u);
+        EXPECT_TRUE(f.Values.empty());
+        const OggRead o = ReadOgg(ogg);
+        EXPECT_FALSE(o.Failed);
+        EXPECT_EQ(o.Rate, 22050);
+        EXPECT_EQ(o.Total, 0);
+        EXPECT_TRUE(o.Values.empty());
+    }
+}
