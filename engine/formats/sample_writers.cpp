@@ -17,9 +17,9 @@ namespace {
 const ContainerWriter& SingleSampleWriter(SampleContainer container)
 {
     const ContainerFacts& c = FactsOf(container);
-    if (!c.Writer)
+    if (c.ZonesOnly)
         throw RuntimeError(std::string("a ") + c.Extension + " file is written from zones");
-    return *c.Writer;
+    return c.Writer;
 }
 
 std::string Lines(const std::vector<ZoneProblem>& problems)
@@ -162,7 +162,7 @@ void WritePreparedSample(const std::string& path, SampleContainer container, con
 WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& format, const TInstrumentRec& Instrument,
                               const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options)
 {
-    if (format.Zones.On() || !FactsOf(format.Container).Writer)
+    if (format.Zones.On() || FactsOf(format.Container).ZonesOnly)
         return WriteZones(path, format, Instrument, WaveTable1, WaveTable2, Options);
     PatchBytes patch = CarriesPatch(format) ? PatchPayload(Instrument, format) : PatchBytes{};
     if (format.Plain()) {

@@ -23,14 +23,14 @@ std::string Cased(std::string_view s, bool upper)
 std::span<const ContainerFacts> Containers()
 {
     static const ContainerFacts table[] = {
-        {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, &RawWriter(), nullptr},
-        {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, &XIWriter(), &XIZoneWriter()},
-        {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, &WaveWriter(), nullptr, PatchPlace::WhenAsked},
-        {SampleContainer::Iti, "iti", ".iti", "Impulse Tracker Instrument", true, true, &ItiWriter(), &ItiZoneWriter()},
-        {SampleContainer::Flac, "flac", ".flac", "FLAC Lossless Audio", true, true, &FlacWriter(), nullptr},
-        {SampleContainer::Ogg, "ogg", ".ogg", "Ogg Vorbis", true, true, &OggWriter(), nullptr},
-        {SampleContainer::Sfz, "sfz", ".sfz", "SFZ Instrument", true, true, nullptr, &SfzWriter()},
-        {SampleContainer::Sf2, "sf2", ".sf2", "SoundFont 2", true, true, nullptr, &Sf2Writer()},
+        {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, RawWriter(), nullptr},
+        {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter(), &XIZoneWriter()},
+        {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter(), nullptr, PatchPlace::WhenAsked},
+        {SampleContainer::Iti, "iti", ".iti", "Impulse Tracker Instrument", true, true, ItiWriter(), &ItiZoneWriter()},
+        {SampleContainer::Flac, "flac", ".flac", "FLAC Lossless Audio", true, true, FlacWriter(), nullptr},
+        {SampleContainer::Ogg, "ogg", ".ogg", "Ogg Vorbis", true, true, OggWriter(), nullptr},
+        {SampleContainer::Sfz, "sfz", ".sfz", "SFZ Instrument", true, true, ZonesOnlyWriter(), &SfzWriter(), PatchPlace::None, true},
+        {SampleContainer::Sf2, "sf2", ".sf2", "SoundFont 2", true, true, ZonesOnlyWriter(), &Sf2Writer(), PatchPlace::None, true},
     };
     return table;
 }

@@ -24,9 +24,10 @@ struct ContainerFacts {
     const char* Description; // the save dialog's name for it
     bool HoldsLoop;
     bool HoldsTuning;
-    const ContainerWriter* Writer;    // null for a container of zones only
+    const ContainerWriter& Writer;    // for a container of zones only, ZonesOnlyWriter()
     const ZoneContainerWriter* Zones; // for the containers of many samples
     PatchPlace Patch = PatchPlace::None;
+    bool ZonesOnly = false; // a single sample goes in as one zone
 };
 
 // In the order of the save dialog's filters.

@@ -17,7 +17,8 @@ const ContainerWriter& ItiWriter();
 const ZoneContainerWriter& ItiZoneWriter();
 const ContainerWriter& FlacWriter();
 const ContainerWriter& OggWriter();
-// SFZ and SoundFont 2 hold zones only.
+// SFZ and SoundFont 2 hold zones only; their single-sample writer refuses.
+const ContainerWriter& ZonesOnlyWriter();
 const ZoneContainerWriter& SfzWriter();
 const ZoneContainerWriter& Sf2Writer();
 
