@@ -1,7 +1,9 @@
 #include "formats/containers/ogg.h"
 
 #include "core/errors.h"
+#include "formats/base64.h"
 #include "formats/containers/sample_comments.h"
+#include "formats/patch_chunk.h"
 
 #include <vorbis/vorbisenc.h>
 
@@ -123,7 +125,10 @@ public:
     Bytes Tail(const PreparedSample&, std::uint64_t) const override { return {}; }
     std::unique_ptr<SampleCoder> Coder(const PreparedSample& s, std::uint64_t, const TInstrumentRec&) const override
     {
-        return std::make_unique<OggCoder>(s, SampleComments(s));
+        std::vector<VorbisComment> comments = SampleComments(s);
+        if (!s.Patch.empty())
+            comments.emplace_back(PatchCommentName, Base64Encode(s.Patch));
+        return std::make_unique<OggCoder>(s, comments);
     }
 };
 
