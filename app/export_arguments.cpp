@@ -107,7 +107,8 @@ std::string TakeExportOption(ExportOptions& options, std::string_view name, std:
             f.Rate = *rate;
             return {};
         }
-        return "bad --rate value " + quoted + ": expected a whole number of Hz from 8000 to 96000";
+        return "bad --rate value " + quoted + ": expected a whole number of Hz from " + std::to_string(MinExportRate) +
+               " to " + std::to_string(MaxExportRate);
     }
     if (name == "--normalise") {
         if (auto db = ParseNormalise(value)) {

@@ -61,12 +61,12 @@ private:
     int clipLevel_;
 };
 
-const ControlEntry& Entry(const char* control) { return *FindControl(control); }
+const ControlEntry& Entry(ControlId control) { return Control(control); }
 
 // Sets a slider's field from a position, as moving the slider does.
-void Put(TInstrumentRec& r, const char* control, int position) { WriteSlider(Entry(control), position, r); }
+void Put(TInstrumentRec& r, ControlId control, int position) { WriteSlider(Entry(control), position, r); }
 
-int Useful(SplitMix64& g, const char* control)
+int Useful(SplitMix64& g, ControlId control)
 {
     const ControlEntry& c = Entry(control);
     return g.Between(c.UsefulMinimum, c.UsefulMaximum);
@@ -96,8 +96,8 @@ constexpr std::array<std::uint8_t, 11> Kinds = {wkSine,         wkSquare,       
 
 void Envelope(SplitMix64& g, TInstrumentRec& r, int osc, int lengthMs)
 {
-    const char* attack = osc == 1 ? "O1AttackSB" : "O2AttackSB";
-    const char* decay = osc == 1 ? "O1DecaySB" : "O2DecaySB";
+    const ControlId attack = osc == 1 ? ControlId::Osc1Attack : ControlId::Osc2Attack;
+    const ControlId decay = osc == 1 ? ControlId::Osc1Decay : ControlId::Osc2Decay;
     (osc == 1 ? r.Osc1EnvOn : r.Osc2EnvOn) = 1;
     // Half percussive (up to 20 ms), half a softer onset.
     Put(r, attack, g.Chance(50) ? g.Between(0, 10) : Useful(g, attack));
@@ -114,17 +114,17 @@ InstrumentState Draw(SplitMix64& g, std::uint64_t seed)
     r = FreshInstrument();
     r.InstrName.assign("Random " + std::to_string(seed));
 
-    Put(r, "ISLenSB", Useful(g, "ISLenSB"));
+    Put(r, ControlId::SampleLength, Useful(g, ControlId::SampleLength));
     const int lengthMs = Round(ToExtended(r.SampleLength) * 1000);
 
     r.Osc1Kind = Kinds[g.Below(Kinds.size())];
     r.Osc2Kind = Kinds[g.Below(Kinds.size())];
     const int carrier = NotePitches[g.Below(NotePitches.size())];
     const int ratio = RatioTenths[g.Below(RatioTenths.size())];
-    Put(r, "Osc2FreqSB", carrier);
-    Put(r, "Osc1FreqSB", std::max(1, (carrier * ratio + 50) / 100));
-    Put(r, "O1AmplSB", Useful(g, "O1AmplSB"));
-    Put(r, "O2AmplSB", Useful(g, "O2AmplSB"));
+    Put(r, ControlId::Osc2Freq, carrier);
+    Put(r, ControlId::Osc1Freq, std::max(1, (carrier * ratio + 50) / 100));
+    Put(r, ControlId::Osc1Ampl, Useful(g, ControlId::Osc1Ampl));
+    Put(r, ControlId::Osc2Ampl, Useful(g, ControlId::Osc2Ampl));
 
     if (g.Chance(75))
         Envelope(g, r, 2, lengthMs);
@@ -132,15 +132,15 @@ InstrumentState Draw(SplitMix64& g, std::uint64_t seed)
         Envelope(g, r, 1, lengthMs);
 
     r.SmoothOn = g.Chance(50) ? 1 : 0;
-    Put(r, "SmoPower", Useful(g, "SmoPower"));
+    Put(r, ControlId::SmoothPower, Useful(g, ControlId::SmoothPower));
     r.PinchOn = g.Chance(20) ? 1 : 0;
-    Put(r, "PPPowSB", Useful(g, "PPPowSB"));
-    Put(r, "PinchThresholdSlider", Useful(g, "PinchThresholdSlider"));
+    Put(r, ControlId::PinchPower, Useful(g, ControlId::PinchPower));
+    Put(r, ControlId::PinchThreshold, Useful(g, ControlId::PinchThreshold));
     r.SlideOn = g.Chance(25) ? 1 : 0;
-    Put(r, "SliRatio", Useful(g, "SliRatio"));
+    Put(r, ControlId::SlideRatio, Useful(g, ControlId::SlideRatio));
     r.SlideUpDown = g.Chance(50) ? 1 : 0;
-    Put(r, "OverDriveSB", g.Chance(60) ? 1 : Useful(g, "OverDriveSB"));
-    Put(r, "AttenuateSB", g.Chance(70) ? 1 : Useful(g, "AttenuateSB"));
+    Put(r, ControlId::OverDrive, g.Chance(60) ? 1 : Useful(g, ControlId::OverDrive));
+    Put(r, ControlId::Attenuate, g.Chance(70) ? 1 : Useful(g, ControlId::Attenuate));
     r.AutoSync = g.Chance(50) ? 1 : 0;
     r.IntMul = Tenths(g.Between(1, 50));
     r.DivFact = Tenths(g.Between(5, 30));

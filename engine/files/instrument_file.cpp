@@ -67,49 +67,48 @@ struct Field {
     const char* Name;
     std::size_t Offset;
     Rule Kind;
-    const char* Control = ""; // Slider: the slider whose two ends bound it
-    int Capacity = 0;         // Text
+    int Capacity = 0; // Text
 };
 
 #define TPH_AT(name) #name, offsetof(TInstrumentRec, name)
 // In the order of the record, so that the first one found is the first in the file.
 const Field Fields[] = {
-    {TPH_AT(InstrName), Rule::Text, "", 40},
-    {TPH_AT(SampleLength), Rule::Slider, "ISLenSB"},
+    {TPH_AT(InstrName), Rule::Text, 40},
+    {TPH_AT(SampleLength), Rule::Slider},
     {TPH_AT(Osc1Freq), Rule::Frequency},
     {TPH_AT(Osc2Freq), Rule::Frequency},
-    {TPH_AT(Osc1Ampl), Rule::Slider, "O1AmplSB"},
-    {TPH_AT(Osc2Ampl), Rule::Slider, "O2AmplSB"},
+    {TPH_AT(Osc1Ampl), Rule::Slider},
+    {TPH_AT(Osc2Ampl), Rule::Slider},
     {TPH_AT(Osc1Kind), Rule::Kind},
     {TPH_AT(Osc1Param1), Rule::ShapeParameter},
     {TPH_AT(Osc1Param2), Rule::AnyReal},
     {TPH_AT(Osc1Upper), Rule::Flag},
     {TPH_AT(Osc1Lower), Rule::Flag},
     {TPH_AT(Osc1ParabolicMode), Rule::ParabolicMode},
-    {TPH_AT(Osc1CustomFile), Rule::Text, "", 128},
+    {TPH_AT(Osc1CustomFile), Rule::Text, 128},
     {TPH_AT(Osc2Kind), Rule::Kind},
     {TPH_AT(Osc2Param1), Rule::ShapeParameter},
     {TPH_AT(Osc2Param2), Rule::AnyReal},
     {TPH_AT(Osc2Upper), Rule::Flag},
     {TPH_AT(Osc2Lower), Rule::Flag},
     {TPH_AT(Osc2ParabolicMode), Rule::ParabolicMode},
-    {TPH_AT(Osc2CustomFile), Rule::Text, "", 128},
+    {TPH_AT(Osc2CustomFile), Rule::Text, 128},
     {TPH_AT(Osc1EnvOn), Rule::Flag},
-    {TPH_AT(Osc1Attack), Rule::Slider, "O1AttackSB"},
-    {TPH_AT(Osc1Decay), Rule::Slider, "O1DecaySB"},
+    {TPH_AT(Osc1Attack), Rule::Slider},
+    {TPH_AT(Osc1Decay), Rule::Slider},
     {TPH_AT(Osc2EnvOn), Rule::Flag},
-    {TPH_AT(Osc2Attack), Rule::Slider, "O2AttackSB"},
-    {TPH_AT(Osc2Decay), Rule::Slider, "O2DecaySB"},
+    {TPH_AT(Osc2Attack), Rule::Slider},
+    {TPH_AT(Osc2Decay), Rule::Slider},
     {TPH_AT(SmoothOn), Rule::Flag},
-    {TPH_AT(SmoothPower), Rule::Slider, "SmoPower"},
+    {TPH_AT(SmoothPower), Rule::Slider},
     {TPH_AT(PinchOn), Rule::Flag},
-    {TPH_AT(PinchPower), Rule::Slider, "PPPowSB"},
-    {TPH_AT(PinchThreshold), Rule::Slider, "PinchThresholdSlider"},
+    {TPH_AT(PinchPower), Rule::Slider},
+    {TPH_AT(PinchThreshold), Rule::Slider},
     {TPH_AT(SlideOn), Rule::Flag},
-    {TPH_AT(SlideRatio), Rule::Slider, "SliRatio"},
+    {TPH_AT(SlideRatio), Rule::Slider},
     {TPH_AT(SlideUpDown), Rule::Flag},
-    {TPH_AT(OverDrive), Rule::Slider, "OverDriveSB"},
-    {TPH_AT(Attenuate), Rule::Slider, "AttenuateSB"},
+    {TPH_AT(OverDrive), Rule::Slider},
+    {TPH_AT(Attenuate), Rule::Slider},
     {TPH_AT(AutoSync), Rule::Flag},
     {TPH_AT(IntMul), Rule::NonZero},
     {TPH_AT(DivFact), Rule::NonZero},
@@ -117,7 +116,11 @@ const Field Fields[] = {
 #undef TPH_AT
 
 // The frequency box takes any value above 0 up to its slider's end.
-constexpr long double MaxFrequency = 32000;
+long double MaxFrequency()
+{
+    const ControlEntry& c = Control(ControlId::Osc1Freq);
+    return SliderValue(c, c.Maximum);
+}
 // The shape editor's Parameter 1: from Pulse's first step (0.009995 as a
 // single-precision factor) to Circular's last (5000 x 0.1998 + 1).
 long double MinShapeParameter() { return ToExtended(ToReal48(static_cast<long double>(0.009995f))); }
@@ -153,7 +156,8 @@ std::optional<std::string> Judge(const Field& f, const TInstrumentRec& rec)
         return std::nullopt;
     default: break;
     }
-    const ControlEntry* c = *f.Control ? FindControl(f.Control) : nullptr;
+    // A slider's field holds what the slider's two ends bound.
+    const ControlEntry* c = f.Kind == Rule::Slider ? ControlAt(f.Offset) : nullptr;
     if (c && c->Type == FieldType::Milliseconds) {
         std::int32_t ms = 0;
         std::memcpy(&ms, b, sizeof ms);
@@ -175,8 +179,8 @@ std::optional<std::string> Judge(const Field& f, const TInstrumentRec& rec)
         break;
     }
     case Rule::Frequency:
-        if (v <= 0 || v > MaxFrequency)
-            return name + " " + Shown(v) + " is not above 0 and at most " + Shown(MaxFrequency);
+        if (v <= 0 || v > MaxFrequency())
+            return name + " " + Shown(v) + " is not above 0 and at most " + Shown(MaxFrequency());
         return std::nullopt;
     case Rule::ShapeParameter:
         lo = MinShapeParameter();

@@ -134,7 +134,8 @@ std::string TuneText(const TuneRequest& tune)
 std::string ExportFormatProblem(const ExportFormat& f, std::int64_t count)
 {
     if (f.Rate < MinExportRate || f.Rate > MaxExportRate)
-        return "--rate " + std::to_string(f.Rate) + " is outside 8000 to 96000 Hz";
+        return "--rate " + std::to_string(f.Rate) + " is outside " + std::to_string(MinExportRate) + " to " +
+               std::to_string(MaxExportRate) + " Hz";
     if (f.Bits != 8 && f.Bits != 16)
         return "--bits " + std::to_string(f.Bits) + " is neither 8 nor 16";
     if (f.Loop.Mode != LoopMode::Off && !FactsOf(f.Container).HoldsLoop)

@@ -254,6 +254,8 @@ TEST(OggSample, DecodesCloseToTheValuesWithTheComments)
     const TInstrumentRec r = Tone(330);
     const Rendering rendering = RenderInMemory(r, T().square, T().sine);
     const std::string ogg = (dir / "x.ogg").string(), again = (dir / "again.ogg").string();
+    Bytes chain;
+    std::int64_t chained = 0;
     for (const Case& k : Cases) {
         SCOPED_TRACE(Named(k));
         const ExportFormat f = FormatFor(SampleContainer::Ogg, k);
@@ -288,6 +290,43 @@ TEST(OggSample, DecodesCloseToTheValuesWithTheComments)
 
         // The same sample gives the same file.
         WriteSampleFile(again, f, r, T().square, T().sine);
-        EXPECT_EQ(tph::test::ReadBytes(again), tph::test::ReadBytes(ogg));
+        const Bytes written = tph::test::ReadBytes(ogg);
+        EXPECT_EQ(tph::test::ReadBytes(again), written);
+        chain.insert(chain.end(), written.begin(), written.end());
+        chained += s.Count();
+    }
+    // The files joined are one chain of streams, each with its own number.
+    const std::string joined = (dir / "chain.ogg").string();
+    tph::test::WriteBytes(joined, chain);
+    const OggRead all = ReadOgg(joined);
+    EXPECT_FALSE(all.Failed);
+    EXPECT_EQ(all.Total, chained);
+    EXPECT_EQ(all.Values.size(), static_cast<std::size_t>(chained));
+}
+
+// A sample of no values (a length below zero, or one that another rate makes
+// none) is still a stream its decoder opens.
+TEST(FlacOggSample, AnEmptySampleIsAnEmptyStream)
+{
+    tph::test::TempDir dir("tph-empty");
+    const TInstrumentRec r = Tone(330);
+    for (int bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        PreparedSample s;
+        s.Rate = 22050;
+        s.Bits = bits;
+        const std::string flac = (dir / "e.flac").string(), ogg = (dir / "e.ogg").string();
+        WritePreparedSample(flac, SampleContainer::Flac, s, r);
+        WritePreparedSample(ogg, SampleContainer::Ogg, s, r);
+        const FlacRead f = ReadFlac(flac);
+        EXPECT_FALSE(f.Failed);
+        EXPECT_EQ(f.Rate, 22050u);
+        EXPECT_EQ(f.Total, 0u);
+        EXPECT_TRUE(f.Values.empty());
+        const OggRead o = ReadOgg(ogg);
+        EXPECT_FALSE(o.Failed);
+        EXPECT_EQ(o.Rate, 22050);
+        EXPECT_EQ(o.Total, 0);
+        EXPECT_TRUE(o.Values.empty());
     }
 }

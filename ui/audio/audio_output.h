@@ -3,6 +3,8 @@
 // turn into a hang. The media player and the audition both play through it.
 #pragma once
 
+#include "render/render_basics.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -24,7 +26,7 @@ public:
     };
 
     struct Format {
-        int rate = 44100;
+        int rate = tph::RenderRate;
         SDL_AudioFormat format = AUDIO_S16SYS;
         int channels = 1;
         int frames = 1024; // per callback

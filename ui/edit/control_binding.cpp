@@ -33,32 +33,13 @@ int Position(long long p)
 
 bool IsSlider(const ControlEntry& c) { return c.Type == FieldType::Real || c.Type == FieldType::Milliseconds; }
 
-// The window's own control of that name, not one of a dialog it owns.
-template <class T>
-T* Own(QWidget* window, const char* name)
-{
-    T* w = window->findChild<T*>(QString::fromLatin1(name));
-    return w && w->window() == window ? w : nullptr;
-}
-
 } // namespace
 
-void SetSliderRanges(QWidget* window)
+void SetSliderRange(QScrollBar* bar, ControlId id)
 {
-    for (const ControlEntry& c : ControlTable()) {
-        if (!IsSlider(c))
-            continue;
-        if (auto* bar = Own<QScrollBar>(window, c.Control)) {
-            bar->setRange(c.Minimum, c.Maximum);
-            bar->setValue(c.Design);
-        }
-    }
-}
-
-long double SliderValueOf(const QScrollBar* bar)
-{
-    const ControlEntry* c = FindControl(bar->objectName().toLatin1().constData());
-    return c ? SliderValue(*c, bar->value()) : 0.0L;
+    const ControlEntry& c = Control(id);
+    bar->setRange(c.Minimum, c.Maximum);
+    bar->setValue(c.Design);
 }
 
 void CheckControlsTake(const TInstrumentRec& rec)
@@ -71,6 +52,9 @@ void CheckControlsTake(const TInstrumentRec& rec)
 ControlBinding::ControlBinding(InstrumentEditor& editor, std::vector<BoundControl> controls, QObject* parent)
     : QObject(parent), editor_(editor), controls_(std::move(controls))
 {
+    for (const BoundControl& control : controls_)
+        if (control.bar)
+            SetSliderRange(control.bar, control.id);
     for (const BoundControl& control : controls_) {
         const BoundControl* b = &control;
         if (b->bar) {

@@ -17,12 +17,9 @@ class QLineEdit;
 class QScrollBar;
 class QWidget;
 
-// Gives every slider of the table found in `window` its range and design
-// position; before the handlers are connected.
-void SetSliderRanges(QWidget* window);
-
-// The value the slider's position stands for (its handler's mapping).
-long double SliderValueOf(const QScrollBar* bar);
+// Gives the slider of control `id` its range and design position; before
+// its handler is connected.
+void SetSliderRange(QScrollBar* bar, tph::ControlId id);
 
 // Raises as showing `rec` in the controls would (a value no slider can
 // reach), before anything changes.

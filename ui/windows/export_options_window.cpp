@@ -123,6 +123,7 @@ ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_
 {
     ui_->setupUi(this);
     // Any loop the stored options or the command line can hold.
+    ui_->RateBox->setRange(MinExportRate, MaxExportRate);
     ui_->LoopStart->setRange(0, MaxOptionNumber - 1);
     ui_->LoopEnd->setRange(1, MaxOptionNumber);
     setModal(false);

@@ -27,7 +27,7 @@ InstrumentSettingsWindow::InstrumentSettingsWindow(Program& prog, QWidget* paren
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(false);
-    SetSliderRanges(this);
+    SetSliderRange(ui_->ISLenSB, ControlId::SampleLength);
 
     auto on = [this](auto* sender, auto signal, void (InstrumentSettingsWindow::*handler)()) {
         connect(sender, signal, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
@@ -56,14 +56,14 @@ void InstrumentSettingsWindow::FormCreate()
 {
     ui_->InstrName->setText(FromRecord(prog_.Editor.Instrument().InstrName.str()));
     RethrowPending();
-    ui_->ISLenSB->setValue(static_cast<int>(SliderPosition(*FindControl("ISLenSB"), prog_.Editor.Instrument())));
+    ui_->ISLenSB->setValue(static_cast<int>(SliderPosition(Control(ControlId::SampleLength), prog_.Editor.Instrument())));
     RethrowPending();
     SetLengthLabel();
 }
 
 void InstrumentSettingsWindow::Refresh()
 {
-    const int position = ClampedSliderPosition(*FindControl("ISLenSB"), prog_.Editor.Instrument());
+    const int position = ClampedSliderPosition(Control(ControlId::SampleLength), prog_.Editor.Instrument());
     const QString name = FromRecord(prog_.Editor.Instrument().InstrName.str());
     quiet_ = true;
     // Only what differs is set: the name under the user's caret stays put.
@@ -105,7 +105,7 @@ void InstrumentSettingsWindow::ISLenSBChange()
 {
     if (quiet_)
         return;
-    prog_.Editor.Set(ControlId::SampleLength, SliderValueOf(ui_->ISLenSB));
+    prog_.Editor.Set(ControlId::SampleLength, SliderValue(Control(ControlId::SampleLength), ui_->ISLenSB->value()));
     SetLengthLabel();
 }
 

@@ -73,7 +73,6 @@ MainWindow::MainWindow(Program& prog, QWidget* parent)
     ui_->centralwidget->setFixedSize(CentralSize());
     setFixedSize(CentralSize() + QSize(0, ui_->MainMenu1->sizeHint().height()));
     ui_->centralwidget->installEventFilter(this);
-    SetSliderRanges(this);
     Connect();
     ConnectDesktop();
     if (QScreen* screen = this->screen())

@@ -14,19 +14,49 @@ namespace tph {
 
 namespace {
 
-// The logical stream's number, fixed so that the same sample gives the
-// same file.
-constexpr int StreamSerial = 0x54504831; // "TPH1"
-
 void AppendPage(const ogg_page& page, Bytes& out)
 {
     out.insert(out.end(), page.header, page.header + page.header_len);
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
+// The logical stream's number, from the sample's comments, count, rate,
+// depth and first values: the same sample gives the same file, and two
+// samples joined into one chain still differ, as the stream numbers of a
+// chain must.
+class StreamSerial {
+public:
+    StreamSerial(const std::vector<VorbisComment>& comments, std::uint64_t values, int rate, int bits)
+    {
+        for (const auto& [name, value] : comments)
+            for (const char c : name + "=" + value + "\n")
+                Add(static_cast<unsigned char>(c), 1);
+        Add(values, 8);
+        Add(static_cast<std::uint64_t>(rate), 4);
+        Add(static_cast<std::uint64_t>(bits), 1);
+    }
+    template <typename T>
+    int Of(std::span<const T> values)
+    {
+        for (std::size_t i = 0; i < std::min<std::size_t>(values.size(), 4096); ++i)
+            Add(static_cast<std::uint16_t>(values[i]), sizeof(T));
+        return static_cast<int>(hash_);
+    }
+
+private:
+    void Add(std::uint64_t v, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            hash_ = (hash_ ^ static_cast<std::uint8_t>(v >> (8 * i))) * 16777619u; // FNV-1a
+    }
+    std::uint32_t hash_ = 2166136261u;
+};
+
+// The header pages wait for the first values, which name the stream.
 class OggCoder final : public SampleCoder {
 public:
-    OggCoder(const PreparedSample& s, const std::vector<VorbisComment>& comments)
+    OggCoder(const PreparedSample& s, std::uint64_t values, const std::vector<VorbisComment>& comments)
+        : serial_(comments, values, s.Rate, s.Bits)
     {
         vorbis_info_init(&info_);
         if (const int err = vorbis_encode_init_vbr(&info_, 1, s.Rate, OggQuality)) {
@@ -39,20 +69,11 @@ public:
             vorbis_comment_add_tag(&comment_, name.c_str(), value.c_str());
         vorbis_analysis_init(&dsp_, &info_);
         vorbis_block_init(&dsp_, &block_);
-        ogg_stream_init(&stream_, StreamSerial);
-        ogg_packet id, comment, codebooks;
-        vorbis_analysis_headerout(&dsp_, &comment_, &id, &comment, &codebooks);
-        ogg_stream_packetin(&stream_, &id);
-        ogg_stream_packetin(&stream_, &comment);
-        ogg_stream_packetin(&stream_, &codebooks);
-        // The audio starts on a page of its own.
-        ogg_page page;
-        while (ogg_stream_flush(&stream_, &page))
-            AppendPage(page, pending_);
     }
     ~OggCoder() override
     {
-        ogg_stream_clear(&stream_);
+        if (started_)
+            ogg_stream_clear(&stream_);
         vorbis_block_clear(&block_);
         vorbis_dsp_clear(&dsp_);
         vorbis_comment_clear(&comment_);
@@ -66,7 +87,7 @@ public:
 
     void Finish(Bytes& out) override
     {
-        Pending(out);
+        Start(std::span<const std::int16_t>{}, out);
         vorbis_analysis_wrote(&dsp_, 0);
         Drain(out);
         ogg_page page;
@@ -78,7 +99,7 @@ private:
     template <typename T>
     void Encode(std::span<const T> values, float scale, Bytes& out)
     {
-        Pending(out);
+        Start(values, out);
         constexpr std::size_t Chunk = 4096;
         for (std::size_t at = 0; at < values.size(); at += Chunk) {
             const std::size_t n = std::min(Chunk, values.size() - at);
@@ -90,10 +111,22 @@ private:
         }
     }
 
-    void Pending(Bytes& out)
+    template <typename T>
+    void Start(std::span<const T> first, Bytes& out)
     {
-        out.insert(out.end(), pending_.begin(), pending_.end());
-        pending_.clear();
+        if (started_)
+            return;
+        ogg_stream_init(&stream_, serial_.Of(first));
+        started_ = true;
+        ogg_packet id, comment, codebooks;
+        vorbis_analysis_headerout(&dsp_, &comment_, &id, &comment, &codebooks);
+        ogg_stream_packetin(&stream_, &id);
+        ogg_stream_packetin(&stream_, &comment);
+        ogg_stream_packetin(&stream_, &codebooks);
+        // The audio starts on a page of its own.
+        ogg_page page;
+        while (ogg_stream_flush(&stream_, &page))
+            AppendPage(page, out);
     }
 
     void Drain(Bytes& out)
@@ -115,20 +148,22 @@ private:
     vorbis_comment comment_;
     vorbis_dsp_state dsp_;
     vorbis_block block_;
+    StreamSerial serial_;
     ogg_stream_state stream_;
-    Bytes pending_; // the header pages, until the first values
+    bool started_ = false;
 };
 
 class OggContainer final : public ContainerWriter {
 public:
     Bytes Head(const PreparedSample&, const DataSize&, const TInstrumentRec&) const override { return {}; }
     Bytes Tail(const PreparedSample&, std::uint64_t) const override { return {}; }
-    std::unique_ptr<SampleCoder> Coder(const PreparedSample& s, std::uint64_t, const TInstrumentRec&) const override
+    std::unique_ptr<SampleCoder> Coder(const PreparedSample& s, std::uint64_t values,
+                                       const TInstrumentRec&) const override
     {
         std::vector<VorbisComment> comments = SampleComments(s);
         if (!s.Patch.empty())
             comments.emplace_back(PatchCommentName, Base64Encode(s.Patch));
-        return std::make_unique<OggCoder>(s, comments);
+        return std::make_unique<OggCoder>(s, values, comments);
     }
 };
 
