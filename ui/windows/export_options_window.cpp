@@ -3,6 +3,7 @@
 #include "dialogs/error_box.h"
 #include "core/note_name.h"
 #include "ui_export_options_window.h"
+#include "zones/zone_writer.h"
 
 #include <QGroupBox>
 #include <QMessageBox>
@@ -191,7 +192,8 @@ std::optional<ZoneChoice> ExportOptionsWindow::ReadZones(QString& problem) const
         return std::nullopt;
     }
     if (*from > *to) {
-        problem = QStringLiteral("The zones go up from their first note: %1 lies above %2.").arg(Name(*from), Name(*to));
+        problem =
+            QStringLiteral("The zones go up from their first note: %1 lies above %2.").arg(Name(*from), Name(*to));
         return std::nullopt;
     }
     z.From = *from;
@@ -208,10 +210,18 @@ void ExportOptionsWindow::ShowZoneCount()
         return;
     }
     const std::vector<int> notes = tph::ZoneRange(z->From, z->To, z->Step).Notes;
-    ui_->ZoneCount->setText(notes.size() == 1 ? QStringLiteral("1 zone, at %1").arg(Name(notes.front()))
-                                              : QStringLiteral("%1 zones, %2 to %3")
-                                                    .arg(notes.size())
-                                                    .arg(Name(notes.front()), Name(notes.back())));
+    QString text = notes.size() == 1 ? QStringLiteral("1 zone, at %1").arg(Name(notes.front()))
+                                     : QStringLiteral("%1 zones, %2 to %3")
+                                           .arg(notes.size())
+                                           .arg(Name(notes.front()), Name(notes.back()));
+    // Said before saving: the file that cannot hold them all refuses them.
+    QStringList small;
+    for (const ContainerFacts& c : Containers())
+        if (c.Zones && c.Zones->MaxZones() < notes.size())
+            small << QStringLiteral("%1 holds %2").arg(QString::fromLatin1(c.Description)).arg(c.Zones->MaxZones());
+    if (!small.isEmpty())
+        text += QStringLiteral(" (a ") + small.join(QStringLiteral(", a ")) + QStringLiteral(")");
+    ui_->ZoneCount->setText(text);
 }
 
 void ExportOptionsWindow::EnableChoices()
