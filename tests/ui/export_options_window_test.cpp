@@ -427,7 +427,8 @@ TEST_F(ExportOptionsWindowTest, SaveAsSampleOffersEveryContainerAndWritesWhatThe
     for (const ContainerFacts& c : Containers()) {
         SCOPED_TRACE(c.Name);
         const std::string name = std::string("pad") + c.Extension;
-        const std::string window = Path(std::string("window-") + c.Name), engine = Path(std::string("engine-") + c.Name);
+        const std::string window = Path(std::string("window-") + c.Name);
+        const std::string engine = Path(std::string("engine-") + c.Name);
         std::filesystem::create_directories(window);
         std::filesystem::create_directories(engine);
         Answer(window + "/" + name, c.Container == Containers().front().Container ? 2 : 1);

@@ -184,7 +184,8 @@ std::optional<ZoneChoice> ExportOptionsWindow::ReadZones(QString& problem) const
         return std::nullopt;
     }
     if (*from > *to) {
-        problem = QStringLiteral("The zones go up from their first note: %1 lies above %2.").arg(Name(*from), Name(*to));
+        problem =
+            QStringLiteral("The zones go up from their first note: %1 lies above %2.").arg(Name(*from), Name(*to));
         return std::nullopt;
     }
     z.From = *from;
