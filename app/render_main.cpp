@@ -10,12 +10,16 @@
 #include "edit/randomise.h"
 #include "edit/variations.h"
 #include "export_arguments.h"
+#include "manifest.h"
+#include "progress.h"
+#include "shard.h"
 #include "files/instrument_file.h"
 #include "files/instrument_name.h"
 #include "files/out_file.h"
 #include "files/posix_file.h"
 #include "formats/export_format.h"
 #include "formats/patch_reader.h"
+#include "formats/sample_facts.h"
 #include "formats/sample_writers.h"
 #include "render/renderer.h"
 #include "render/task_pool.h"
@@ -96,12 +100,24 @@ const char* const HelpText =
     "  --seed SEED          the first variation's seed, 0 to 2^64-1 (default 1;\n"
     "                       after 2^64-1 the seeds go on from 0)\n"
     "%s"
+    "  --manifest FILE      write FILE, one JSON line for each sample written\n"
+    "                       (see docs/manifest.schema.json): its name, seed, every\n"
+    "                       control's value, length, rate, bits, peak, pitch, loop\n"
+    "  --shard K/N          write only part K of N of a --random, --variations or\n"
+    "                       --output-dir job: its files from floor((K-1) x FILES\n"
+    "                       / N) up to, without, floor(K x FILES / N), counted\n"
+    "                       from 0, so that the N parts together are the whole\n"
+    "                       job (N at most 1000000)\n"
+    "  --quiet              no progress line (one is shown on a terminal while a\n"
+    "                       --random, --variations or --output-dir job runs past\n"
+    "                       a second)\n"
     "  --force              render instrument files that are refused otherwise\n"
     "  --jobs N             threads to render with, 1 to 256 (default: the\n"
     "                       processors online); the samples are the same for\n"
     "                       every N\n"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
+    "  --list-formats       show the names --format takes, one a line, and exit\n"
     "\n"
     "A file appears only when it is complete; an interrupted run (SIGINT,\n"
     "SIGTERM, SIGHUP) leaves no partial file and keeps the old ones.\n"
@@ -129,10 +145,13 @@ struct Options {
     std::optional<std::string> outputDir;
     int jobs = 0; // 0: the processors online
     bool force = false;
+    bool quiet = false;
     std::vector<std::string> files;
     std::optional<RandomRange> random;
     std::optional<int> variations;
     std::optional<std::uint64_t> seed; // --seed, for the variations
+    std::optional<std::string> manifest;
+    std::optional<Shard> shard;
     ExportOptions exportOptions;
 };
 
@@ -228,8 +247,18 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             std::printf("%s %s\n", Program, TPH_VERSION);
             return std::nullopt;
         }
+        if (arg == "--list-formats") {
+            // For scripts and the shell's completion.
+            for (const ContainerFacts& c : Containers())
+                std::printf("%s\n", c.Name);
+            return std::nullopt;
+        }
         if (arg == "--force") {
             o.force = true;
+            continue;
+        }
+        if (arg == "--quiet") {
+            o.quiet = true;
             continue;
         }
         if (IsExportFlag(arg)) {
@@ -244,7 +273,8 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             hasValue = true;
         }
         if (name != "--format" && name != "--length" && name != "--output-dir" && name != "--random" &&
-            name != "--jobs" && name != "--variations" && name != "--seed" && !IsExportOption(name))
+            name != "--jobs" && name != "--variations" && name != "--seed" && name != "--manifest" &&
+            name != "--shard" && !IsExportOption(name))
             UsageError("unknown option '" + arg + "'");
         if (!hasValue) {
             if (i + 1 >= argc)
@@ -272,6 +302,15 @@ std::optional<Options> ParseArguments(int argc, char** argv)
                 UsageError("bad --seed '" + value + "': expected 0 to 18446744073709551615");
         } else if (name == "--jobs") {
             o.jobs = ParseJobs(value);
+        } else if (name == "--shard") {
+            o.shard = ParseShard(value);
+            if (!o.shard)
+                UsageError("bad --shard value '" + value + "': expected K/N with 1 <= K <= N <= " +
+                           std::to_string(MaxShards));
+        } else if (name == "--manifest") {
+            if (value.empty())
+                UsageError("--manifest needs a file name");
+            o.manifest = value;
         } else {
             if (value.empty())
                 UsageError("--output-dir needs a folder name");
@@ -280,6 +319,8 @@ std::optional<Options> ParseArguments(int argc, char** argv)
     }
     if (std::string why = ExportOptionsProblem(o.exportOptions); !why.empty())
         UsageError(why);
+    if (o.shard && !o.outputDir && !o.variations)
+        UsageError("--shard needs --random, --variations or --output-dir");
     if (o.seed && !o.variations)
         UsageError("--seed goes with --variations");
     if (o.variations) {
@@ -356,6 +397,8 @@ struct Job {
     std::optional<TInstrumentRec> instrument; // from a file, or the fresh program's
     std::optional<InstrumentState> made;      // --random: record and tables
     std::string saveAs;                       // --random: the instrument file beside the sample
+    std::optional<std::uint64_t> seed;        // --random, --variations: the one it was made from
+    std::optional<std::string> instrumentFile; // the one read, or saved beside the sample
 };
 
 const TInstrumentRec& InstrumentOf(const Job& j) { return j.made ? j.made->Instrument : *j.instrument; }
@@ -363,7 +406,8 @@ const TInstrumentRec& InstrumentOf(const Job& j) { return j.made ? j.made->Instr
 std::string OutputName(const std::string& output) { return output == "-" ? std::string("standard output") : output; }
 
 // Renders one job; every failure becomes a message, none leaves the thread.
-bool Render(const Options& o, const Job& job, const RenderOptions& render)
+// `entry`, when given, is filled for the manifest.
+bool Render(const Options& o, const Job& job, const RenderOptions& render, ManifestEntry* entry)
 {
     if (job.refused) {
         Report(job.source, *job.refused);
@@ -405,7 +449,15 @@ bool Render(const Options& o, const Job& job, const RenderOptions& render)
         }
         const ExportFormat format = o.exportOptions.For(ContainerFor(o, job.output));
         try {
-            const WrittenSample written = WriteSampleFile(job.output, format, rec, t1, t2, render);
+            const WrittenSample written =
+                WriteSampleFile(job.output, format, rec, t1, t2, render, entry ? &entry->Facts : nullptr);
+            if (entry) {
+                entry->File = job.output;
+                entry->Instrument = job.instrumentFile;
+                entry->Seed = job.seed;
+                entry->Container = format.Container;
+                entry->Record = rec;
+            }
             const auto& loop = written.Loop;
             if (written.OneShot)
                 Say(std::string(Program) + ": " + job.output + ": " + OneShotNote + "\n");
@@ -464,6 +516,7 @@ std::vector<Job> FileJobs(const std::vector<std::string>& files, const std::vect
         try {
             const InstrumentImage image = ReadInstrumentSource(files[i]);
             inputs.Add(image.Id, files[i]);
+            j.instrumentFile = files[i];
             if (auto bad = force ? std::nullopt : FirstBadField(image.Instrument, image.Size))
                 j.refused = "not a Tessaphon instrument: " + *bad + " (--force renders it anyway)";
             else
@@ -506,6 +559,8 @@ std::vector<Job> RandomJobs(const Options& o, int threads)
             j.source = j.saveAs;
             j.output = (dir / (name + ContainerExtension(container))).string();
             j.made = s;
+            j.seed = r.seed + k;
+            j.instrumentFile = j.saveAs;
         });
     return jobs;
 }
@@ -550,6 +605,8 @@ std::vector<Job> VariationJobs(const Options& o, int threads)
             j.refused = "the output " + j.output + " is the input file " + *input + "; not rendered";
         else
             j.made = takes[k];
+        j.seed = VariationSeed(o.seed.value_or(DefaultVariationSeed), static_cast<int>(k) + 1);
+        j.instrumentFile = base.instrumentFile;
     }
     return jobs;
 }
@@ -587,9 +644,11 @@ std::optional<std::string> MakeFolder(const std::string& dir)
 }
 
 // The folders a stop must clean: those the outputs' data goes to first.
-std::vector<std::string> TemporaryFolders(const std::vector<Job>& jobs)
+std::vector<std::string> TemporaryFolders(const Options& o, const std::vector<Job>& jobs)
 {
     std::set<std::string> folders;
+    if (o.manifest && *o.manifest != "-")
+        folders.insert(TemporaryFolderFor(*o.manifest));
     for (const Job& j : jobs) {
         if (j.output != "-")
             folders.insert(TemporaryFolderFor(j.output));
@@ -597,6 +656,25 @@ std::vector<std::string> TemporaryFolders(const std::vector<Job>& jobs)
             folders.insert(TemporaryFolderFor(j.saveAs));
     }
     return {folders.begin(), folders.end()};
+}
+
+// The manifest must not take the place of a sample or an instrument.
+void CheckManifest(const Options& o, const std::vector<Job>& jobs)
+{
+    if (!o.manifest)
+        return;
+    const std::string& m = *o.manifest;
+    for (const Job& j : jobs) {
+        if (j.output == m || j.saveAs == m)
+            UsageError("the manifest " + m + " would be one of the files written");
+        if (m != "-" && (SameFile(m, j.source) || (j.output != "-" && SameFile(m, j.output))))
+            UsageError("the manifest " + m + " is one of the files given");
+    }
+    // Found now, not after every sample is written.
+    const std::filesystem::path folder = std::filesystem::path(m).parent_path();
+    if (m != "-" && !folder.empty() && !std::filesystem::is_directory(folder) &&
+        !(o.outputDir && std::filesystem::path(*o.outputDir) == folder))
+        UsageError("the manifest's folder " + folder.string() + " does not exist");
 }
 
 int Run(const Options& o)
@@ -625,12 +703,20 @@ int Run(const Options& o)
         jobs.push_back(std::move(fresh));
     }
     CheckFormats(o, jobs);
+    CheckManifest(o, jobs);
+    if (o.shard) {
+        // Chosen after the checks of the whole job, so that every part
+        // refuses and reports exactly what the whole would.
+        const ShardRange part = PartOf(*o.shard, jobs.size());
+        jobs = std::vector<Job>(jobs.begin() + static_cast<std::ptrdiff_t>(part.First),
+                                jobs.begin() + static_cast<std::ptrdiff_t>(part.Last));
+    }
     if (o.outputDir)
         if (auto why = MakeFolder(*o.outputDir)) {
             std::fprintf(stderr, "%s: %s: %s\n", Program, o.outputDir->c_str(), why->c_str());
             return 1;
         }
-    StopSignals::Watch(TemporaryFolders(jobs));
+    StopSignals::Watch(TemporaryFolders(o, jobs));
 
     // The files share the threads; each rendering gets its share of them.
     const int batch = static_cast<int>(std::clamp<std::size_t>(jobs.size(), 1, static_cast<std::size_t>(threads)));
@@ -638,21 +724,37 @@ int Run(const Options& o)
     struct Outcome {
         bool written = false;
         std::string messages;
+        ManifestEntry entry;
     };
     bool allWritten = true;
-    RunInOrder(
-        batch, jobs.size(),
-        [&](std::size_t i) {
-            Outcome r;
-            Messages = &r.messages;
-            r.written = Render(o, jobs[i], each);
-            Messages = nullptr;
-            return r;
-        },
-        [&](std::size_t, const Outcome& r) {
-            std::fputs(r.messages.c_str(), stderr);
-            allWritten = r.written && allWritten;
-        });
+    std::vector<ManifestEntry> written;
+    {
+        Progress progress(Program, jobs.size(), (o.outputDir || o.variations) && ProgressShown(o.quiet));
+        RunInOrder(
+            batch, jobs.size(),
+            [&](std::size_t i) {
+                Outcome r;
+                Messages = &r.messages;
+                r.written = Render(o, jobs[i], each, o.manifest ? &r.entry : nullptr);
+                Messages = nullptr;
+                return r;
+            },
+            [&](std::size_t, const Outcome& r) {
+                progress.Print(r.messages);
+                progress.FileDone();
+                allWritten = r.written && allWritten;
+                if (r.written && o.manifest)
+                    written.push_back(r.entry);
+            });
+    }
+    if (o.manifest) {
+        try {
+            WriteManifest(*o.manifest, written);
+        } catch (const RuntimeError& e) {
+            Report(OutputName(*o.manifest), e.what());
+            return 1;
+        }
+    }
     return allWritten ? 0 : 1;
 }
 

@@ -32,6 +32,12 @@ Stop& TheStop()
     return s;
 }
 
+std::atomic<bool>& LineIsOpen()
+{
+    static std::atomic<bool> open{false};
+    return open;
+}
+
 constexpr int FreezeSignal = SIGUSR2;
 std::atomic<int> frozen{0};
 
@@ -126,8 +132,8 @@ void Wait()
         tph::RemoveOwnTemporaries(folder);
     char line[256];
     const int n = std::snprintf(line, sizeof line,
-                                "%s: stopped by %s; the files being written are removed, earlier ones kept\n",
-                                stop.program, Name(sig));
+                                "%s%s: stopped by %s; the files being written are removed, earlier ones kept\n",
+                                LineIsOpen().load() ? "\n" : "", stop.program, Name(sig));
     if (n > 0 && ::write(STDERR_FILENO, line, static_cast<std::size_t>(n)) < 0) {
         // Nowhere left to say it; the exit status still does.
     }
@@ -147,6 +153,8 @@ void StopSignals::Start(const char* program)
     pthread_sigmask(SIG_BLOCK, &s, nullptr);
     std::thread(Wait).detach();
 }
+
+void StopSignals::LineOpen(bool open) { LineIsOpen().store(open); }
 
 void StopSignals::Watch(std::vector<std::string> folders)
 {

@@ -13,4 +13,6 @@ public:
     static void Start(const char* program);
     // The folders whose named temporaries of this process a stop removes.
     static void Watch(std::vector<std::string> folders);
+    // A progress line is on the terminal: a stop's message starts below it.
+    static void LineOpen(bool open);
 };

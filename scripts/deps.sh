@@ -9,6 +9,10 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 BUILD_PACKAGES="$BUILD_PACKAGES librtmidi-dev"
 # The CRC-32 that tells a damaged patch inside a sample: zlib's.
 BUILD_PACKAGES="$BUILD_PACKAGES zlib1g-dev"
+# tessaphon-render --manifest writes its JSON lines with nlohmann's library.
+BUILD_PACKAGES="$BUILD_PACKAGES nlohmann-json3-dev"
+# The manual pages are made from the programs' --help.
+BUILD_PACKAGES="$BUILD_PACKAGES help2man"
 # bench/midi_latency.sh records the sound server's monitor with libpulse-simple.
 BUILD_PACKAGES="$BUILD_PACKAGES libpulse-dev"
 # FLAC and Ogg Vorbis samples: libFLAC and libvorbisenc.
@@ -21,6 +25,10 @@ TEST_PACKAGES="$TEST_PACKAGES xdotool"
 # The MIDI tests' own MIDI system: a JACK server on the dummy driver
 # (scripts/jack-test-server), no sound card needed.
 TEST_PACKAGES="$TEST_PACKAGES jackd2"
+# The manifest test validates every line against docs/manifest.schema.json.
+TEST_PACKAGES="$TEST_PACKAGES python3-jsonschema"
+# The manual pages are checked by rendering them with groff.
+TEST_PACKAGES="$TEST_PACKAGES groff-base"
 # The SoundFont tests play the files written with FluidSynth and read them
 # back with libinstpatch, neither of them this program's.
 TEST_PACKAGES="$TEST_PACKAGES fluidsynth libinstpatch-dev"

@@ -12,28 +12,35 @@ namespace tph {
 
 namespace {
 
-#define TPH_FIELD(name) ControlId::name, offsetof(TInstrumentRec, name), sizeof(TInstrumentRec::name)
+#define TPH_FIELD(name) ControlId::name, #name, offsetof(TInstrumentRec, name), sizeof(TInstrumentRec::name)
 
-ControlEntry Slider(const char* control, const char* title, ControlId id, std::size_t offset, std::size_t size, int min, int max,
-                   int design, int origin, long double step, long double base, long double inverse, Scaling scale,
-                   int usefulMin, int usefulMax)
+ControlEntry Slider(const char* control, const char* title, ControlId id, const char* field, std::size_t offset,
+                   std::size_t size, int min, int max, int design, int origin, long double step, long double base,
+                   long double inverse, Scaling scale, int usefulMin, int usefulMax)
 {
-    return {id, control, title, offset,  size,    FieldType::Real, min,   max,      design,
-            origin,  step,  base,    inverse, scale,           usefulMin, usefulMax};
+    ControlEntry c{id,      control, title,   offset, size,           FieldType::Real, min,   max,      design,
+                  origin,  step,    base,    inverse, scale,          usefulMin, usefulMax};
+    c.Field = field;
+    return c;
 }
 
-ControlEntry Time(const char* control, const char* title, ControlId id, std::size_t offset, std::size_t size, int max,
-                 long double secondsPerStep, long double stepsPerSecond, int usefulMax)
+ControlEntry Time(const char* control, const char* title, ControlId id, const char* field, std::size_t offset,
+                 std::size_t size, int max, long double secondsPerStep, long double stepsPerSecond, int usefulMax)
 {
     ControlEntry c{id, control, title, offset, size, FieldType::Milliseconds, 0, max, 0, 0, secondsPerStep, 0,
                   stepsPerSecond};
     c.UsefulMaximum = usefulMax;
+    c.Field = field;
+    c.Unit = "ms";
     return c;
 }
 
-ControlEntry Named(const char* control, const char* title, ControlId id, std::size_t offset, std::size_t size, FieldType type)
+ControlEntry Named(const char* control, const char* title, ControlId id, const char* field, std::size_t offset,
+                  std::size_t size, FieldType type)
 {
-    return {id, control, title, offset, size, type};
+    ControlEntry c{id, control, title, offset, size, type};
+    c.Field = field;
+    return c;
 }
 
 // The useful ranges are what randomise draws from and mutate moves within:
@@ -42,10 +49,12 @@ ControlEntry Named(const char* control, const char* title, ControlId id, std::si
 const std::array<ControlEntry, 42> Table = {
     Slider("Osc1FreqSB", "Oscillator 1 Frequency", TPH_FIELD(Osc1Freq), 1, 32000, 220, 0, 1.0L, 0, 1.0L,
            Scaling::Logarithmic, 3, 700)
-        .Shown("", 1, ""),
+        .Shown("", 1, "")
+        .In("Hz"),
     Slider("Osc2FreqSB", "Oscillator 2 Frequency", TPH_FIELD(Osc2Freq), 1, 32000, 110, 0, 1.0L, 0, 1.0L,
            Scaling::Logarithmic, 55, 880)
-        .Shown("", 1, ""),
+        .Shown("", 1, "")
+        .In("Hz"),
     Slider("O1AmplSB", "Oscillator 1 Amplitude", TPH_FIELD(Osc1Ampl), 0, 1000, 100, 0, 0.01L, 0, 100.0L,
            Scaling::Linear, 20, 150)
         .Shown("Amp: ", 2, "x"),
@@ -100,7 +109,8 @@ const std::array<ControlEntry, 42> Table = {
     Named("InstrName", "Instrument Name", TPH_FIELD(InstrName), FieldType::Other),
     Slider("ISLenSB", "Sample Length", TPH_FIELD(SampleLength), 1, 10000, 10, 0, 0.05L, 0, 20.0L, Scaling::Linear,
            10, 60)
-        .Shown("Length: ", 5, " sec"),
+        .Shown("Length: ", 5, " sec")
+        .In("s"),
     Named("", "Header", TPH_FIELD(Header), FieldType::Other),
 };
 

@@ -52,6 +52,10 @@ struct ControlEntry {
     const char* Prefix = "";
     int Decimals = -1;
     const char* Suffix = "";
+    // The record's name for the field ("Osc1Freq"), and the unit its value
+    // is held in ("Hz", "ms"; "" for a plain number, a flag or a text).
+    const char* Field = "";
+    const char* Unit = "";
 
     ControlEntry Shown(const char* prefix, int decimals, const char* suffix) const
     {
@@ -59,6 +63,12 @@ struct ControlEntry {
         c.Prefix = prefix;
         c.Decimals = decimals;
         c.Suffix = suffix;
+        return c;
+    }
+    ControlEntry In(const char* unit) const
+    {
+        ControlEntry c = *this;
+        c.Unit = unit;
         return c;
     }
 };

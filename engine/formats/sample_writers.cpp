@@ -5,23 +5,32 @@
 #include "formats/containers/little_endian.h"
 #include "formats/patch_chunk.h"
 #include "formats/prepared_sample.h"
+#include "formats/sample_facts.h"
 
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace tph {
 
 namespace {
 
-// Codes the renderer's blocks on their way into the file.
+// Codes the renderer's blocks on their way into the file; keeps them too
+// when asked.
 class CodingSink final : public SampleSink {
 public:
-    CodingSink(OutFile& file, SampleCoder& coder) : file_(file), coder_(coder) {}
+    CodingSink(OutFile& file, SampleCoder& coder, std::vector<std::int16_t>* kept)
+        : file_(file), coder_(coder), kept_(kept)
+    {
+    }
     void Write(const void* data, std::size_t size) override
     {
+        const std::span values(static_cast<const std::int16_t*>(data), size / 2);
         bytes_.clear();
-        coder_.Code(std::span(static_cast<const std::int16_t*>(data), size / 2), bytes_);
+        coder_.Code(values, bytes_);
         file_.Write(bytes_.data(), bytes_.size());
+        if (kept_)
+            kept_->insert(kept_->end(), values.begin(), values.end());
     }
     void Finish()
     {
@@ -34,14 +43,16 @@ public:
 private:
     OutFile& file_;
     SampleCoder& coder_;
+    std::vector<std::int16_t>* kept_;
     Bytes bytes_;
 };
 
 // The rendering itself, streamed: 16-bit at its own rate, no loop, the
-// fixed tuning; the patch if one is given.
+// fixed tuning; the patch if one is given. `kept`, when given, receives the
+// rendering as well.
 void WriteRendering(const std::string& path, SampleContainer container, const TInstrumentRec& r,
                     const WaveTable& t1, const WaveTable& t2, const RenderOptions& options,
-                    std::vector<std::uint8_t> patch = {})
+                    std::vector<std::uint8_t> patch = {}, Rendering* kept = nullptr)
 {
     const ContainerWriter& writer = FactsOf(container).Writer;
     PreparedSample frame;
@@ -50,8 +61,8 @@ void WriteRendering(const std::string& path, SampleContainer container, const TI
     OutFile f(path);
     f.Write(head.data(), head.size());
     const std::unique_ptr<SampleCoder> coder = writer.Coder(frame, RenderedDataBytes(r) / 2, r);
-    CodingSink sink(f, *coder);
-    RenderSample(r, t1, t2, false, sink, options);
+    CodingSink sink(f, *coder, kept ? &kept->Values : nullptr);
+    RenderSample(r, t1, t2, false, sink, options, kept ? &kept->Settled : nullptr);
     sink.Finish();
     const Bytes tail = writer.Tail(frame, RenderedDataBytes(r));
     if (!tail.empty())
@@ -126,16 +137,24 @@ void WritePreparedSample(const std::string& path, SampleContainer container, con
 }
 
 WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& format, const TInstrumentRec& Instrument,
-                              const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options)
+                              const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options,
+                              SampleFacts* Facts)
 {
     PatchBytes patch = CarriesPatch(format) ? PatchPayload(Instrument, format) : PatchBytes{};
     if (format.Plain()) {
-        WriteRendering(path, format.Container, Instrument, WaveTable1, WaveTable2, Options, std::move(patch));
+        Rendering kept;
+        WriteRendering(path, format.Container, Instrument, WaveTable1, WaveTable2, Options, std::move(patch),
+                       Facts ? &kept : nullptr);
+        if (Facts)
+            *Facts = FactsOfRendering(kept, Instrument);
         return {};
     }
-    PreparedSample s = PrepareSample(RenderInMemory(Instrument, WaveTable1, WaveTable2, Options), Instrument, format);
+    const Rendering rendering = RenderInMemory(Instrument, WaveTable1, WaveTable2, Options);
+    PreparedSample s = PrepareSample(rendering, Instrument, format);
     s.Patch = std::move(patch);
     WritePreparedSample(path, format.Container, s, Instrument);
+    if (Facts)
+        *Facts = FactsOfPrepared(s, rendering, Instrument);
     return {s.Loop, s.OneShot};
 }
 

@@ -17,6 +17,7 @@
 namespace tph {
 
 struct PreparedSample;
+struct SampleFacts;
 class OutFile;
 
 // Each renders the instrument (with Options.Jobs threads) and writes one
@@ -41,13 +42,15 @@ void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
 // option off the file is the one the writers above give, byte for byte;
 // otherwise the rendering is prepared in memory first, and an error of that
 // step (RuntimeError) leaves no file. Gives the loop written, if any, and
-// whether an auto loop was left out because the sound dies away.
+// whether an auto loop was left out because the sound dies away. `Facts`,
+// when given, is told what the file holds once it is written.
 struct WrittenSample {
     std::optional<LoopPoints> Loop;
     bool OneShot = false;
 };
 WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& format, const TInstrumentRec& Instrument,
-                              const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options = {});
+                              const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options = {},
+                              SampleFacts* Facts = nullptr);
 
 // A prepared sample in a container: WAVE (8-bit unsigned or 16-bit, with a
 // smpl chunk after the data when it has a loop or a tuning), XI (the loop in

@@ -54,6 +54,9 @@ class Installed(unittest.TestCase):
             f"share/mime/packages/{APP_ID}.xml",
             f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
             "share/tessaphon/EMPTY.WAV",
+            "share/man/man1/tessaphon.1.gz", "share/man/man1/tessaphon-render.1.gz",
+            "share/bash-completion/completions/tessaphon-render",
+            "share/doc/tessaphon/manifest.schema.json",
         ] + [f"share/tessaphon/presets/{n}.tph" for n in ("bass", "bell", "pad", "pluck")]
         for rel in expected:
             with self.subTest(file=rel):

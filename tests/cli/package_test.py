@@ -46,7 +46,9 @@ class Package(unittest.TestCase):
                      f"./usr/share/mime/packages/{APP_ID}.xml",
                      f"./usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
                      f"./usr/share/icons/hicolor/256x256/apps/{APP_ID}.png",
-                     "./usr/share/tessaphon/presets/bell.tph"):
+                     "./usr/share/tessaphon/presets/bell.tph",
+                     "./usr/share/man/man1/tessaphon.1.gz", "./usr/share/man/man1/tessaphon-render.1.gz",
+                     "./usr/share/bash-completion/completions/tessaphon-render"):
             self.assertIn(want, paths)
 
     def test_unpacked_programs_run(self):

@@ -92,12 +92,17 @@ TEST(ControlTable, EveryByteButTheGapsIsNamedAndNamesAreUnique)
             ASSERT_NE(c, nullptr) << i;
         }
     }
-    std::set<std::string> controls;
+    std::set<std::string> controls, fields;
     for (const ControlEntry& c : ControlTable()) {
         if (*c.Control) {
             EXPECT_TRUE(controls.insert(c.Control).second) << c.Control;
         }
+        // A manifest keys every value by its field's name.
+        EXPECT_TRUE(*c.Field && fields.insert(c.Field).second) << c.Title;
     }
+    EXPECT_STREQ(Control(ControlId::Osc2Decay).Field, "Osc2Decay");
+    EXPECT_STREQ(Control(ControlId::Osc2Decay).Unit, "ms");
+    EXPECT_STREQ(Control(ControlId::Osc1Freq).Unit, "Hz");
     EXPECT_EQ(FindControl("NoSuchControl"), nullptr);
     EXPECT_STREQ(ControlAt(offsetof(TInstrumentRec, Osc2Freq) + 3)->Title, "Oscillator 2 Frequency");
 }

@@ -124,6 +124,8 @@ TEST(AutoTuning, AgreesWithAnIndependentEstimateOnRandomInstruments)
     }
     std::sort(errors.begin(), errors.end());
     ASSERT_FALSE(errors.empty());
-    std::printf("tuned %zu, no pitch %d; cents off: median %.3f, max %.3f\n", errors.size(), noPitch,
-                errors[errors.size() / 2], errors.back());
+    auto within = [&](double c) { return std::upper_bound(errors.begin(), errors.end(), c) - errors.begin(); };
+    std::printf("tuned %zu, no pitch %d; cents off: median %.3f, max %.3f; within 0.1/1/3/5 cents: %td/%td/%td/%td\n",
+                errors.size(), noPitch, errors[errors.size() / 2], errors.back(), within(0.1), within(1), within(3),
+                within(5));
 }

@@ -324,8 +324,11 @@ TEST_F(MidiTest, VelocityPedalAndBendAreHeard)
     keys.Send({0xB0, 64, 0});
     EXPECT_TRUE(WaitForNotes({}));
     QTest::qWait(400);
-    // Bent up the whole range while it sounds.
+    // Bent up the whole range while it sounds, timed from when it sounds: on
+    // a busy machine a note may take a while to start, and the stretch
+    // measured before the bend must not reach it.
     keys.Send({0x90, 69, 127});
+    ASSERT_TRUE(WaitForNotes({69}));
     QTest::qWait(500);
     keys.Send({0xE0, 0x7F, 0x7F});
     QTest::qWait(500);
@@ -343,18 +346,37 @@ TEST_F(MidiTest, VelocityPedalAndBendAreHeard)
     EXPECT_GT(sounds[2].second - sounds[2].first, 44100 * 6 / 10);
     const auto [from, to] = sounds[3];
     const std::size_t len = to - from;
-    // The median of a few stretches: a block the server dropped spoils one.
+    // On a busy machine the server now and then mixes a block of silence in
+    // where the output was late, or drops a block it recorded: a stretch
+    // with a run of zeros or a step steeper than a sine of 500 Hz can take
+    // is left out. The median of the overlapping stretches left.
+    auto spoiled = [&](std::size_t a, std::size_t b) {
+        const double steepest = 0.12 * PeakAbs(rec, a, b); // 2 pi 500 / 44100 = 0.071, and room
+        int zeros = 0;
+        for (std::size_t i = a + 1; i < b; ++i) {
+            zeros = rec[i] == 0 ? zeros + 1 : 0;
+            if (zeros >= 8 || std::abs(rec[i] - rec[i - 1]) > steepest)
+                return true;
+        }
+        return false;
+    };
+    int left = 0;
     auto pitch = [&](std::size_t a, std::size_t b) {
+        const std::size_t w = (b - a) / 5;
         std::vector<double> p;
-        for (std::size_t k = 0; k < 5; ++k)
-            p.push_back(Pitch(rec, a + (b - a) * k / 5, a + (b - a) * (k + 1) / 5));
-        std::nth_element(p.begin(), p.begin() + 2, p.end());
-        return p[2];
+        for (std::size_t s = a; s + w <= b; s += w / 2)
+            if (!spoiled(s, s + w))
+                p.push_back(Pitch(rec, s, s + w));
+        left += static_cast<int>(p.size());
+        if (p.empty())
+            return 0.0;
+        std::nth_element(p.begin(), p.begin() + p.size() / 2, p.end());
+        return p[p.size() / 2];
     };
     const double before = pitch(from + len / 10, from + len * 4 / 10);
     const double after = pitch(from + len * 6 / 10, from + len * 9 / 10);
-    EXPECT_NEAR(before, 440, 2);
-    EXPECT_NEAR(1200 * std::log2(after / before), 200, 2);
+    EXPECT_NEAR(before, 440, 2) << left << " stretches of 18 unspoiled";
+    EXPECT_NEAR(1200 * std::log2(after / before), 200, 2) << left << " stretches of 18 unspoiled";
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 

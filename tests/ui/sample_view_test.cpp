@@ -27,6 +27,7 @@
 #include "zones/render_zones.h"
 #include "core/note_name.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -831,7 +832,8 @@ TEST_F(SampleViewTest, WithZonesEachKeyPlaysTheZoneTheFileGivesItAndTheViewShows
         QTest::keyPress(v, k.key);
         EXPECT_EQ(v->ShownZone(), zone);
         const QString name = QString::fromStdString(NoteName(z.Notes[static_cast<std::size_t>(zone)]));
-        EXPECT_TRUE(v->form()->ZoneLabel->text().startsWith("Zone " + name + " (")) << v->form()->ZoneLabel->text().toStdString();
+        EXPECT_TRUE(v->form()->ZoneLabel->text().startsWith("Zone " + name + " ("))
+            << v->form()->ZoneLabel->text().toStdString();
         EXPECT_EQ(v->form()->ZoneBox->currentText(), name);
         EXPECT_EQ(v->Canvas()->Sample(), z.Samples[static_cast<std::size_t>(zone)]);
         EXPECT_TRUE(QTest::qWaitFor([&] { return v->Player().SoundingNotes() == std::vector<int>{k.note}; }, 5000));
@@ -901,4 +903,26 @@ TEST_F(SampleViewTest, ARefusedZoneIsShownWithItsReasonAndNoKeyPlaysIt)
     EXPECT_EQ(v->Notes()->Zones(), 0u);
     EXPECT_EQ(v->ShownZone(), -1);
     EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+TEST_F(SampleViewTest, EveryMnemonicInTheViewIsItsOwnWithTheZoneChooserShown)
+{
+    ChooseZones("C-3", "C-5", 12);
+    SampleView* v = Open();
+    ASSERT_TRUE(v->form()->ZoneBox->isVisible());
+    QStringList texts;
+    for (QLabel* l : v->findChildren<QLabel*>())
+        texts << l->text();
+    for (QAbstractButton* b : v->findChildren<QAbstractButton*>())
+        texts << b->text();
+    QList<QChar> keys;
+    for (const QString& t : texts) {
+        const auto amp = t.indexOf('&');
+        if (amp < 0 || amp + 1 >= t.size())
+            continue;
+        const QChar key = t.at(amp + 1).toUpper();
+        EXPECT_FALSE(keys.contains(key)) << t.toStdString();
+        keys.push_back(key);
+    }
+    EXPECT_TRUE(keys.contains('N'));
 }

@@ -4,13 +4,23 @@
 #include "preview/midi_message.h"
 #include "preview/midi_port_name.h"
 #include "preview/piano_notes.h"
+#include "preview/spsc_ring.h"
 
 #include <RtMidi.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
 constexpr char kClient[] = "Tessaphon";
 constexpr char kPort[] = "MIDI In";
+
+// A channel message: longer ones (system exclusive) are not asked for.
+struct Message {
+    std::uint8_t bytes[3];
+    std::uint8_t size;
+};
 
 } // namespace
 
@@ -19,6 +29,10 @@ struct MidiInput::Backend {
     QString suffix;
     std::unique_ptr<RtMidiIn> in;
     bool failed = false; // the last call reported an error
+    MidiInput* owner = nullptr;
+    // From this system's RtMidi thread (one at a time: a client is closed
+    // before the next opens) to the delivering thread.
+    tph::SpscRing<Message, 256> ring;
 
     std::vector<std::string> Names()
     {
@@ -37,8 +51,8 @@ struct MidiInput::Backend {
 };
 
 MidiInput::MidiInput(QObject* parent)
-    : QObject(parent), alsa_(new Backend{RtMidi::LINUX_ALSA, QStringLiteral(" (ALSA)"), nullptr, false}),
-      jack_(new Backend{RtMidi::UNIX_JACK, QStringLiteral(" (JACK)"), nullptr, false})
+    : QObject(parent), alsa_(new Backend{RtMidi::LINUX_ALSA, QStringLiteral(" (ALSA)"), nullptr, false, this, {}}),
+      jack_(new Backend{RtMidi::UNIX_JACK, QStringLiteral(" (JACK)"), nullptr, false, this, {}})
 {
     Open(*alsa_, {});
     Open(*jack_, {});
@@ -51,6 +65,9 @@ MidiInput::~MidiInput()
     // Closed before the target can go: no message arrives after this.
     alsa_->in.reset();
     jack_->in.reset();
+    quit_ = true;
+    arrived_.release();
+    deliverer_.join();
 }
 
 // A fresh client with the program's port, connected to `port` if it is named
@@ -67,7 +84,7 @@ void MidiInput::Open(Backend& b, const std::string& port)
             },
             &b);
         in->ignoreTypes(true, true, true);
-        in->setCallback(&MidiInput::OnMessage, this);
+        in->setCallback(&MidiInput::OnMessage, &b);
         b.in = std::move(in);
         b.failed = false;
         const int index = port.empty() ? -1 : b.Find(port);
@@ -160,8 +177,28 @@ void MidiInput::SetNotes(std::shared_ptr<const tph::NoteSamples> notes)
 
 void MidiInput::OnMessage(double, std::vector<unsigned char>* message, void* user)
 {
-    if (message && !message->empty())
-        static_cast<MidiInput*>(user)->Dispatch(message->data(), message->size());
+    if (!message || message->empty() || message->size() > sizeof Message::bytes)
+        return;
+    Message m{};
+    std::copy(message->begin(), message->end(), m.bytes);
+    m.size = static_cast<std::uint8_t>(message->size());
+    auto* b = static_cast<Backend*>(user);
+    // Full only when nothing is taken for 256 messages: the newest are lost.
+    if (b->ring.Push(m))
+        b->owner->arrived_.release();
+}
+
+void MidiInput::Deliver()
+{
+    for (;;) {
+        arrived_.acquire();
+        if (quit_)
+            return;
+        Message m;
+        for (Backend* b : {alsa_.get(), jack_.get()})
+            while (b->ring.Pop(m))
+                Dispatch(m.bytes, m.size);
+    }
 }
 
 void MidiInput::Dispatch(const unsigned char* bytes, std::size_t size)

@@ -1,9 +1,10 @@
 // MIDI input through RtMidi: the program's own input port "MIDI In" on the
 // ALSA sequencer (client "Tessaphon") and, while a JACK server runs, on JACK
 // (client "Tessaphon"), which any patchbay can connect to; or one chosen
-// port connected to it. Messages play the current sample through an
-// Audition straight from RtMidi's thread, so they sound whatever the windows
-// are doing.
+// port connected to it. RtMidi's threads (JACK's process thread among them,
+// which must never wait) only put each message in a ring; a thread of the
+// input's own plays it through an Audition, so notes sound whatever the
+// windows are doing.
 #pragma once
 
 #include "preview/note_samples.h"
@@ -16,6 +17,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <semaphore>
+#include <thread>
 
 class Audition;
 class RtMidiIn;
@@ -58,6 +61,7 @@ signals:
 private:
     struct Backend;
     static void OnMessage(double stamp, std::vector<unsigned char>* message, void* user);
+    void Deliver();
     void Dispatch(const unsigned char* bytes, std::size_t size);
     void Open(Backend& b, const std::string& port);
     void Check();
@@ -69,7 +73,11 @@ private:
     std::atomic<int> channel_{-1};
     std::atomic<bool> wanted_{false};
 
-    std::mutex lock_; // the target and the sample, for RtMidi's thread
+    std::mutex lock_; // the target and the sample, for the delivering thread
     Audition* target_ = nullptr;
     std::shared_ptr<const tph::NoteSamples> notes_;
+
+    std::counting_semaphore<> arrived_{0}; // once for each message put in a ring
+    std::atomic<bool> quit_{false};
+    std::thread deliverer_{[this] { Deliver(); }};
 };

@@ -38,7 +38,8 @@ std::shared_ptr<const RenderedZones> RenderViewZones(const tph::InstrumentState&
     zones->Generation = generation;
     zones->Keys = std::make_shared<const tph::NoteSamples>();
     const std::vector<int>& notes = format.Zones.Notes;
-    const std::uint64_t values = static_cast<std::uint64_t>(std::max<std::int64_t>(0, tph::RenderedValueCount(state.Instrument)));
+    const std::uint64_t values =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, tph::RenderedValueCount(state.Instrument)));
     if (!start.Own) {
         zones->Error = start.Error;
         return zones;
@@ -56,7 +57,9 @@ std::shared_ptr<const RenderedZones> RenderViewZones(const tph::InstrumentState&
     };
     bool stopped = false;
     std::vector<Made> made(notes.size());
-    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::min(tph::OnlineCores(), 6)), notes.size()));
+    // Each zone on a thread of its own, as many side by side as the view takes.
+    const int threads = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::min(tph::OnlineCores(), 6)), notes.size()));
     tph::RunInOrder(
         threads, notes.size(),
         [&](std::size_t i) {

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""tessaphon-render --manifest: one line for each sample written, valid
+against docs/manifest.schema.json, telling what the files themselves hold
+(read back with Python's wave module) and what made them.
+
+    manifest_cli_test.py TESSAPHON-RENDER SCHEMA
+"""
+import array
+import json
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import wave
+
+import jsonschema
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "presets"))
+import make_presets as tph  # noqa: E402
+
+RENDER = VALIDATOR = None
+
+
+def run(*args, **kw):
+    return subprocess.run([RENDER, *args], capture_output=True, **kw)
+
+
+def wave_facts(path):
+    """Length, rate, bits, peak magnitude and smpl loop of a WAVE file."""
+    with wave.open(path, "rb") as w:
+        frames = w.readframes(w.getnframes())
+        rate, width = w.getframerate(), w.getsampwidth()
+    if width == 2:
+        values = array.array("h", frames)
+        if sys.byteorder != "little":
+            values.byteswap()
+    else:
+        values = [b - 128 for b in frames]
+    loop = None
+    with open(path, "rb") as f:
+        data = f.read()
+    at = data.find(b"smpl")
+    if at >= 0 and struct.unpack_from("<I", data, at + 8 + 28)[0]:
+        start, end = struct.unpack_from("<II", data, at + 8 + 36 + 8)
+        loop = {"start": start, "end": end + 1}  # smpl's end is inclusive
+    return len(values), rate, width * 8, max(abs(v) for v in values), loop
+
+
+class Manifest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tph-manifest-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def instrument(self, name, rec):
+        with open(self.path(name), "wb") as f:
+            f.write(rec)
+        return self.path(name)
+
+    def lines(self, name="m.jsonl"):
+        with open(self.path(name), encoding="utf-8") as f:
+            text = f.read()
+        self.assertTrue(text == "" or text.endswith("\n"))
+        lines = [json.loads(line) for line in text.splitlines()]
+        for line in lines:
+            VALIDATOR.validate(line)
+        return lines
+
+    def check_against_file(self, line):
+        count, rate, bits, peak, loop = wave_facts(line["file"])
+        self.assertEqual((line["length"], line["rate"], line["bits"], line["loop"]), (count, rate, bits, loop))
+        self.assertAlmostEqual(line["seconds"], count / rate)
+        full = 127 if bits == 8 else 32767
+        self.assertAlmostEqual(line["peak_dbfs"], 20 * math.log10(peak / full), delta=0.006)
+
+    def test_random_lines_match_their_files_and_instruments(self):
+        out = self.path("out")
+        r = run("--random", "40:4", "--output-dir", out, "--manifest", self.path("m.jsonl"), "--jobs", "3")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        lines = self.lines()
+        self.assertEqual([l["file"] for l in lines], [os.path.join(out, f"random-40-{k}.wav") for k in range(1, 5)])
+        self.assertEqual([l["seed"] for l in lines], [40, 41, 42, 43])
+        for line in lines:
+            with self.subTest(file=line["file"]):
+                self.assertEqual(line["instrument"], line["file"][:-4] + ".tph")
+                self.assertEqual(line["format"], "wav")
+                self.assertEqual(line["version"], run("--version").stdout.decode().split()[1])
+                self.check_against_file(line)
+                with open(line["instrument"], "rb") as f:
+                    rec = f.read()
+                c = line["controls"]
+                self.assertEqual(c["Osc1Attack"]["value"], struct.unpack_from("<i", rec, 376)[0])
+                self.assertEqual(c["Osc1Attack"]["unit"], "ms")
+                self.assertEqual(c["SlideOn"]["value"], rec[418] != 0)
+        # The last seed there is, exactly.
+        r = run("--random", "18446744073709551615", "--output-dir", out, "--manifest", self.path("big.jsonl"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual([l["seed"] for l in self.lines("big.jsonl")], [18446744073709551615])
+
+    def test_controls_carry_the_record_in_the_tables_units(self):
+        rec = tph.fresh()
+        tph.frequency(rec, 2, 440)
+        tph.attack(rec, 1, 250)          # 0.5 s
+        tph.length(rec, 6)               # 0.3 s
+        tph.kind(rec, 1, "square")
+        tph.set_string(rec, "InstrName", "Caf\xe9 bell")  # not UTF-8 in the file
+        src = self.instrument("bell.tph", rec)
+        r = run(src, self.path("bell.wav"), "--manifest", self.path("m.jsonl"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        [line] = self.lines()
+        c = line["controls"]
+        self.assertEqual(len(c), 41)
+        self.assertEqual(c["Osc2Freq"], {"name": "Oscillator 2 Frequency", "value": 440.0, "unit": "Hz"})
+        self.assertEqual(c["Osc1Attack"], {"name": "Oscillator 1 Attack", "value": 500, "unit": "ms"})
+        self.assertEqual(c["SampleLength"]["unit"], "s")
+        self.assertAlmostEqual(c["SampleLength"]["value"], 0.3, places=9)
+        self.assertEqual(c["Osc1Kind"]["value"], "Square")
+        self.assertEqual(c["InstrName"]["value"], "Caf\ufffd bell")
+        self.assertEqual((line["instrument"], line["seed"]), (src, None))
+        self.check_against_file(line)
+        # Oscillator 2's period sets the pitch: 44100 / Round(44100 / 440).
+        self.assertAlmostEqual(line["pitch"]["hz"], 44100 / 100)
+        self.assertEqual(line["pitch"]["note"], "A-4")
+
+    def test_export_options_show_in_the_line(self):
+        out = self.path("fresh.wav")
+        r = run(out, "--manifest", self.path("m.jsonl"), "--loop", "auto", "--tune", "C-5", "--rate", "22050",
+                "--bits", "8", "--length", "1")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        [line] = self.lines()
+        self.assertEqual((line["rate"], line["bits"], line["instrument"]), (22050, 8, None))
+        self.assertIsNotNone(line["loop"])
+        self.check_against_file(line)
+        self.assertEqual(line["pitch"]["note"], "C-5")
+        self.assertAlmostEqual(line["pitch"]["hz"], 523.2511, places=3)
+        self.assertEqual(line["pitch"]["cents"], 0)
+
+    def test_only_files_written_are_listed(self):
+        fresh = self.instrument("a.tph", tph.fresh())
+        silent = tph.fresh()
+        tph.kind(silent, 1, "none")
+        tph.kind(silent, 2, "none")
+        silent = self.instrument("silent.tph", silent)
+        junk = self.instrument("junk.tph", b"x" * 100)
+        out = self.path("out")
+        r = run("--output-dir", out, fresh, junk, silent, "--manifest", self.path("m.jsonl"))
+        self.assertEqual(r.returncode, 1)
+        lines = self.lines()
+        self.assertEqual([l["file"] for l in lines], [os.path.join(out, "a.wav"), os.path.join(out, "silent.wav")])
+        self.assertEqual((lines[1]["peak_dbfs"], lines[1]["pitch"]), (None, None))
+        self.assertEqual(sorted(os.listdir(out)), ["a.wav", "silent.wav"])
+        # Nothing written at all: an empty manifest, replacing the old one.
+        r = run("--output-dir", out, junk, "--manifest", self.path("m.jsonl"))
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(self.lines(), [])
+
+    def test_standard_output(self):
+        r = run(self.path("x.raw"), "--manifest", "-")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        [line] = [json.loads(l) for l in r.stdout.decode().splitlines()]
+        VALIDATOR.validate(line)
+        self.assertEqual((line["format"], line["length"]), ("raw", os.path.getsize(self.path("x.raw")) // 2))
+
+    def test_a_manifest_that_would_replace_another_file_is_a_usage_error(self):
+        src = self.instrument("a.tph", tph.fresh())
+        cases = [
+            ((self.path("a.wav"), "--manifest", self.path("a.wav")), "would be one of the files written"),
+            (("-", "--manifest", "-"), "would be one of the files written"),
+            ((src, self.path("a.wav"), "--manifest", src), "is one of the files given"),
+            ((self.path("a.wav"), "--manifest", self.path("missing/m.jsonl")), "folder"),
+            ((self.path("a.wav"), "--manifest="), "needs a file name"),
+        ]
+        for args, why in cases:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn(why, r.stderr.decode())
+        self.assertEqual(sorted(os.listdir(self.dir)), ["a.tph"])
+        with open(src, "rb") as f:
+            self.assertEqual(f.read(), tph.fresh())
+
+
+if __name__ == "__main__":
+    RENDER = sys.argv.pop(1)
+    with open(sys.argv.pop(1), encoding="utf-8") as f:
+        schema = json.load(f)
+    jsonschema.Draft202012Validator.check_schema(schema)
+    VALIDATOR = jsonschema.Draft202012Validator(schema)
+    unittest.main()
