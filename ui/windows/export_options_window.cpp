@@ -27,7 +27,7 @@ const char* const ZonesKey = "Export/Zones";
 const char* const ZoneFromKey = "Export/ZoneFrom"; // note names
 const char* const ZoneToKey = "Export/ZoneTo";
 const char* const ZoneStepKey = "Export/ZoneStep"; // semitones
-const char* const PatchKey = "Export/Patch";         // true: in WAVE files too
+const char* const PatchKey = "Export/Patch"; // true: in WAVE files too; never: in no file
 
 std::string Text(const QVariant& v) { return v.toString().toStdString(); }
 
@@ -51,7 +51,10 @@ ExportFormat LoadExportFormat(QSettings& s)
     f.Trim = s.value(TrimKey).toString() == QLatin1String("true");
     f.Normalise = ParseNormalise(Text(s.value(NormaliseKey)));
     f.Zones = LoadZoneChoice(s).Plan();
-    f.Patch = s.value(PatchKey).toString() == QLatin1String("true") ? PatchMode::On : PatchMode::Default;
+    const QString patch = s.value(PatchKey).toString();
+    f.Patch = patch == QLatin1String("true")    ? PatchMode::On
+              : patch == QLatin1String("never") ? PatchMode::Off
+                                                : PatchMode::Default;
     return f;
 }
 
@@ -100,7 +103,9 @@ void StoreExportFormat(QSettings& s, const ExportFormat& f)
             z.Step = std::clamp(notes[1] - notes[0], MinZoneStep, MaxZoneStep);
     }
     StoreZoneChoice(s, z);
-    s.setValue(PatchKey, f.Patch == PatchMode::On ? QStringLiteral("true") : QStringLiteral("false"));
+    s.setValue(PatchKey, f.Patch == PatchMode::On    ? QStringLiteral("true")
+                         : f.Patch == PatchMode::Off ? QStringLiteral("never")
+                                                     : QStringLiteral("false"));
 }
 
 void ShowExportNote(QWidget* parent, const WrittenSample& written)
@@ -132,6 +137,7 @@ ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_
     on(ui_->TuneBox, &QComboBox::currentIndexChanged, &ExportOptionsWindow::EnableChoices);
     on(ui_->BitsBox, &QComboBox::currentIndexChanged, &ExportOptionsWindow::EnableChoices);
     on(ui_->NormaliseBox, &QCheckBox::toggled, &ExportOptionsWindow::EnableChoices);
+    on(ui_->BarePatchBox, &QCheckBox::toggled, &ExportOptionsWindow::EnableChoices);
     on(ui_->ZonesGroup, &QGroupBox::toggled, &ExportOptionsWindow::ShowZoneCount);
     on(ui_->ZoneFrom, &QLineEdit::textChanged, &ExportOptionsWindow::ShowZoneCount);
     on(ui_->ZoneTo, &QLineEdit::textChanged, &ExportOptionsWindow::ShowZoneCount);
@@ -166,6 +172,7 @@ void ExportOptionsWindow::ShowFormat(const ExportFormat& f)
     ui_->ZoneTo->setText(Name(zones_.To));
     ui_->ZoneStep->setValue(zones_.Step);
     ui_->PatchBox->setChecked(f.Patch == PatchMode::On);
+    ui_->BarePatchBox->setChecked(f.Patch == PatchMode::Off);
     ui_->ProblemLabel->clear();
     EnableChoices();
     ShowZoneCount();
@@ -225,6 +232,7 @@ void ExportOptionsWindow::EnableChoices()
     ui_->TuneNote->setEnabled(ui_->TuneBox->currentIndex() == static_cast<int>(TuneMode::Note));
     ui_->DitherBox->setEnabled(ui_->BitsBox->currentIndex() == 1);
     ui_->NormaliseLevel->setEnabled(ui_->NormaliseBox->isChecked());
+    ui_->PatchBox->setEnabled(!ui_->BarePatchBox->isChecked());
 }
 
 void ExportOptionsWindow::Open()
@@ -275,7 +283,9 @@ void ExportOptionsWindow::OkClick()
     }
     zones_ = *zones;
     f.Zones = zones_.Plan();
-    f.Patch = ui_->PatchBox->isChecked() ? PatchMode::On : PatchMode::Default;
+    f.Patch = ui_->BarePatchBox->isChecked() ? PatchMode::Off
+              : ui_->PatchBox->isChecked()   ? PatchMode::On
+                                             : PatchMode::Default;
     format_ = f;
     QSettings settings;
     StoreExportFormat(settings, format_);
