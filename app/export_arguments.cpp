@@ -47,11 +47,13 @@ const char* const ExportHelpText =
     "                       C5Speed that plays the pitch at C-5, middle C (with\n"
     "                       fixed, the speed of the XI's C-4), FLAC the smpl chunk\n"
     "                       and, as Ogg, UNITYNOTE and PITCHFRACTION comments.\n"
-    "  --patch              carry the patch in a WAVE file: a chunk of its own\n"
+    "  --patch              carry the patch in a WAVE file too: a chunk of its own\n"
     "                       (\"tPhX\", after the data) with the instrument and these\n"
     "                       options, from which Tessaphon and tessaphon-render open\n"
     "                       the sample as its instrument again; other programs skip\n"
-    "                       it. raw and xi files have no place for it\n"
+    "                       it. FLAC (an APPLICATION block \"TPhX\") and Ogg (the\n"
+    "                       comment TESSAPHON_PATCH) carry it unless --no-patch;\n"
+    "                       raw, xi and iti files have no place for it\n"
     "  --no-patch           leave the patch out of every file\n";
 
 bool IsExportOption(std::string_view name)

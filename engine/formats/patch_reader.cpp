@@ -4,9 +4,12 @@
 #include "files/posix_file.h"
 #include "formats/containers/container_table.h"
 
+#include <ogg/ogg.h>
 #include <sys/types.h>
+#include <vorbis/codec.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -117,6 +120,78 @@ SamplePatch FromFlac(const Pieces& file)
     throw PatchError::Missing(file.Name());
 }
 
+// The comments of an Ogg Vorbis stream: its second packet, read with
+// libogg and libvorbis from the file's start (the headers come first).
+SamplePatch FromOgg(const Pieces& file)
+{
+    constexpr std::uint64_t MostRead = 1 << 20; // a comment header of any size Tessaphon writes, and more
+    const PatchBytes start = file.At(0, static_cast<std::size_t>(std::min(file.Size(), MostRead)));
+    struct Decoder {
+        ogg_sync_state sync;
+        ogg_stream_state stream;
+        vorbis_info info;
+        vorbis_comment comment;
+        bool streaming = false;
+        Decoder()
+        {
+            ogg_sync_init(&sync);
+            vorbis_info_init(&info);
+            vorbis_comment_init(&comment);
+        }
+        ~Decoder()
+        {
+            vorbis_comment_clear(&comment);
+            vorbis_info_clear(&info);
+            if (streaming)
+                ogg_stream_clear(&stream);
+            ogg_sync_clear(&sync);
+        }
+    } d;
+    char* buffer = ogg_sync_buffer(&d.sync, static_cast<long>(start.size()));
+    if (!buffer)
+        throw PatchError::Missing(file.Name(), "it is no Ogg stream");
+    std::memcpy(buffer, start.data(), start.size());
+    ogg_sync_wrote(&d.sync, static_cast<long>(start.size()));
+    int headers = 0;
+    bool lost = false; // a page that fails its CRC, or bytes between pages
+    ogg_page page;
+    for (int got; headers < 2 && (got = ogg_sync_pageout(&d.sync, &page)) != 0;) {
+        if (got < 0) {
+            lost = true;
+            continue;
+        }
+        if (!d.streaming) {
+            ogg_stream_init(&d.stream, ogg_page_serialno(&page));
+            d.streaming = true;
+        }
+        if (ogg_stream_pagein(&d.stream, &page) != 0)
+            continue; // a page of another stream
+        ogg_packet packet;
+        while (headers < 2 && ogg_stream_packetout(&d.stream, &packet) == 1) {
+            if (vorbis_synthesis_headerin(&d.info, &d.comment, &packet) != 0) {
+                if (lost)
+                    throw PatchError::Damaged(file.Name(), "the Ogg pages of its headers fail their check");
+                throw PatchError::Missing(file.Name(), "it is no Ogg Vorbis stream");
+            }
+            ++headers;
+        }
+    }
+    if (headers < 2 && lost)
+        throw PatchError::Damaged(file.Name(), "the Ogg pages of its headers fail their check");
+    if (headers < 2)
+        throw PatchError::Missing(file.Name(), "its Vorbis comments are missing");
+    for (int i = 0; i < d.comment.comments; ++i) {
+        const std::string_view c(d.comment.user_comments[i], static_cast<std::size_t>(d.comment.comment_lengths[i]));
+        if (std::optional<PatchBytes> payload = PatchOfComment(c)) {
+            PatchReading r = ReadPatchPayload(*payload);
+            if (!r.Patch)
+                throw PatchError::Damaged(file.Name(), r.Damage);
+            return *r.Patch;
+        }
+    }
+    throw PatchError::Missing(file.Name());
+}
+
 } // namespace
 
 bool MayHoldPatch(const std::string& path)
@@ -144,8 +219,10 @@ InstrumentImage ReadInstrumentSource(const std::string& path)
             patch = FromWave(file, Le32(start.data() + 4));
         else if (begins(0, "fLaC"))
             patch = FromFlac(file);
-        else if (begins(0, "Extended Instrument: ") || begins(0, "IMPI") || begins(0, "OggS"))
-            throw PatchError::Missing(file.Name(), "it is no WAVE or FLAC file");
+        else if (begins(0, "OggS"))
+            patch = FromOgg(file);
+        else if (begins(0, "Extended Instrument: ") || begins(0, "IMPI"))
+            throw PatchError::Missing(file.Name(), "it is no WAVE, FLAC or Ogg file");
     image.Id = {f.st.st_dev, f.st.st_ino};
     }
     if (!patch)

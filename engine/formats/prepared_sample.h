@@ -33,6 +33,21 @@ struct PreparedSample {
     }
 };
 
+// What the containers' heads and tails look at, without the values (and
+// without the patch): a field added above belongs here too.
+inline PreparedSample FrameWithoutPatch(const PreparedSample& s)
+{
+    PreparedSample f;
+    f.Rate = s.Rate;
+    f.Bits = s.Bits;
+    f.Loop = s.Loop;
+    f.Pitch = s.Pitch;
+    f.XI = s.XI;
+    f.Tuned = s.Tuned;
+    f.OneShot = s.OneShot;
+    return f;
+}
+
 // The 44100 Hz rendering, held in memory, and where it settled.
 struct Rendering {
     std::vector<std::int16_t> Values;

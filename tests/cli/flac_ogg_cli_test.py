@@ -118,10 +118,12 @@ class Flac(Case):
                     self.assertEqual(comments["LOOPLENGTH"], str(int(wav["loop_end"]) - start))
                 if "--tune" in extra:
                     self.assertEqual(comments["UNITYNOTE"], wav["basenote"])
+                # The patch, in a block of its own whatever the options.
+                self.assertEqual(listed.count("application ID: 54506858"), 1)  # "TPhX"
                 if extra:
                     self.assertEqual(listed.count("application ID: 72696666"), 4)  # "riff"
                 else:
-                    self.assertEqual(listed, "")
+                    self.assertEqual(listed.count("application ID:"), 1)
                     self.assertEqual(comments, {})
 
 

@@ -10,10 +10,12 @@ import json
 import math
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import wave
 
@@ -169,6 +171,38 @@ class Manifest(unittest.TestCase):
         [line] = [json.loads(l) for l in r.stdout.decode().splitlines()]
         VALIDATOR.validate(line)
         self.assertEqual((line["format"], line["length"]), ("raw", os.path.getsize(self.path("x.raw")) // 2))
+
+    def test_a_manifest_that_cannot_be_written_is_a_failure_and_the_samples_stay(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        with open("/dev/full", "wb") as full:
+            r = subprocess.run([RENDER, self.path("x.wav"), "--manifest", "-"], stdout=full, stderr=subprocess.PIPE)
+        self.assertEqual((r.returncode, r.stderr.decode()), (1, "tessaphon-render: standard output: Disk full\n"))
+        self.assertEqual(wave_facts(self.path("x.wav"))[0], 22051)
+
+    def test_a_stopped_run_leaves_no_manifest(self):
+        # The second output is a FIFO that is opened but never read: the run
+        # stops there until the signal.
+        out = self.path("out")
+        os.mkdir(out)
+        for name in ("a", "b"):
+            self.instrument(name + ".tph", tph.fresh())
+        os.mkfifo(os.path.join(out, "b.wav"))
+        with open(self.path("m.jsonl"), "w") as f:
+            f.write("old\n")
+        reader = os.open(os.path.join(out, "b.wav"), os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            p = subprocess.Popen([RENDER, "--jobs", "1", "--output-dir", out, self.path("a.tph"), self.path("b.tph"),
+                                  "--manifest", self.path("m.jsonl"), "--length", "5"], stderr=subprocess.PIPE)
+            time.sleep(0.5)
+            p.send_signal(signal.SIGINT)
+            _, err = p.communicate(timeout=60)
+        finally:
+            os.close(reader)
+        self.assertEqual(p.returncode, 128 + signal.SIGINT, err)
+        with open(self.path("m.jsonl")) as f:
+            self.assertEqual(f.read(), "old\n")
+        self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".tph-")], [])
 
     def test_a_manifest_that_would_replace_another_file_is_a_usage_error(self):
         src = self.instrument("a.tph", tph.fresh())

@@ -91,6 +91,32 @@ class Patch(unittest.TestCase):
             base = os.path.basename(name) + ".xi"
             self.assertEqual(read(os.path.join("from-samples", base)), read(os.path.join("from-tph", base)))
 
+    def test_flac_and_ogg_carry_it_unless_asked_not_to(self):
+        for ext in ("flac", "ogg"):
+            with self.subTest(ext=ext):
+                self.ok("--loop", "auto", self.sustained, "s." + ext)
+                self.ok("s." + ext, "again.tph")
+                self.assertEqual(read("again.tph"), read(self.sustained))
+                os.remove("again.tph")
+                self.ok("--no-patch", "--loop", "auto", self.sustained, "bare." + ext)
+                self.refused("bare." + ext, f"bare.{ext} holds no Tessaphon patch")
+        blocks = subprocess.run(["metaflac", "--list", "s.flac"], capture_output=True, check=True).stdout
+        self.assertIn(b"application ID: 54506858", blocks)  # "TPhX"
+        self.assertNotIn(b"application ID: 54506858", subprocess.run(
+            ["metaflac", "--list", "bare.flac"], capture_output=True, check=True).stdout)
+        comments = subprocess.run(["vorbiscomment", "-l", "s.ogg"], capture_output=True, text=True, check=True).stdout
+        self.assertIn("TESSAPHON_PATCH=", comments)
+        self.assertIn("LOOPSTART=", comments)
+        # flac keeps the WAVE's own chunks apart from the patch: decoded, the
+        # loop comes back and the patch stays behind.
+        subprocess.run(["flac", "-d", "-s", "-f", "--keep-foreign-metadata", "-o", "decoded.wav", "s.flac"], check=True)
+        self.ok("--loop", "auto", self.sustained, "plain.wav")
+        self.assertEqual(read("decoded.wav"), read("plain.wav"))
+        # sox reads the same values with the patch as without.
+        for name in ("s.flac", "bare.flac"):
+            subprocess.run(["sox", name, "-t", "raw", name + ".raw"], check=True, capture_output=True)
+        self.assertEqual(read("s.flac.raw"), read("bare.flac.raw"))
+
     def test_only_asked_for_in_wave(self):
         self.ok(self.preset, "bare.wav")
         self.ok("--no-patch", self.preset, "none.wav")
@@ -98,11 +124,13 @@ class Patch(unittest.TestCase):
         self.assertEqual([c[0] for c in chunks("bare.wav")], ["fmt ", "data"])
         self.ok("--patch", "--loop", "auto", self.sustained, "loop.wav")
         self.assertEqual([c[0] for c in chunks("loop.wav")], ["fmt ", "data", "smpl", "tPhX"])
-        for fmt in ("raw", "xi"):
+        for fmt in ("raw", "xi", "iti"):
             with self.subTest(fmt=fmt):
                 r = run("--patch", "--format", fmt, self.preset, "x." + fmt)
                 self.assertEqual(r.returncode, 2)
                 self.assertIn(f"--patch: {fmt} files have no place for the patch", r.stderr)
+        self.ok("--format", "iti", self.preset, "bell.iti")
+        self.refused("bell.iti", "bell.iti holds no Tessaphon patch (it is no WAVE, FLAC or Ogg file)")
         self.assertIn("--no-patch", self.ok("--help").stdout)
 
     def test_without_a_patch_or_with_a_damaged_one_nothing_is_written(self):

@@ -5,6 +5,7 @@
 #include "core/instrument.h"
 #include "dsp/generators.h"
 #include "formats/export_format.h"
+#include "formats/patch_chunk.h"
 #include "formats/prepared_sample.h"
 #include "formats/sample_writers.h"
 #include "test_files.h"
@@ -56,6 +57,7 @@ struct FlacRead {
     std::vector<std::int32_t> Values;
     Comments Tags;
     std::vector<Bytes> Riff; // the `riff` APPLICATION blocks' data, in order
+    Bytes Patch;             // the patch's APPLICATION block's data
     bool Failed = false;
 };
 
@@ -88,6 +90,10 @@ FlacRead ReadFlac(const std::string& path)
                    std::memcmp(m->data.application.id, "riff", 4) == 0) {
             const FLAC__byte* data = m->data.application.data;
             r->Riff.emplace_back(data, data + m->length - 4);
+        } else if (m->type == FLAC__METADATA_TYPE_APPLICATION &&
+                   std::memcmp(m->data.application.id, PatchApplicationId, 4) == 0) {
+            const FLAC__byte* data = m->data.application.data;
+            r->Patch.assign(data, data + m->length - 4);
         }
     };
     auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client) {
@@ -216,6 +222,11 @@ TEST(FlacSample, DecodesToTheWaveValuesWithItsChunksAndComments)
             EXPECT_EQ(got.Tags.at("UNITYNOTE"), "57");
         }
         EXPECT_EQ(got.Tags.size(), (k.Loop ? 2u : 0u) + (k.Tune ? 2u : 0u));
+        // The patch, in a block of its own, which FLAC files carry unless
+        // asked not to.
+        const PatchReading patch = ReadPatchPayload(got.Patch);
+        ASSERT_TRUE(patch.Patch) << patch.Damage;
+        EXPECT_EQ(std::memcmp(&patch.Patch->Instrument, &r, sizeof r), 0);
 
         // The WAVE file, rebuilt as the flac tool rebuilds it: the blocks
         // up to the data chunk's header, the values, a pad byte after an
@@ -273,7 +284,9 @@ TEST(OggSample, DecodesCloseToTheValuesWithTheComments)
         if (k.Tune) {
             EXPECT_EQ(got.Tags.at("UNITYNOTE"), "57");
         }
-        EXPECT_EQ(got.Tags.size(), (k.Loop ? 2u : 0u) + (k.Tune ? 2u : 0u));
+        // And the patch, which Ogg files carry unless asked not to.
+        EXPECT_EQ(got.Tags.count("TESSAPHON_PATCH"), 1u);
+        EXPECT_EQ(got.Tags.size(), (k.Loop ? 2u : 0u) + (k.Tune ? 2u : 0u) + 1u);
 
         // The same sample gives the same file.
         WriteSampleFile(again, f, r, T().square, T().sine);

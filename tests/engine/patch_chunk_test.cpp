@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -108,12 +109,26 @@ TEST(SamplePatch, ReopensToTheSameRecordWhateverTheFormat)
     small.Rate = 22050;
     small.Bits = 8;
     small.Normalise = -3.0;
-    const std::pair<const char*, ExportFormat> formats[] = {{"plain", plain}, {"loop, tune", looped}, {"8-bit 22050", small}};
+    auto in = [](SampleContainer c, ExportFormat f) {
+        f.Container = c;
+        f.Patch = PatchMode::Default;
+        return f;
+    };
+    const std::pair<const char*, ExportFormat> formats[] = {
+        {"plain", plain},
+        {"loop, tune", looped},
+        {"8-bit 22050", small},
+        {"FLAC", in(SampleContainer::Flac, plain)},
+        {"FLAC, loop", in(SampleContainer::Flac, looped)},
+        {"FLAC 8-bit", in(SampleContainer::Flac, small)},
+        {"Ogg", in(SampleContainer::Ogg, plain)},
+        {"Ogg, loop", in(SampleContainer::Ogg, looped)},
+    };
     TempDir dir("patch");
     for (const auto& [name, rec] : instruments)
         for (const auto& [formatName, format] : formats) {
             SCOPED_TRACE(std::string(name) + ", " + formatName);
-            const std::string path = (dir / "s.wav").string();
+            const std::string path = (dir / (std::string("s") + ContainerExtension(format.Container))).string();
             Write(path, WithTables(rec), format);
             const InstrumentImage back = ReadInstrumentSource(path);
             EXPECT_EQ(Image(back.Instrument), Image(rec));
@@ -167,6 +182,9 @@ TEST(SamplePatch, WaveCarriesItOnlyWhenAsked)
         {SampleContainer::Wave, PatchMode::Default, false}, {SampleContainer::Wave, PatchMode::On, true},
         {SampleContainer::Wave, PatchMode::Off, false},     {SampleContainer::Raw, PatchMode::On, false},
         {SampleContainer::XI, PatchMode::On, false},        {SampleContainer::XI, PatchMode::Default, false},
+        {SampleContainer::Iti, PatchMode::On, false},       {SampleContainer::Flac, PatchMode::Default, true},
+        {SampleContainer::Flac, PatchMode::Off, false},     {SampleContainer::Ogg, PatchMode::Default, true},
+        {SampleContainer::Ogg, PatchMode::On, true},        {SampleContainer::Ogg, PatchMode::Off, false},
     };
     for (const Case& c : cases) {
         ExportFormat f = Wave(c.mode);
@@ -253,9 +271,9 @@ TEST(SamplePatch, ASampleWithoutOneSaysSo)
         {"sample.dat", [&](const std::string& p) { WriteBytes(p, ReadBytes(wav)); }, "sample.dat holds no Tessaphon patch"},
         {"bell.xi",
          [&](const std::string& p) { WriteSampleFile(p, HeldBy(SampleContainer::XI, {}), s.Instrument, s.WaveTable1, s.WaveTable2); },
-         "bell.xi holds no Tessaphon patch (it is no WAVE or FLAC file)"},
+         "bell.xi holds no Tessaphon patch (it is no WAVE, FLAC or Ogg file)"},
         {"iti.wav", [](const std::string& p) { tph::test::WriteText(p, "IMPI" + std::string(600, '\0')); },
-         "iti.wav holds no Tessaphon patch (it is no WAVE or FLAC file)"},
+         "iti.wav holds no Tessaphon patch (it is no WAVE, FLAC or Ogg file)"},
     };
     for (const Case& c : cases) {
         const std::string path = (dir / c.name).string();
@@ -311,6 +329,37 @@ TEST(SamplePatch, FlacCarriesItInAnApplicationBlock)
     damaged[10] ^= 4;
     WriteBytes(path, flac({block(0, false, streamInfo), block(2, true, damaged)}));
     EXPECT_EQ(ErrorOf([&] { ReadInstrumentSource(path); }), "s.flac's patch is damaged: its CRC does not match");
+}
+
+TEST(SamplePatch, FlacAndOggWithoutOneOrWithADamagedOneAreRefused)
+{
+    TempDir dir("patch");
+    const InstrumentState s = WithTables(Preset("bass/sub-bass.tph"));
+    for (SampleContainer c : {SampleContainer::Flac, SampleContainer::Ogg}) {
+        SCOPED_TRACE(ContainerName(c));
+        const std::string ext = ContainerExtension(c);
+        ExportFormat f;
+        f.Container = c;
+        f.Patch = PatchMode::Off;
+        Write((dir / ("bare" + ext)).string(), s, f);
+        EXPECT_EQ(ErrorOf([&] { ReadInstrumentSource((dir / ("bare" + ext)).string()); }),
+                  "bare" + ext + " holds no Tessaphon patch");
+        f.Patch = PatchMode::Default;
+        const std::string path = (dir / ("s" + ext)).string();
+        Write(path, s, f);
+        Bytes b = ReadBytes(path);
+        // A byte of the payload inside the file (in base64 in a comment).
+        const PatchBytes payload = PatchPayload(s.Instrument, f);
+        const std::string name = c == SampleContainer::Flac ? std::string(payload.begin() + 100, payload.begin() + 116)
+                                                            : Base64Encode(payload).substr(100, 16);
+        const auto at = std::search(b.begin(), b.end(), name.begin(), name.end());
+        ASSERT_NE(at, b.end());
+        *at ^= 0x01;
+        WriteBytes(path, b);
+        EXPECT_EQ(ErrorOf([&] { ReadInstrumentSource(path); }),
+                  "s" + ext + "'s patch is damaged: " +
+                      (c == SampleContainer::Flac ? "its CRC does not match" : "the Ogg pages of its headers fail their check"));
+    }
 }
 
 TEST(SamplePatch, AVorbisCommentCarriesItInBase64)

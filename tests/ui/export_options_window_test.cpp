@@ -6,6 +6,7 @@
 #include "formats/sample_writers.h"
 #include "ui_export_options_window.h"
 #include "window_fixture.h"
+#include "zones/zone_writer.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -360,6 +361,20 @@ TEST_F(ExportOptionsWindowTest, BadZoneNotesAreSaidAndNotTaken)
     Ok(d);
     EXPECT_FALSE(form->ExportOptions().isVisible());
     EXPECT_EQ(form->ExportOptions().Zones(), ZoneChoice{});
+    // More zones than a container holds is said before any saving.
+    d.ZonesGroup->setChecked(true);
+    d.ZoneFrom->setText("C-0");
+    d.ZoneTo->setText("G-9");
+    d.ZoneStep->setValue(1);
+    EXPECT_TRUE(d.ZoneCount->text().startsWith("116 zones, C-0 to G-9 (a ")) << d.ZoneCount->text().toStdString();
+    for (const ContainerFacts& c : Containers()) {
+        if (c.Zones && c.Zones->MaxZones() < 116) {
+            EXPECT_TRUE(d.ZoneCount->text().contains(QString::fromLatin1(c.Description) + " holds " +
+                                                     QString::number(c.Zones->MaxZones())))
+                << c.Name;
+        }
+    }
+    d.ButtonBox->button(QDialogButtonBox::Cancel)->click();
     // One note is one zone.
     u->ExportOptions1->trigger();
     d.ZonesGroup->setChecked(true);

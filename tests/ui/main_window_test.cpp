@@ -816,8 +816,8 @@ TEST_F(MainWindowTest, InstrumentDialogsNameRulesAndMemory)
     Cancel();
     u->OpenInstrumentAction->trigger();
     EXPECT_FALSE(requests.back().save);
-    EXPECT_EQ(requests.back().filters, (QStringList{"Tessaphon 1.0 Instrument (*.TPH)", "Sample with its patch (*.WAV)",
-                                                    "All files (*)"}));
+    EXPECT_EQ(requests.back().filters,
+              (QStringList{"Tessaphon 1.0 Instrument (*.TPH)", "Sample with its patch (*.WAV *.FLAC *.OGG)", "All files (*)"}));
     EXPECT_TRUE(errors.empty());
 }
 

@@ -29,7 +29,9 @@ using tph::test::ReadBytes;
 namespace {
 
 const std::string kPresets = TPH_SOURCE_DIR "/presets/";
-constexpr int kWaveFilter = 3; // Save As Sample's filters: RAW, XI, WAVE
+// Save As Sample's filters: RAW, XI, WAVE, ITI, FLAC, Ogg.
+constexpr int kWaveFilter = 3;
+constexpr int kFlacFilter = 5;
 
 std::uint32_t Le32(const Bytes& b, std::size_t at)
 {
@@ -51,10 +53,11 @@ protected:
         u->ExportOptions1->trigger();
         return *form->ExportOptions().form();
     }
-    void SetPatch(bool on)
+    void SetPatch(bool on, bool bare = false)
     {
         Ui::ExportOptionsWindow& d = Dialog();
         d.PatchBox->setChecked(on);
+        d.BarePatchBox->setChecked(bare);
         d.ButtonBox->button(QDialogButtonBox::Ok)->click();
     }
 
@@ -63,9 +66,9 @@ protected:
         Answer(name);
         u->OpenInstrumentAction->trigger();
     }
-    void SaveSample(const std::string& name)
+    void SaveSample(const std::string& name, int filter = kWaveFilter)
     {
-        Answer(name, kWaveFilter);
+        Answer(name, filter);
         u->SaveSampleAction->trigger();
     }
 
@@ -103,6 +106,7 @@ TEST_F(SamplePatchTest, TheExportOptionsBoxIsOffAtFirstRememberedAndHasAKeyOfIts
 {
     Ui::ExportOptionsWindow& d = Dialog();
     EXPECT_FALSE(d.PatchBox->isChecked());
+    EXPECT_FALSE(d.BarePatchBox->isChecked());
     EXPECT_EQ(form->ExportOptions().Format().Patch, PatchMode::Default);
     // No other control of the dialog answers to its key.
     QList<QChar> keys;
@@ -120,6 +124,7 @@ TEST_F(SamplePatchTest, TheExportOptionsBoxIsOffAtFirstRememberedAndHasAKeyOfIts
         keys.push_back(key);
     }
     EXPECT_TRUE(keys.contains(QLatin1Char('P')));
+    EXPECT_TRUE(keys.contains(QLatin1Char('W')));
     d.ButtonBox->button(QDialogButtonBox::Cancel)->click();
 
     SetPatch(true);
@@ -130,6 +135,17 @@ TEST_F(SamplePatchTest, TheExportOptionsBoxIsOffAtFirstRememberedAndHasAKeyOfIts
     SetPatch(false);
     ExportOptionsWindow off;
     EXPECT_EQ(off.Format().Patch, PatchMode::Default);
+    // Bare files: no patch anywhere, whatever the WAVE box says.
+    Ui::ExportOptionsWindow& bare = Dialog();
+    bare.PatchBox->setChecked(true);
+    bare.BarePatchBox->setChecked(true);
+    EXPECT_FALSE(bare.PatchBox->isEnabled());
+    bare.ButtonBox->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(form->ExportOptions().Format().Patch, PatchMode::Off);
+    ExportOptionsWindow never;
+    EXPECT_EQ(never.Format().Patch, PatchMode::Off);
+    EXPECT_TRUE(never.form()->BarePatchBox->isChecked());
+    EXPECT_FALSE(never.form()->PatchBox->isChecked());
 }
 
 TEST_F(SamplePatchTest, ASampleWithItsPatchOpensAsTheInstrumentAndSavesTheSameBytes)
@@ -155,7 +171,8 @@ TEST_F(SamplePatchTest, ASampleWithItsPatchOpensAsTheInstrumentAndSavesTheSameBy
     EXPECT_EQ(Record(), ReadBytes(preset));
     EXPECT_EQ(RecentFiles::Files().front().toStdString(), Path("bell.WAV"));
     EXPECT_EQ(requests.back().filters,
-              (QStringList{"Tessaphon 1.0 Instrument (*.TPH)", "Sample with its patch (*.WAV)", "All files (*)"}));
+              (QStringList{"Tessaphon 1.0 Instrument (*.TPH)", "Sample with its patch (*.WAV *.FLAC *.OGG)",
+                           "All files (*)"}));
 
     // Save asks for a name instead of writing an instrument over the sample.
     Answer(Path("again.tph"));
@@ -164,6 +181,22 @@ TEST_F(SamplePatchTest, ASampleWithItsPatchOpensAsTheInstrumentAndSavesTheSameBy
     EXPECT_TRUE(requests.back().save);
     EXPECT_EQ(ReadBytes(Path("again.tph")), ReadBytes(preset));
     EXPECT_EQ(ReadBytes(Path("bell.WAV")), wav);
+}
+
+TEST_F(SamplePatchTest, FlacCarriesItUnlessAskedForBareFiles)
+{
+    const std::string preset = kPresets + "organ/pipe-organ.tph";
+    Open(preset);
+    SaveSample(Path("organ"), kFlacFilter);
+    SetPatch(false, true);
+    SaveSample(Path("bare"), kFlacFilter);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    u->ResetSynth1->trigger();
+    Open(Path("bare.FLAC"));
+    ASSERT_EQ(errors, std::vector<std::string>{"bare.FLAC holds no Tessaphon patch"});
+    Open(Path("organ.FLAC"));
+    ASSERT_EQ(errors.size(), 1u) << errors.back();
+    EXPECT_EQ(Record(), ReadBytes(preset));
 }
 
 TEST_F(SamplePatchTest, AMissingOrDamagedPatchIsSaidAndChangesNothing)

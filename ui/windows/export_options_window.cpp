@@ -3,6 +3,7 @@
 #include "dialogs/error_box.h"
 #include "core/note_name.h"
 #include "ui_export_options_window.h"
+#include "zones/zone_writer.h"
 
 #include <QGroupBox>
 #include <QMessageBox>
@@ -26,7 +27,7 @@ const char* const ZonesKey = "Export/Zones";
 const char* const ZoneFromKey = "Export/ZoneFrom"; // note names
 const char* const ZoneToKey = "Export/ZoneTo";
 const char* const ZoneStepKey = "Export/ZoneStep"; // semitones
-const char* const PatchKey = "Export/Patch";         // true: in WAVE files too
+const char* const PatchKey = "Export/Patch"; // true: in WAVE files too; never: in no file
 
 std::string Text(const QVariant& v) { return v.toString().toStdString(); }
 
@@ -50,7 +51,10 @@ ExportFormat LoadExportFormat(QSettings& s)
     f.Trim = s.value(TrimKey).toString() == QLatin1String("true");
     f.Normalise = ParseNormalise(Text(s.value(NormaliseKey)));
     f.Zones = LoadZoneChoice(s).Plan();
-    f.Patch = s.value(PatchKey).toString() == QLatin1String("true") ? PatchMode::On : PatchMode::Default;
+    const QString patch = s.value(PatchKey).toString();
+    f.Patch = patch == QLatin1String("true")    ? PatchMode::On
+              : patch == QLatin1String("never") ? PatchMode::Off
+                                                : PatchMode::Default;
     return f;
 }
 
@@ -99,7 +103,9 @@ void StoreExportFormat(QSettings& s, const ExportFormat& f)
             z.Step = std::clamp(notes[1] - notes[0], MinZoneStep, MaxZoneStep);
     }
     StoreZoneChoice(s, z);
-    s.setValue(PatchKey, f.Patch == PatchMode::On ? QStringLiteral("true") : QStringLiteral("false"));
+    s.setValue(PatchKey, f.Patch == PatchMode::On    ? QStringLiteral("true")
+                         : f.Patch == PatchMode::Off ? QStringLiteral("never")
+                                                     : QStringLiteral("false"));
 }
 
 void ShowExportNote(QWidget* parent, const WrittenSample& written)
@@ -131,6 +137,7 @@ ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_
     on(ui_->TuneBox, &QComboBox::currentIndexChanged, &ExportOptionsWindow::EnableChoices);
     on(ui_->BitsBox, &QComboBox::currentIndexChanged, &ExportOptionsWindow::EnableChoices);
     on(ui_->NormaliseBox, &QCheckBox::toggled, &ExportOptionsWindow::EnableChoices);
+    on(ui_->BarePatchBox, &QCheckBox::toggled, &ExportOptionsWindow::EnableChoices);
     on(ui_->ZonesGroup, &QGroupBox::toggled, &ExportOptionsWindow::ShowZoneCount);
     on(ui_->ZoneFrom, &QLineEdit::textChanged, &ExportOptionsWindow::ShowZoneCount);
     on(ui_->ZoneTo, &QLineEdit::textChanged, &ExportOptionsWindow::ShowZoneCount);
@@ -165,6 +172,7 @@ void ExportOptionsWindow::ShowFormat(const ExportFormat& f)
     ui_->ZoneTo->setText(Name(zones_.To));
     ui_->ZoneStep->setValue(zones_.Step);
     ui_->PatchBox->setChecked(f.Patch == PatchMode::On);
+    ui_->BarePatchBox->setChecked(f.Patch == PatchMode::Off);
     ui_->ProblemLabel->clear();
     EnableChoices();
     ShowZoneCount();
@@ -202,10 +210,18 @@ void ExportOptionsWindow::ShowZoneCount()
         return;
     }
     const std::vector<int> notes = tph::ZoneRange(z->From, z->To, z->Step).Notes;
-    ui_->ZoneCount->setText(notes.size() == 1 ? QStringLiteral("1 zone, at %1").arg(Name(notes.front()))
-                                              : QStringLiteral("%1 zones, %2 to %3")
-                                                    .arg(notes.size())
-                                                    .arg(Name(notes.front()), Name(notes.back())));
+    QString text = notes.size() == 1 ? QStringLiteral("1 zone, at %1").arg(Name(notes.front()))
+                                     : QStringLiteral("%1 zones, %2 to %3")
+                                           .arg(notes.size())
+                                           .arg(Name(notes.front()), Name(notes.back()));
+    // Said before saving: the file that cannot hold them all refuses them.
+    QStringList small;
+    for (const ContainerFacts& c : Containers())
+        if (c.Zones && c.Zones->MaxZones() < notes.size())
+            small << QStringLiteral("%1 holds %2").arg(QString::fromLatin1(c.Description)).arg(c.Zones->MaxZones());
+    if (!small.isEmpty())
+        text += QStringLiteral(" (a ") + small.join(QStringLiteral(", a ")) + QStringLiteral(")");
+    ui_->ZoneCount->setText(text);
 }
 
 void ExportOptionsWindow::EnableChoices()
@@ -216,6 +232,7 @@ void ExportOptionsWindow::EnableChoices()
     ui_->TuneNote->setEnabled(ui_->TuneBox->currentIndex() == static_cast<int>(TuneMode::Note));
     ui_->DitherBox->setEnabled(ui_->BitsBox->currentIndex() == 1);
     ui_->NormaliseLevel->setEnabled(ui_->NormaliseBox->isChecked());
+    ui_->PatchBox->setEnabled(!ui_->BarePatchBox->isChecked());
 }
 
 void ExportOptionsWindow::Open()
@@ -266,7 +283,9 @@ void ExportOptionsWindow::OkClick()
     }
     zones_ = *zones;
     f.Zones = zones_.Plan();
-    f.Patch = ui_->PatchBox->isChecked() ? PatchMode::On : PatchMode::Default;
+    f.Patch = ui_->BarePatchBox->isChecked() ? PatchMode::Off
+              : ui_->PatchBox->isChecked()   ? PatchMode::On
+                                             : PatchMode::Default;
     format_ = f;
     QSettings settings;
     StoreExportFormat(settings, format_);

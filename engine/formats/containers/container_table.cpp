@@ -27,8 +27,8 @@ std::span<const ContainerFacts> Containers()
         {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter(), nullptr},
         {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter(), nullptr, PatchPlace::WhenAsked},
         {SampleContainer::Iti, "iti", ".iti", "Impulse Tracker Instrument", true, true, ItiWriter(), &ItiZoneWriter()},
-        {SampleContainer::Flac, "flac", ".flac", "FLAC Lossless Audio", true, true, FlacWriter(), nullptr},
-        {SampleContainer::Ogg, "ogg", ".ogg", "Ogg Vorbis", true, true, OggWriter(), nullptr},
+        {SampleContainer::Flac, "flac", ".flac", "FLAC Lossless Audio", true, true, FlacWriter(), nullptr, PatchPlace::ByDefault},
+        {SampleContainer::Ogg, "ogg", ".ogg", "Ogg Vorbis", true, true, OggWriter(), nullptr, PatchPlace::ByDefault},
     };
     return table;
 }

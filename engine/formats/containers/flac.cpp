@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "formats/containers/sample_comments.h"
 #include "formats/containers/wave.h"
+#include "formats/patch_chunk.h"
 
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
@@ -47,10 +48,10 @@ Block CommentBlock(const std::vector<VorbisComment>& comments)
     return b;
 }
 
-Block RiffBlock(const std::uint8_t* data, std::size_t size)
+Block ApplicationBlock(const char* id, const std::uint8_t* data, std::size_t size)
 {
     Block b = NewBlock(FLAC__METADATA_TYPE_APPLICATION);
-    std::memcpy(b->data.application.id, "riff", 4);
+    std::memcpy(b->data.application.id, id, 4);
     if (!FLAC__metadata_object_application_set_data(b.get(), const_cast<FLAC__byte*>(data),
                                                      static_cast<unsigned>(size), /*copy=*/true))
         NoMemory();
@@ -60,20 +61,22 @@ Block RiffBlock(const std::uint8_t* data, std::size_t size)
 // The WAVE file of the same sample, cut as `flac --keep-foreign-metadata`
 // cuts it: the RIFF header, the fmt chunk, the data chunk's header (without
 // its values and pad byte), then each chunk after the data.
-std::vector<Block> RiffBlocks(const PreparedSample& s, std::uint64_t values, const TInstrumentRec& Instrument)
+std::vector<Block> RiffBlocks(const PreparedSample& sample, std::uint64_t values, const TInstrumentRec& Instrument)
 {
+    // The patch has a block of its own.
+    const PreparedSample s = FrameWithoutPatch(sample);
     const std::uint64_t dataBytes = values * static_cast<unsigned>(s.Bits / 8);
     const Bytes head = WaveWriter().Head(s, [&] { return dataBytes; }, Instrument);
     const Bytes tail = WaveWriter().Tail(s, dataBytes);
     std::vector<Block> blocks;
-    blocks.push_back(RiffBlock(head.data(), 12));
-    blocks.push_back(RiffBlock(head.data() + 12, 24));
-    blocks.push_back(RiffBlock(head.data() + 36, 8));
+    blocks.push_back(ApplicationBlock("riff", head.data(), 12));
+    blocks.push_back(ApplicationBlock("riff", head.data() + 12, 24));
+    blocks.push_back(ApplicationBlock("riff", head.data() + 36, 8));
     for (std::size_t at = dataBytes % 2; at + 8 <= tail.size();) {
         const std::size_t size = tail[at + 4] | tail[at + 5] << 8 | tail[at + 6] << 16 |
                                  static_cast<std::size_t>(tail[at + 7]) << 24;
         const std::size_t whole = std::min(tail.size() - at, 8 + size + size % 2);
-        blocks.push_back(RiffBlock(tail.data() + at, whole));
+        blocks.push_back(ApplicationBlock("riff", tail.data() + at, whole));
         at += whole;
     }
     return blocks;
@@ -90,6 +93,8 @@ std::vector<Block> FlacBlocks(const PreparedSample& s, std::uint64_t values, con
     if (s.Loop || s.Tuned)
         for (Block& b : RiffBlocks(s, values, Instrument))
             blocks.push_back(std::move(b));
+    if (!s.Patch.empty())
+        blocks.push_back(ApplicationBlock(PatchApplicationId, s.Patch.data(), s.Patch.size()));
     return blocks;
 }
 

@@ -2,7 +2,9 @@
 // sample with a loop or a tuning carries the WAVE file's chunks in `riff`
 // APPLICATION blocks, the form `flac --keep-foreign-metadata` gives (so
 // `flac -d --keep-foreign-metadata` restores the WAVE with its smpl chunk),
-// and the loop and tuning comments of sample_comments.h.
+// and the loop and tuning comments of sample_comments.h. The patch, when it
+// carries one, is an APPLICATION block of its own id (patch_chunk.h), never
+// a riff block.
 #pragma once
 
 #include "formats/containers/container_writer.h"

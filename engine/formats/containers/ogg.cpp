@@ -1,7 +1,9 @@
 #include "formats/containers/ogg.h"
 
 #include "core/errors.h"
+#include "formats/base64.h"
 #include "formats/containers/sample_comments.h"
+#include "formats/patch_chunk.h"
 
 #include <vorbis/vorbisenc.h>
 
@@ -158,7 +160,10 @@ public:
     std::unique_ptr<SampleCoder> Coder(const PreparedSample& s, std::uint64_t values,
                                        const TInstrumentRec&) const override
     {
-        return std::make_unique<OggCoder>(s, values, SampleComments(s));
+        std::vector<VorbisComment> comments = SampleComments(s);
+        if (!s.Patch.empty())
+            comments.emplace_back(PatchCommentName, Base64Encode(s.Patch));
+        return std::make_unique<OggCoder>(s, values, comments);
     }
 };
 

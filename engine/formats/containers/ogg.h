@@ -1,7 +1,8 @@
 // Ogg Vorbis through libvorbisenc: mono at the sample's rate, variable
 // bit rate at quality OggQuality, with the loop and tuning comments of
-// sample_comments.h. An 8-bit sample is encoded from its 8-bit values
-// (each 1/128 of full scale), so that it sounds as the 8-bit WAVE does.
+// sample_comments.h and the patch as TESSAPHON_PATCH (patch_chunk.h). An
+// 8-bit sample is encoded from its 8-bit values (each 1/128 of full scale),
+// so that it sounds as the 8-bit WAVE does.
 #pragma once
 
 #include "formats/containers/container_writer.h"
