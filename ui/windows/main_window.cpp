@@ -119,18 +119,18 @@ void MainWindow::Connect()
     auto on = [this](auto* sender, auto signal, auto handler) {
         connect(sender, signal, this, [handler] { Guarded(handler); });
     };
-    auto files = [&](QAction* a, void (FileCommands::*h)()) { on(a, &QAction::triggered, [this, h] { (files_->*h)(); }); };
+    auto files = [&](QAction* a, auto h) { on(a, &QAction::triggered, [this, h] { h(*files_); }); };
     auto oscs = [&](auto* sender, auto signal, auto h) { on(sender, signal, [this, h] { h(*oscillators_); }); };
-    auto show = [&](QAction* a, auto window) { on(a, &QAction::triggered, [this, window] { ShowModeless(prog_.*window); }); };
+    auto show = [&](QAction* a, auto window) { on(a, &QAction::triggered, [window] { ShowModeless(window()); }); };
 
     item(u.ResetSynth1, &MainWindow::ResetSynth1Click);
-    files(u.OpenInstrumentAction, &FileCommands::OpenInstrumentClick);
-    files(u.SaveInstrumentAction, &FileCommands::SaveInstrumentClick);
-    files(u.SaveAction, &FileCommands::SaveClick);
-    files(u.SaveSampleAction, &FileCommands::SaveSampleClick);
-    files(u.ExportVariationsAction, &FileCommands::ExportVariationsClick);
+    files(u.OpenInstrumentAction, [](FileCommands& f) { f.OpenInstrumentClick(); });
+    files(u.SaveInstrumentAction, [](FileCommands& f) { f.SaveInstrumentClick(); });
+    files(u.SaveAction, [](FileCommands& f) { f.SaveClick(); });
+    files(u.SaveSampleAction, [](FileCommands& f) { f.SaveSampleClick(); });
+    files(u.ExportVariationsAction, [](FileCommands& f) { f.ExportVariationsClick(); });
     on(u.ExportOptions1, &QAction::triggered, [this] { ExportOptions().Open(); });
-    show(u.InstrumentSampleSettings1, &Program::InstrumentSettings);
+    show(u.InstrumentSampleSettings1, [this] { return prog_.InstrumentSettings; });
     item(u.Exit1, &MainWindow::Exit1Click);
     for (const WaveItem& w : WaveItems(u))
         for (int osc = 1; osc <= 2; ++osc)
@@ -146,8 +146,8 @@ void MainWindow::Connect()
                 prog_.Shape->OpenFor(osc);
         });
     }
-    show(u.AboutTessaphon1, &Program::About);
-    show(u.Contributors, &Program::Contributors);
+    show(u.AboutTessaphon1, [this] { return prog_.About; });
+    show(u.Contributors, [this] { return prog_.Contributors; });
 
     oscs(u.Copy1to2, &QPushButton::clicked, [](OscillatorCommands& c) { c.Copy1to2Click(); });
     oscs(u.Copy2to1, &QPushButton::clicked, [](OscillatorCommands& c) { c.Copy2to1Click(); });
