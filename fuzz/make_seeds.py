@@ -4,7 +4,10 @@
 The instrument seeds are the freshly started program's record with one
 hostile change each; the byte after the record picks the way out of the
 renderer (0 WAVE, 1 headerless, 2 extended instrument, 3 memory).
-Run it again after changing a seed here; the files are committed.
+Run it again after changing a seed here; the files are committed. Two patch
+seeds come from the renderer instead (`tessaphon-render --length 0.05
+presets/pad/glass-pad.tph` to .ogg and .flac: ogg_rendered, flac_rendered),
+since an Ogg Vorbis stream is not written by hand.
 """
 import math
 import os

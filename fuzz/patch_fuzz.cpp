@@ -1,5 +1,5 @@
-// Sample file bytes -> ReadInstrumentSource: the patch inside a WAVE or FLAC
-// file, or why there is none.
+// Sample file bytes -> ReadInstrumentSource: the patch inside a WAVE, FLAC or
+// Ogg file, or why there is none.
 //
 // Input: the file's bytes. The same bytes are also read as a payload and, in
 // base64, as a Vorbis comment. A PatchError or input/output error is an

@@ -35,7 +35,7 @@ TEST_PACKAGES="$TEST_PACKAGES fluidsynth libinstpatch-dev"
 # Schism Tracker plays the Impulse Tracker instruments into a WAVE file.
 TEST_PACKAGES="$TEST_PACKAGES schism"
 # The FLAC and Ogg Vorbis files read back by tools of their own: flac,
-# metaflac, vorbiscomment, oggdec.
+# metaflac and vorbiscomment.
 TEST_PACKAGES="$TEST_PACKAGES flac vorbis-tools"
 
 install_missing() {
