@@ -173,7 +173,7 @@ class Naming(Case):
     def test_an_unknown_format_names_the_known_ones(self):
         r = run("--format", "mp3", "tone.tph", "x.mp3")
         self.assertEqual(r.returncode, 2)
-        self.assertIn("unknown format 'mp3': expected raw, xi, wav, iti, flac or ogg", r.stderr.decode())
+        self.assertIn("unknown format 'mp3': expected raw, xi, wav, iti, flac, ogg, sfz or sf2", r.stderr.decode())
         self.assertEqual(os.listdir("."), ["tone.tph"])
 
     def test_help_names_the_formats(self):

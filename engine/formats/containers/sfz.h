@@ -3,14 +3,13 @@
 // `pad/pad-C-4.wav`, ...
 #pragma once
 
+#include "formats/containers/container_writers.h"
 #include "zones/zone_writer.h"
 
 #include <string>
 #include <vector>
 
 namespace tph {
-
-const ZoneContainerWriter& SfzWriter();
 
 // Takes of one instrument (round-robin variations) in one SFZ file: each
 // take's regions cover the keys as a single instrument's do and carry
