@@ -9,6 +9,7 @@
 #include "zones/sampler_tuning.h"
 
 #include <cerrno>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
@@ -43,15 +44,16 @@ void CheckFolderName(const std::string& name)
 }
 
 // "pad-C-4.wav", "pad-Cs4.wav": '#' starts a directive in some readers.
-std::string SampleFileName(const std::string& stem, int note, std::set<std::string>& taken)
+std::string SampleFileName(const std::string& stem, int note, SampleContainer samples, std::set<std::string>& taken)
 {
     std::string n = NoteName(note);
     for (char& c : n)
         if (c == '#')
             c = 's';
-    std::string name = stem + "-" + n + ".wav";
+    const std::string ext = ContainerExtension(samples);
+    std::string name = stem + "-" + n + ext;
     for (int i = 2; !taken.insert(name).second; ++i)
-        name = stem + "-" + n + "-" + std::to_string(i) + ".wav";
+        name = stem + "-" + n + "-" + std::to_string(i) + ext;
     return name;
 }
 
@@ -104,7 +106,7 @@ std::string SfzText(const std::vector<const ZoneSet*>& takes, const std::vector<
 
 // Every take's regions; with more than one take, a sampler plays them in turn.
 void WriteTakes(const std::string& path, const std::vector<const ZoneSet*>& takes, const TInstrumentRec& Instrument,
-                std::size_t maxZones)
+                std::size_t maxZones, SampleContainer samples)
 {
     if (path == "-")
         throw RuntimeError("an SFZ instrument is a file and a folder of samples: it cannot go to standard output");
@@ -129,7 +131,7 @@ void WriteTakes(const std::string& path, const std::vector<const ZoneSet*>& take
             KeyRanges(KeyMap(zones, LowestKey, HighestKey), LowestKey, zones.Zones.size());
         for (std::size_t i = 0; i < zones.Zones.size(); ++i)
             if (keys[i].Low >= 0) // no key plays a zone crowded out by its neighbours
-                regions.push_back({take, i, keys[i], SampleFileName(stem, zones.Zones[i].Note, taken)});
+                regions.push_back({take, i, keys[i], SampleFileName(stem, zones.Zones[i].Note, samples, taken)});
     }
     const std::string text = SfzText(takes, regions, folderName);
 
@@ -139,15 +141,14 @@ void WriteTakes(const std::string& path, const std::vector<const ZoneSet*>& take
         // Every file is written before any is named, so a fault on the
         // way (a full disk) leaves none; the text comes last, naming
         // only samples that are there.
-        std::vector<std::unique_ptr<OutFile>> samples;
+        std::vector<std::unique_ptr<OutFile>> files;
         for (const Region& r : regions) {
-            samples.push_back(std::make_unique<OutFile>(folder + "/" + r.File));
-            WritePreparedSample(*samples.back(), SampleContainer::Wave, takes[r.Take]->Zones[r.Zone].Sample,
-                                Instrument);
+            files.push_back(std::make_unique<OutFile>(folder + "/" + r.File));
+            WritePreparedSample(*files.back(), samples, takes[r.Take]->Zones[r.Zone].Sample, Instrument);
         }
         OutFile sfz(path);
         sfz.Write(text.data(), text.size());
-        for (const auto& f : samples)
+        for (const auto& f : files)
             f->Commit();
         sfz.Commit();
     } catch (...) {
@@ -157,14 +158,21 @@ void WriteTakes(const std::string& path, const std::vector<const ZoneSet*>& take
     }
 }
 
+constexpr std::size_t MaxSfzZones = HighestKey - LowestKey + 1;
+
 class SfzContainer final : public ZoneContainerWriter {
 public:
-    std::size_t MaxZones() const override { return HighestKey - LowestKey + 1; }
+    explicit SfzContainer(SampleContainer samples) : samples_(samples) {}
+
+    std::size_t MaxZones() const override { return MaxSfzZones; }
 
     void Write(const std::string& path, const ZoneSet& zones, const TInstrumentRec& Instrument) const override
     {
-        WriteTakes(path, {&zones}, Instrument, MaxZones());
+        WriteTakes(path, {&zones}, Instrument, MaxZones(), samples_);
     }
+
+private:
+    SampleContainer samples_;
 };
 
 } // namespace
@@ -178,20 +186,28 @@ std::string SfzSampleFolder(const std::string& path)
     return path.substr(0, path.size() - (base.size() - dot));
 }
 
-void WriteSfzRoundRobin(const std::string& path, const std::vector<ZoneSet>& takes, const TInstrumentRec& Instrument)
+void WriteSfzRoundRobin(const std::string& path, const std::vector<ZoneSet>& takes, const TInstrumentRec& Instrument,
+                        SampleContainer samples)
 {
+    SfzWriter(samples); // one it can name
     if (takes.empty())
         throw RuntimeError("an SFZ round robin needs at least one take");
     std::vector<const ZoneSet*> all;
     for (const ZoneSet& t : takes)
         all.push_back(&t);
-    WriteTakes(path, all, Instrument, SfzWriter().MaxZones());
+    WriteTakes(path, all, Instrument, MaxSfzZones, samples);
 }
 
-const ZoneContainerWriter& SfzWriter()
+const ZoneContainerWriter& SfzWriter(SampleContainer samples)
 {
-    static const SfzContainer writer;
-    return writer;
+    static const SfzContainer writers[] = {SfzContainer(SfzSampleContainers[0]), SfzContainer(SfzSampleContainers[1]),
+                                           SfzContainer(SfzSampleContainers[2])};
+    static_assert(std::size(writers) == std::size(SfzSampleContainers));
+    for (std::size_t i = 0; i < std::size(writers); ++i)
+        if (SfzSampleContainers[i] == samples)
+            return writers[i];
+    throw RuntimeError(std::string("an SFZ file names WAVE, FLAC or Ogg Vorbis samples, not ") +
+                       ContainerName(samples));
 }
 
 } // namespace tph

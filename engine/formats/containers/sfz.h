@@ -1,8 +1,9 @@
 // SFZ: a text file of regions, one per zone, beside a folder of the same
-// name holding each zone as a WAVE (with its smpl chunk): `pad.sfz` and
-// `pad/pad-C-4.wav`, ...
+// name holding each zone as a WAVE (with its smpl chunk), FLAC or Ogg
+// Vorbis file: `pad.sfz` and `pad/pad-C-4.wav`, ...
 #pragma once
 
+#include "formats/containers/container_table.h"
 #include "zones/zone_writer.h"
 
 #include <string>
@@ -10,14 +11,20 @@
 
 namespace tph {
 
-const ZoneContainerWriter& SfzWriter();
+// The containers an SFZ's samples can be: WAVE, FLAC or Ogg Vorbis files,
+// each named with its container's extension ("pad/pad-C-4.flac").
+constexpr SampleContainer SfzSampleContainers[] = {SampleContainer::Wave, SampleContainer::Flac, SampleContainer::Ogg};
+
+// Raises RuntimeError for a sample container an SFZ cannot name.
+const ZoneContainerWriter& SfzWriter(SampleContainer samples = SampleContainer::Wave);
 
 // Takes of one instrument (round-robin variations) in one SFZ file: each
 // take's regions cover the keys as a single instrument's do and carry
 // seq_length (the number of takes) and seq_position (the take's, from 1), so
 // that a sampler plays the takes in turn; take K's samples are named
 // "pad-0K-C-4.wav".
-void WriteSfzRoundRobin(const std::string& path, const std::vector<ZoneSet>& takes, const TInstrumentRec& Instrument);
+void WriteSfzRoundRobin(const std::string& path, const std::vector<ZoneSet>& takes, const TInstrumentRec& Instrument,
+                        SampleContainer samples = SampleContainer::Wave);
 
 // Where the samples of an SFZ file at `path` go: the folder beside it named
 // after the file without its extension ("x/pad.sfz" -> "x/pad"); a name
