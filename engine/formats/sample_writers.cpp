@@ -5,6 +5,7 @@
 #include "formats/containers/little_endian.h"
 #include "formats/patch_chunk.h"
 #include "formats/prepared_sample.h"
+#include "zones/render_zones.h"
 #include "formats/sample_facts.h"
 
 #include <span>
@@ -14,6 +15,39 @@
 namespace tph {
 
 namespace {
+
+const ContainerWriter& SingleSampleWriter(SampleContainer container)
+{
+    const ContainerFacts& c = FactsOf(container);
+    if (c.ZonesOnly)
+        throw RuntimeError(std::string("a ") + c.Extension + " file is written from zones");
+    return c.Writer;
+}
+
+std::string Lines(const std::vector<ZoneProblem>& problems)
+{
+    std::string text;
+    for (const ZoneProblem& p : problems)
+        text += (text.empty() ? "" : "\n") + p.Message;
+    return text;
+}
+
+WrittenSample WriteZones(const std::string& path, const ExportFormat& format, const TInstrumentRec& Instrument,
+                         const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options)
+{
+    if (std::string why = ExportFormatProblem(format, RenderedValueCount(Instrument)); !why.empty())
+        throw RuntimeError(why);
+    const ZoneRendering z = RenderZones(Instrument, WaveTable1, WaveTable2, format, Options);
+    if (z.Set.Zones.empty())
+        throw RuntimeError(Lines(z.Problems));
+    FactsOf(format.Container).Zones->Write(path, z.Set, Instrument);
+    WrittenSample w;
+    w.ZoneProblems = z.Problems;
+    w.Zones = z.Set.Zones.size();
+    for (const Zone& zone : z.Set.Zones)
+        w.OneShot = w.OneShot || zone.Sample.OneShot;
+    return w;
+}
 
 // Codes the renderer's blocks on their way into the file; keeps them too
 // when asked.
@@ -54,7 +88,7 @@ void WriteRendering(const std::string& path, SampleContainer container, const TI
                     const WaveTable& t1, const WaveTable& t2, const RenderOptions& options,
                     std::vector<std::uint8_t> patch = {}, Rendering* kept = nullptr)
 {
-    const ContainerWriter& writer = FactsOf(container).Writer;
+    const ContainerWriter& writer = SingleSampleWriter(container);
     PreparedSample frame;
     frame.Patch = std::move(patch);
     const Bytes head = writer.Head(frame, [&] { return RenderedDataBytes(r); }, r);
@@ -111,7 +145,7 @@ void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument, cons
 void WritePreparedSample(OutFile& f, SampleContainer container, const PreparedSample& s,
                          const TInstrumentRec& Instrument)
 {
-    const ContainerWriter& writer = FactsOf(container).Writer;
+    const ContainerWriter& writer = SingleSampleWriter(container);
     Bytes data;
     const std::unique_ptr<SampleCoder> coder = writer.Coder(s, static_cast<std::uint64_t>(s.Count()), Instrument);
     if (s.Bits == 8)
@@ -140,6 +174,8 @@ WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& forma
                               const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options,
                               SampleFacts* Facts)
 {
+    if (format.Zones.On() || FactsOf(format.Container).ZonesOnly)
+        return WriteZones(path, format, Instrument, WaveTable1, WaveTable2, Options);
     PatchBytes patch = CarriesPatch(format) ? PatchPayload(Instrument, format) : PatchBytes{};
     if (format.Plain()) {
         Rendering kept;
@@ -155,7 +191,10 @@ WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& forma
     WritePreparedSample(path, format.Container, s, Instrument);
     if (Facts)
         *Facts = FactsOfPrepared(s, rendering, Instrument);
-    return {s.Loop, s.OneShot};
+    WrittenSample w;
+    w.Loop = s.Loop;
+    w.OneShot = s.OneShot;
+    return w;
 }
 
 } // namespace tph

@@ -10,9 +10,12 @@
 #include "formats/loop_points.h"
 #include "formats/export_format.h"
 #include "render/renderer.h"
+#include "zones/render_zones.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tph {
 
@@ -43,10 +46,18 @@ void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
 // otherwise the rendering is prepared in memory first, and an error of that
 // step (RuntimeError) leaves no file. Gives the loop written, if any, and
 // whether an auto loop was left out because the sound dies away. `Facts`,
-// when given, is told what the file holds once it is written.
+// when given, is told what the file holds once it is written (not with
+// zones).
+// With zones (or into a container of zones only, then one zone at the
+// instrument's own pitch) the zones are rendered (RenderZones) and written
+// by the container's zone writer; the zones that cannot be made are told in
+// ZoneProblems and the others written; when none can be, RuntimeError gives
+// their problems, a line each, and nothing is written.
 struct WrittenSample {
     std::optional<LoopPoints> Loop;
-    bool OneShot = false;
+    bool OneShot = false;               // with zones: some zone is a one-shot
+    std::size_t Zones = 0;              // the zones written
+    std::vector<ZoneProblem> ZoneProblems;
 };
 WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& format, const TInstrumentRec& Instrument,
                               const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options = {},

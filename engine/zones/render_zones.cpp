@@ -1,6 +1,7 @@
 #include "zones/render_zones.h"
 
 #include "core/errors.h"
+#include "formats/tuning.h"
 #include "render/task_pool.h"
 
 #include <algorithm>
@@ -21,6 +22,19 @@ Rendering RenderTransposed(const TInstrumentRec& Instrument, const WaveTable& t1
 {
     zone = Transposed(Instrument, note - BasePitch(Instrument, own));
     return RenderInMemory(zone, t1, t2, options);
+}
+
+long double OwnPitch(const Rendering& itself, const TInstrumentRec& Instrument)
+{
+    const MeasuredRepeat m = MeasureRepeat(itself.Values, Instrument);
+    switch (m.Fault) {
+    case RepeatFault::Silent: throw RuntimeError("the sample is silent, so it has no pitch to put on a key");
+    case RepeatFault::NoPeriod:
+    case RepeatFault::NoClearPitch:
+        throw RuntimeError("the sound has no clear pitch to put on a key; give the note it sounds as --tune NOTE");
+    case RepeatFault::None: break;
+    }
+    return PitchOfFrequency(m.Frequency());
 }
 
 } // namespace
@@ -49,21 +63,26 @@ ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& Wav
     const int jobs = std::max(1, Options.Jobs);
     ZoneRendering result;
     result.Set.Name = Instrument.InstrName.str();
+    result.Set.SampleFiles = format.SfzSamples;
     const Rendering itself = RenderInMemory(Instrument, WaveTable1, WaveTable2, RenderOptions{jobs});
-    const InstrumentPitch own = PitchOfRendering(itself, Instrument);
 
     const std::vector<int>& notes = format.Zones.Notes;
     if (notes.empty()) {
-        // The instrument as it is, one zone at its own pitch.
-        const int note = static_cast<int>(std::lround(own.Pitch));
+        // The instrument as it is, one zone at the pitch asked for, else at
+        // its own.
+        const long double pitch = format.Tune.Mode != TuneMode::Fixed
+                                      ? PitchFor(format.Tune, itself.Values, itself.Settled, Instrument, format.Rate)
+                                      : OwnPitch(itself, Instrument);
+        const int note = static_cast<int>(std::lround(pitch));
         try {
-            result.Set.Zones.push_back({note, PrepareSample(itself, format, own.Pitch)});
+            result.Set.Zones.push_back({note, PrepareSample(itself, format, pitch)});
         } catch (const RuntimeError& e) {
             result.Problems.push_back({note, ZoneMessage(note, e.what())});
         }
         return result;
     }
 
+    const InstrumentPitch own = PitchOfRendering(itself, Instrument);
     // Zones side by side, and each zone's blocks side by side when there are
     // more processors than zones.
     const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), notes.size()));

@@ -25,12 +25,14 @@ struct ZoneRendering {
     std::vector<ZoneProblem> Problems; // by rising note
 };
 
-// Each note of format.Zones (with zones off: the instrument's own pitch,
-// rounded to a note) transposed from the instrument's own pitch, rendered
+// Each note of format.Zones transposed from the instrument's own pitch, rendered
 // and prepared as a single sample is (rate, depth, dither, loop - auto per
 // zone -, trim, normalising), tuned to the pitch it really sounds at. A
 // zone that cannot be made is a problem and the others are still made.
 // Raises RuntimeError when the instrument has no pitch to transpose.
+// With zones off: one zone, the instrument itself, at the pitch format.Tune
+// asks, or with the fixed tuning at its own pitch (RuntimeError when it has
+// none), its note that pitch rounded.
 // Uses Options.Jobs threads across zones and blocks; the result is the
 // same for any number.
 ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,

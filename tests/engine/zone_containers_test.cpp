@@ -108,10 +108,11 @@ TEST_F(ZoneFiles, SfzRegionsNameTheirWavesAndPlayEachKeyInTune)
     for (const SampleContainer container : SfzSampleContainers) {
         for (const SetCase& c : Sets) {
             SCOPED_TRACE(std::string(c.what) + " in " + ContainerName(container) + " files");
-            const ZoneSet set = SetOf(c);
+            ZoneSet set = SetOf(c);
+            set.SampleFiles = container;
             fs::remove_all(dir_.path());
             fs::create_directories(dir_.path());
-            SfzWriter(container).Write(Path("pad.sfz"), set, instrument_);
+            SfzWriter().Write(Path("pad.sfz"), set, instrument_);
 
             std::istringstream text(test::ReadText(Path("pad.sfz")));
             std::string line;
@@ -198,7 +199,11 @@ TEST_F(ZoneFiles, SfzThatCannotBeWrittenLeavesNothingAndKeepsWhatWasThere)
     tooMany.Zones.assign(SfzWriter().MaxZones() + 1, set.Zones[0]);
     EXPECT_THROW(SfzWriter().Write(Path("many.sfz"), tooMany, instrument_), RuntimeError);
     EXPECT_THROW(SfzWriter().Write(Path("none.sfz"), ZoneSet{}, instrument_), RuntimeError);
-    EXPECT_THROW(SfzWriter(SampleContainer::XI), RuntimeError); // a container an SFZ cannot name
+    ZoneSet xi = set;
+    xi.SampleFiles = SampleContainer::XI; // a container an SFZ cannot name
+    EXPECT_THROW(SfzWriter().Write(Path("xi.sfz"), xi, instrument_), RuntimeError);
+    EXPECT_FALSE(fs::exists(Path("xi.sfz")));
+    EXPECT_FALSE(fs::exists(Path("xi")));
     EXPECT_FALSE(fs::exists(dir_ / "many"));
 }
 

@@ -4,6 +4,9 @@
 #include "core/note_name.h"
 #include "dsp/generators.h"
 #include "formats/export_format.h"
+#include "formats/sample_writers.h"
+#include "test_files.h"
+#include "zones/key_map.h"
 #include "formats/tuning.h"
 #include "zones/render_zones.h"
 #include "zones/transpose.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace tph {
@@ -237,6 +241,116 @@ TEST(Zones, ExportFormatNamesWhatCannotHoldThem)
     f.Container = SampleContainer::Raw;
     EXPECT_EQ(ExportFormatProblem(f, 1000).rfind("--zones: a .raw file holds one sample", 0), 0u);
     EXPECT_EQ(HeldBy(SampleContainer::Wave, f).Zones, ZonePlan{});
+}
+
+std::uint32_t Le32(const test::Bytes& b, std::size_t at)
+{
+    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
+}
+
+TEST(ZoneExport, AnXIHoldsEachZoneWithItsLoopTuningAndTheKeyMap)
+{
+    const test::TempDir dir("zones");
+    const TInstrumentRec r = Tone(440);
+    for (int bits : {16, 8}) {
+        ExportFormat f = XIZones("C-3,C-5,G-6,C-8");
+        f.Bits = bits;
+        f.Rate = 32000;
+        const std::string path = (dir / ("z" + std::to_string(bits) + ".xi")).string();
+        const WrittenSample w = WriteSampleFile(path, f, r, T().square, T().sine, RenderOptions{3});
+        EXPECT_EQ(w.Zones, 4u);
+        EXPECT_TRUE(w.ZoneProblems.empty());
+        const ZoneSet zones = RenderZones(r, T().square, T().sine, f).Set;
+        const test::Bytes b = test::ReadBytes(path);
+        ASSERT_GE(b.size(), 298u + 4 * 40) << bits;
+        EXPECT_EQ(std::string(b.begin(), b.begin() + 21), "Extended Instrument: ");
+        EXPECT_EQ(b[296] | b[297] << 8, 4);
+        const std::vector<int> map = KeyMap(zones, 12, 107);
+        EXPECT_EQ(std::vector<int>(b.begin() + 66, b.begin() + 162), map);
+        EXPECT_EQ(b[66], 0);
+        EXPECT_EQ(b[161], 3);
+        std::size_t at = 298 + 4 * 40;
+        const std::uint32_t width = static_cast<std::uint32_t>(bits / 8);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const PreparedSample& s = zones.Zones[i].Sample;
+            const std::size_t h = 298 + 40 * i;
+            ASSERT_TRUE(s.Loop);
+            EXPECT_EQ(Le32(b, h), s.Count() * width) << i;
+            EXPECT_EQ(Le32(b, h + 4), s.Loop->Start * width) << i;
+            EXPECT_EQ(Le32(b, h + 8), (s.Loop->End - s.Loop->Start) * width) << i;
+            EXPECT_EQ(static_cast<std::int8_t>(b[h + 13]), s.XI.Finetune) << i;
+            EXPECT_EQ(static_cast<std::int8_t>(b[h + 16]), s.XI.RelativeNote) << i;
+            EXPECT_EQ(b[h + 14], (bits == 16 ? 0x10 : 0) | 0x01) << i;
+            // Each sample's deltas start afresh.
+            std::int32_t last = 0;
+            for (std::int64_t k = 0; k < s.Count(); ++k) {
+                std::int32_t v;
+                if (bits == 16) {
+                    last = static_cast<std::int16_t>(last + (b.at(at) | b.at(at + 1) << 8));
+                    v = s.Values16[static_cast<std::size_t>(k)];
+                } else {
+                    last = static_cast<std::int8_t>(last + b.at(at));
+                    v = s.Values8[static_cast<std::size_t>(k)];
+                }
+                at += width;
+                ASSERT_EQ(last, v) << "zone " << i << " value " << k;
+            }
+        }
+        EXPECT_EQ(at, b.size());
+    }
+}
+
+TEST(ZoneExport, WhatCannotBeWrittenIsToldAndWhatCanIsWritten)
+{
+    const test::TempDir dir("zones");
+    TInstrumentRec r = Tone(440);
+    const std::string path = (dir / "x.xi").string();
+    // 17 zones: refused before anything is rendered or written.
+    try {
+        WriteSampleFile(path, XIZones("C-2:E-3/1"), r, T().square, T().sine);
+        FAIL() << "17 zones in an XI";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(std::string(e.what()), "--zones C-2:E-3/1: 17 zones, but 16 is the .xi format's limit");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // Zones that cannot be made are told; the others are written.
+    r.Osc1Freq = ToReal48(4000);
+    const WrittenSample w = WriteSampleFile(path, XIZones("C-4,C-8,G-9"), r, T().square, T().sine);
+    EXPECT_EQ(w.Zones, 1u);
+    ASSERT_EQ(w.ZoneProblems.size(), 2u);
+    EXPECT_EQ(test::ReadBytes(path).at(296), 1);
+    // None made: nothing written, each zone's problem a line.
+    std::filesystem::remove(path);
+    try {
+        WriteSampleFile(path, XIZones("C-8,G-9"), r, T().square, T().sine);
+        FAIL() << "no zone made";
+    } catch (const RuntimeError& e) {
+        const std::string why = e.what();
+        EXPECT_EQ(why.substr(0, 9), "zone C-8:") << why;
+        EXPECT_NE(why.find("\nzone G-9: "), std::string::npos) << why;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(ZoneExport, AContainerOfZonesOnlyGetsOneZoneAtTheInstrumentsPitch)
+{
+    const test::TempDir dir("zones");
+    ExportFormat f;
+    f.Container = SampleContainer::Sfz;
+    const std::string path = (dir / "one.sfz").string();
+    const WrittenSample w = WriteSampleFile(path, f, Tone(440), T().square, T().sine);
+    EXPECT_EQ(w.Zones, 1u);
+    const std::string sfz = test::ReadText(path);
+    EXPECT_NE(sfz.find("pitch_keycenter=69"), std::string::npos) << sfz;
+    // Without a pitch of its own it needs the note it is to sound.
+    TInstrumentRec silent = Tone(440);
+    silent.Osc1Ampl = silent.Osc2Ampl = ToReal48(0);
+    const std::string quiet = (dir / "quiet.sfz").string();
+    EXPECT_THROW(WriteSampleFile(quiet, f, silent, T().square, T().sine), RuntimeError);
+    EXPECT_FALSE(std::filesystem::exists(quiet));
+    f.Tune = *ParseTune("C-3");
+    EXPECT_EQ(WriteSampleFile(quiet, f, silent, T().square, T().sine).Zones, 1u);
+    EXPECT_NE(test::ReadText(quiet).find("pitch_keycenter=48"), std::string::npos) << test::ReadText(quiet);
 }
 
 } // namespace

@@ -968,7 +968,8 @@ TEST_F(MainWindowTest, SaveAsSampleFormatFollowsTheTypedExtensionElseTheFilter)
     EXPECT_EQ(requests.back().filterIndex, 1);
     EXPECT_EQ(requests.back().filters,
               (QStringList{"16 Bit Integer RAW Format (*.RAW)", "FastTracker Instrument (*.XI)", "Microsoft Wave (*.WAV)",
-                           "Impulse Tracker Instrument (*.ITI)", "FLAC Lossless Audio (*.FLAC)", "Ogg Vorbis (*.OGG)"}));
+                           "Impulse Tracker Instrument (*.ITI)", "FLAC Lossless Audio (*.FLAC)", "Ogg Vorbis (*.OGG)",
+                           "SFZ Instrument (*.SFZ)", "SoundFont 2 (*.SF2)"}));
     EXPECT_TRUE(errors.empty());
 }
 

@@ -642,9 +642,16 @@ protected:
             EXPECT_TRUE(changed.empty()) << "event " << index << " (" << what << ") changed " << changed.front()
                                          << why << "; seed " << seed_;
         } else if (saves_.size() == 1) {
-            ASSERT_EQ(changed.size(), 1u) << "event " << index << " (" << what << ") saved without error; seed "
-                                          << seed_;
-            Verify(index, what, saves_.front(), files_ / changed.front());
+            // An SFZ file may come with the folder of its samples.
+            const Save& save = saves_.front();
+            const bool sfz = save.kind == SaveKind::Sample && SavedContainer(save) == SampleContainer::Sfz;
+            ASSERT_TRUE(changed.size() == 1 || (sfz && changed.size() == 2))
+                << "event " << index << " (" << what << ") saved without error; seed " << seed_;
+            std::string file = changed.front();
+            for (const std::string& name : changed)
+                if (fs::is_regular_file(files_ / name))
+                    file = name;
+            Verify(index, what, save, files_ / file);
         } else {
             EXPECT_LE(changed.size(), saves_.size()) << "event " << index << " (" << what << "); seed " << seed_;
         }

@@ -24,11 +24,13 @@ std::span<const ContainerFacts> Containers()
 {
     static const ContainerFacts table[] = {
         {SampleContainer::Raw, "raw", ".raw", "16 Bit Integer RAW Format", false, false, RawWriter(), nullptr},
-        {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter(), nullptr},
+        {SampleContainer::XI, "xi", ".xi", "FastTracker Instrument", true, true, XIWriter(), &XIZoneWriter()},
         {SampleContainer::Wave, "wav", ".wav", "Microsoft Wave", true, true, WaveWriter(), nullptr, PatchPlace::WhenAsked},
         {SampleContainer::Iti, "iti", ".iti", "Impulse Tracker Instrument", true, true, ItiWriter(), &ItiZoneWriter()},
         {SampleContainer::Flac, "flac", ".flac", "FLAC Lossless Audio", true, true, FlacWriter(), nullptr, PatchPlace::ByDefault},
         {SampleContainer::Ogg, "ogg", ".ogg", "Ogg Vorbis", true, true, OggWriter(), nullptr, PatchPlace::ByDefault},
+        {SampleContainer::Sfz, "sfz", ".sfz", "SFZ Instrument", true, true, ZonesOnlyWriter(), &SfzWriter(), PatchPlace::None, true},
+        {SampleContainer::Sf2, "sf2", ".sf2", "SoundFont 2", true, true, ZonesOnlyWriter(), &Sf2Writer(), PatchPlace::None, true},
     };
     return table;
 }

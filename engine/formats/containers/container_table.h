@@ -8,7 +8,7 @@
 
 namespace tph {
 
-enum class SampleContainer { Wave, Raw, XI, Iti, Flac, Ogg };
+enum class SampleContainer { Wave, Raw, XI, Iti, Flac, Ogg, Sfz, Sf2 };
 
 class ContainerWriter;
 class ZoneContainerWriter;
@@ -24,16 +24,17 @@ struct ContainerFacts {
     const char* Description; // the save dialog's name for it
     bool HoldsLoop;
     bool HoldsTuning;
-    const ContainerWriter& Writer;
+    const ContainerWriter& Writer;    // for a container of zones only, ZonesOnlyWriter()
     const ZoneContainerWriter* Zones; // for the containers of many samples
     PatchPlace Patch = PatchPlace::None;
+    bool ZonesOnly = false; // a single sample goes in as one zone
 };
 
 // In the order of the save dialog's filters.
 std::span<const ContainerFacts> Containers();
 const ContainerFacts& FactsOf(SampleContainer c);
 
-// "wav", "raw", "xi", "iti", "flac", "ogg" in any case.
+// "wav", "raw", "xi", "iti", "flac", "ogg", "sfz", "sf2" in any case.
 std::optional<SampleContainer> ContainerNamed(std::string_view name);
 // The container a file name's extension names ("x.WAV", "dir.v2/y.xi"), if any.
 std::optional<SampleContainer> ContainerOfFileName(std::string_view path);

@@ -3,10 +3,5 @@
 // its root key, its correction in cents and its loop.
 #pragma once
 
+#include "formats/containers/container_writers.h" // Sf2Writer
 #include "zones/zone_writer.h"
-
-namespace tph {
-
-const ZoneContainerWriter& Sf2Writer();
-
-} // namespace tph

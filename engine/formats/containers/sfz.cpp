@@ -8,7 +8,9 @@
 #include "zones/key_map.h"
 #include "zones/sampler_tuning.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -106,8 +108,13 @@ std::string SfzText(const std::vector<const ZoneSet*>& takes, const std::vector<
 
 // Every take's regions; with more than one take, a sampler plays them in turn.
 void WriteTakes(const std::string& path, const std::vector<const ZoneSet*>& takes, const TInstrumentRec& Instrument,
-                std::size_t maxZones, SampleContainer samples)
+                std::size_t maxZones)
 {
+    const SampleContainer samples = takes.front()->SampleFiles;
+    if (std::find(std::begin(SfzSampleContainers), std::end(SfzSampleContainers), samples) ==
+        std::end(SfzSampleContainers))
+        throw RuntimeError(std::string("an SFZ file names WAVE, FLAC or Ogg Vorbis samples, not ") +
+                           FactsOf(samples).Description + " files");
     if (path == "-")
         throw RuntimeError("an SFZ instrument is a file and a folder of samples: it cannot go to standard output");
     for (const ZoneSet* zones : takes) {
@@ -158,21 +165,14 @@ void WriteTakes(const std::string& path, const std::vector<const ZoneSet*>& take
     }
 }
 
-constexpr std::size_t MaxSfzZones = HighestKey - LowestKey + 1;
-
 class SfzContainer final : public ZoneContainerWriter {
 public:
-    explicit SfzContainer(SampleContainer samples) : samples_(samples) {}
-
-    std::size_t MaxZones() const override { return MaxSfzZones; }
+    std::size_t MaxZones() const override { return HighestKey - LowestKey + 1; }
 
     void Write(const std::string& path, const ZoneSet& zones, const TInstrumentRec& Instrument) const override
     {
-        WriteTakes(path, {&zones}, Instrument, MaxZones(), samples_);
+        WriteTakes(path, {&zones}, Instrument, MaxZones());
     }
-
-private:
-    SampleContainer samples_;
 };
 
 } // namespace
@@ -186,28 +186,20 @@ std::string SfzSampleFolder(const std::string& path)
     return path.substr(0, path.size() - (base.size() - dot));
 }
 
-void WriteSfzRoundRobin(const std::string& path, const std::vector<ZoneSet>& takes, const TInstrumentRec& Instrument,
-                        SampleContainer samples)
+void WriteSfzRoundRobin(const std::string& path, const std::vector<ZoneSet>& takes, const TInstrumentRec& Instrument)
 {
-    SfzWriter(samples); // one it can name
     if (takes.empty())
         throw RuntimeError("an SFZ round robin needs at least one take");
     std::vector<const ZoneSet*> all;
     for (const ZoneSet& t : takes)
         all.push_back(&t);
-    WriteTakes(path, all, Instrument, MaxSfzZones, samples);
+    WriteTakes(path, all, Instrument, SfzWriter().MaxZones());
 }
 
-const ZoneContainerWriter& SfzWriter(SampleContainer samples)
+const ZoneContainerWriter& SfzWriter()
 {
-    static const SfzContainer writers[] = {SfzContainer(SfzSampleContainers[0]), SfzContainer(SfzSampleContainers[1]),
-                                           SfzContainer(SfzSampleContainers[2])};
-    static_assert(std::size(writers) == std::size(SfzSampleContainers));
-    for (std::size_t i = 0; i < std::size(writers); ++i)
-        if (SfzSampleContainers[i] == samples)
-            return writers[i];
-    throw RuntimeError(std::string("an SFZ file names WAVE, FLAC or Ogg Vorbis samples, not ") +
-                       ContainerName(samples));
+    static const SfzContainer writer;
+    return writer;
 }
 
 } // namespace tph

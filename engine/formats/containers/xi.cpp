@@ -1,9 +1,14 @@
 #include "formats/containers/xi.h"
 
 #include "core/delta_code.h"
+#include "core/note_name.h"
+#include "files/out_file.h"
 #include "formats/containers/little_endian.h"
+#include "zones/key_map.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace tph {
 
@@ -19,16 +24,21 @@ void PutPoints(XIHeader& h, std::size_t at, const std::uint16_t (&points)[24])
         Put16(h, at + 2 * i, points[i]);
 }
 
-XIHeader XIHeaderFor(const TInstrumentRec& Instrument, std::uint32_t d, const PreparedSample& s)
+constexpr std::size_t InstrumentBytes = 298;
+constexpr std::size_t SampleHeaderBytes = 40;
+// The note map's first key, XM's C-0.
+constexpr int FirstKey = 12;
+constexpr int Keys = 96;
+
+// The instrument's part (with every note playing sample 0), for `samples`
+// samples.
+void PutInstrument(XIHeader& h, std::size_t samples)
 {
-    const std::uint32_t width = static_cast<std::uint32_t>(s.Bits / 8);
-    XIHeader h{};
     PutText(h, 0, "Extended Instrument: ");
     PutText(h, 21, "Tessaphon Instrument  ");
     h[43] = 0x1A;
     PutText(h, 44, TrackerName);
     Put16(h, 64, 0x0102);
-    // 66..161: every note plays sample 0.
     FillXIVolumeEnvelope(h);
     FillXIPanningEnvelope(h);
     h[258] = 2;  // volume points in use
@@ -36,22 +46,41 @@ XIHeader XIHeaderFor(const TInstrumentRec& Instrument, std::uint32_t d, const Pr
     h[266] = 3;  // volume envelope on, with sustain (on point 0)
     h[267] = 0;  // panning envelope off
     Put16(h, 272, 128); // fadeout
-    Put16(h, 296, 1);   // one sample
-    Put32(h, 298, d);
+    Put16(h, 296, static_cast<std::uint32_t>(samples));
+}
+
+// A sample's header, at `at`, holding `d` bytes of data.
+template <std::size_t N>
+void PutSample(std::array<std::uint8_t, N>& h, std::size_t at, std::uint32_t d, const PreparedSample& s,
+               std::string_view name)
+{
+    const std::uint32_t width = static_cast<std::uint32_t>(s.Bits / 8);
+    Put32(h, at, d);
     if (s.Loop) {
         // In bytes.
-        Put32(h, 302, Fits32(static_cast<std::uint64_t>(s.Loop->Start) * width));
-        Put32(h, 306, Fits32(static_cast<std::uint64_t>(s.Loop->End - s.Loop->Start) * width));
+        Put32(h, at + 4, Fits32(static_cast<std::uint64_t>(s.Loop->Start) * width));
+        Put32(h, at + 8, Fits32(static_cast<std::uint64_t>(s.Loop->End - s.Loop->Start) * width));
     }
-    h[310] = 64; // volume
-    h[311] = static_cast<std::uint8_t>(s.XI.Finetune);
+    h[at + 12] = 64; // volume
+    h[at + 13] = static_cast<std::uint8_t>(s.XI.Finetune);
     // Bit 4: 16-bit data; bits 0-1: 1 for a forward loop.
-    h[312] = static_cast<std::uint8_t>((s.Bits == 16 ? 0x10 : 0) | (s.Loop ? 0x01 : 0));
-    h[313] = 0x80; // panning
-    h[314] = static_cast<std::uint8_t>(s.XI.RelativeNote);
-    h[315] = 0x16;
-    const std::size_t len = std::min<std::size_t>(Instrument.InstrName.size(), 20);
-    std::memcpy(h.data() + 316, Instrument.InstrName.chars.data(), len);
+    h[at + 14] = static_cast<std::uint8_t>((s.Bits == 16 ? 0x10 : 0) | (s.Loop ? 0x01 : 0));
+    h[at + 15] = 0x80; // panning
+    h[at + 16] = static_cast<std::uint8_t>(s.XI.RelativeNote);
+    h[at + 17] = 0x16;
+    std::memcpy(h.data() + at + 18, name.data(), std::min<std::size_t>(name.size(), 22));
+}
+
+std::string_view NameOf(const TInstrumentRec& Instrument)
+{
+    return {Instrument.InstrName.chars.data(), std::min<std::size_t>(Instrument.InstrName.size(), 20)};
+}
+
+XIHeader XIHeaderFor(const TInstrumentRec& Instrument, std::uint32_t d, const PreparedSample& s)
+{
+    XIHeader h{};
+    PutInstrument(h, 1);
+    PutSample(h, InstrumentBytes, d, s, NameOf(Instrument));
     return h;
 }
 
@@ -87,6 +116,50 @@ public:
     }
 };
 
+class XIZones final : public ZoneContainerWriter {
+public:
+    std::size_t MaxZones() const override { return MaxXISamples; }
+
+    void Write(const std::string& path, const ZoneSet& zones, const TInstrumentRec& Instrument) const override
+    {
+        const std::size_t n = zones.Zones.size();
+        if (n == 0)
+            throw RuntimeError("an XI instrument needs at least one zone");
+        if (n > MaxXISamples)
+            throw RuntimeError(std::to_string(n) + " zones, but 16 samples is the .xi format's limit");
+        std::vector<Bytes> data(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const PreparedSample& s = zones.Zones[i].Sample;
+            XICoder coder; // each sample's deltas start from 0
+            if (s.Bits == 8)
+                coder.Code(s.Values8, data[i]);
+            else
+                coder.Code(s.Values16, data[i]);
+        }
+        std::array<std::uint8_t, InstrumentBytes + MaxXISamples * SampleHeaderBytes> h{};
+        XIHeader instrument{};
+        PutInstrument(instrument, n);
+        std::copy(instrument.begin(), instrument.begin() + InstrumentBytes, h.begin());
+        const std::vector<int> map = KeyMap(zones, FirstKey, FirstKey + Keys - 1);
+        for (int k = 0; k < Keys; ++k)
+            h[66 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(map[static_cast<std::size_t>(k)]);
+        std::uint64_t total = InstrumentBytes + n * SampleHeaderBytes;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Zone& z = zones.Zones[i];
+            std::string name(NameOf(Instrument));
+            name = name.substr(0, 17) + (name.empty() ? "" : " ") + NoteName(z.Note);
+            PutSample(h, InstrumentBytes + i * SampleHeaderBytes, Fits32(data[i].size()), z.Sample, name);
+            total += data[i].size();
+        }
+        Fits32(total);
+        OutFile f(path);
+        f.Write(h.data(), InstrumentBytes + n * SampleHeaderBytes);
+        for (const Bytes& d : data)
+            f.Write(d.data(), d.size());
+        f.Commit();
+    }
+};
+
 } // namespace
 
 XIHeader BuildXIHeader(const TInstrumentRec& Instrument)
@@ -114,6 +187,12 @@ void FillXIPanningEnvelope(XIHeader& header)
 const ContainerWriter& XIWriter()
 {
     static const XIContainer writer;
+    return writer;
+}
+
+const ZoneContainerWriter& XIZoneWriter()
+{
+    static const XIZones writer;
     return writer;
 }
 

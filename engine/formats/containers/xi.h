@@ -1,12 +1,15 @@
-// The tracker extended instrument (XI): a 338-byte instrument header, then
-// 16-bit or 8-bit delta-coded data.
+// The tracker extended instrument (XI): a 298-byte instrument header, a
+// 40-byte header per sample (one, or one per zone), then each sample's 16-bit
+// or 8-bit delta-coded data.
 #pragma once
 
 #include "core/instrument.h"
 #include "formats/containers/container_writer.h"
 #include "formats/containers/container_writers.h"
+#include "zones/zone_writer.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tph {
@@ -20,5 +23,8 @@ XIHeader BuildXIHeader(const TInstrumentRec& Instrument);
 // The fixed point lists at offsets 162 and 210 of the header.
 void FillXIVolumeEnvelope(XIHeader& header);
 void FillXIPanningEnvelope(XIHeader& header);
+
+// The most samples an XI instrument holds.
+constexpr std::size_t MaxXISamples = 16;
 
 } // namespace tph
