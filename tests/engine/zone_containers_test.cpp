@@ -338,6 +338,38 @@ TEST_F(ZoneFiles, Sf2HoldsOneInstrumentOfKeyRangesSamplesAndLoops)
     }
 }
 
+TEST_F(ZoneFiles, Sf2NamesAreTheInstrumentsWithoutTheBlanksThatFillItsField)
+{
+    const struct {
+        const char* setName;
+        const char* instrumentName;
+        const char* file;
+        std::string info;  // INAM
+        std::string field; // the preset's and instrument's 20-byte names
+    } cases[] = {
+        {"Soft Pad      ", "", "a.sf2", "Soft Pad", "Soft Pad"},
+        {"", "Bell    ", "a.sf2", "Bell", "Bell"},
+        {"  ", "", "organ.v2.sf2", "organ.v2", "organ.v2"},
+        {"A name of twenty-four ch", "", "a.sf2", "A name of twenty-four ch", "A name of twenty-fo"},
+        {"caf\xe9\tbar", "", "a.sf2", "caf__bar", "caf__bar"},
+    };
+    for (const auto& c : cases) {
+        ZoneSet set = SetOf(Sets[1]);
+        set.Name = c.setName;
+        TInstrumentRec rec{};
+        rec.InstrName.assign(c.instrumentName);
+        Sf2Writer().Write(Path(c.file), set, rec);
+        const Bytes file = test::ReadBytes(Path(c.file));
+        auto ch = Chunks(file, 12, file.size(), "");
+        const Bytes& inam = ch["INFO/INAM"];
+        EXPECT_EQ(std::string(inam.begin(), inam.end()).c_str(), c.info) << c.setName;
+        EXPECT_EQ(inam.size() % 2, 0u);
+        EXPECT_EQ(Name20(ch["pdta/phdr"], 0), c.field) << c.setName;
+        EXPECT_EQ(Name20(ch["pdta/inst"], 0), c.field) << c.setName;
+        EXPECT_EQ(Name20(ch["pdta/shdr"], 0), c.field.substr(0, 15) + " A-4") << c.setName;
+    }
+}
+
 TEST(SamplerTuning, NearestKeyAndTheCentsBackToIt)
 {
     const struct {

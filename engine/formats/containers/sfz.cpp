@@ -84,6 +84,7 @@ std::string SfzText(const std::vector<const ZoneSet*>& takes, const std::vector<
     std::string t = "// ";
     for (const char c : takes.front()->Name)
         t += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    t.erase(t.find_last_not_of(' ') + 1); // the blanks that fill the name's field
     t += "\n";
     for (const Region& r : regions) {
         const PreparedSample& s = takes[r.Take]->Zones[r.Zone].Sample;
