@@ -105,47 +105,53 @@ std::map<std::string, std::string> Opcodes(const std::string& line)
 
 TEST_F(ZoneFiles, SfzRegionsNameTheirWavesAndPlayEachKeyInTune)
 {
-    for (const SetCase& c : Sets) {
-        SCOPED_TRACE(c.what);
-        const ZoneSet set = SetOf(c);
-        fs::remove_all(dir_.path());
-        fs::create_directories(dir_.path());
-        SfzWriter().Write(Path("pad.sfz"), set, instrument_);
+    for (const SampleContainer container : SfzSampleContainers) {
+        for (const SetCase& c : Sets) {
+            SCOPED_TRACE(std::string(c.what) + " in " + ContainerName(container) + " files");
+            ZoneSet set = SetOf(c);
+            set.SampleFiles = container;
+            fs::remove_all(dir_.path());
+            fs::create_directories(dir_.path());
+            SfzWriter().Write(Path("pad.sfz"), set, instrument_);
 
-        std::istringstream text(test::ReadText(Path("pad.sfz")));
-        std::string line;
-        std::vector<Claimed> regions;
-        std::vector<std::size_t> zoneOf;
-        std::vector<std::string> files;
-        while (std::getline(text, line)) {
-            if (line.rfind("//", 0) == 0)
-                continue;
-            auto ops = Opcodes(line);
-            const bool looped = ops["loop_mode"] == "loop_continuous";
-            EXPECT_TRUE(looped || ops["loop_mode"] == "no_loop") << line;
-            regions.push_back({std::stoi(ops["lokey"]), std::stoi(ops["hikey"]), std::stoi(ops["pitch_keycenter"]),
-                               std::stoi(ops["tune"]), looped, looped ? std::stoll(ops["loop_start"]) : 0,
-                               looped ? std::stoll(ops["loop_end"]) : 0});
-            files.push_back(ops["sample"]);
+            std::istringstream text(test::ReadText(Path("pad.sfz")));
+            std::string line;
+            std::vector<Claimed> regions;
+            std::vector<std::size_t> zoneOf;
+            std::vector<std::string> files;
+            while (std::getline(text, line)) {
+                if (line.rfind("//", 0) == 0)
+                    continue;
+                auto ops = Opcodes(line);
+                const bool looped = ops["loop_mode"] == "loop_continuous";
+                EXPECT_TRUE(looped || ops["loop_mode"] == "no_loop") << line;
+                regions.push_back({std::stoi(ops["lokey"]), std::stoi(ops["hikey"]), std::stoi(ops["pitch_keycenter"]),
+                                   std::stoi(ops["tune"]), looped, looped ? std::stoll(ops["loop_start"]) : 0,
+                                   looped ? std::stoll(ops["loop_end"]) : 0});
+                files.push_back(ops["sample"]);
+            }
+            // Which zone each region is: the one whose note its keys hold.
+            for (const Claimed& r : regions) {
+                std::size_t z = 0;
+                while (z + 1 < set.Zones.size() && set.Zones[z].Note < r.lokey)
+                    ++z;
+                zoneOf.push_back(z);
+            }
+            ExpectPlayable(set, regions, zoneOf);
+            // Each sample is what its container's writer makes of the zone alone.
+            std::set<std::string> distinct(files.begin(), files.end());
+            EXPECT_EQ(distinct.size(), files.size());
+            const std::string ext = ContainerExtension(container);
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                EXPECT_EQ(files[i].rfind("pad/pad-", 0), 0u) << files[i];
+                EXPECT_EQ(files[i].find('#'), std::string::npos) << files[i];
+                ASSERT_GT(files[i].size(), ext.size());
+                EXPECT_EQ(files[i].substr(files[i].size() - ext.size()), ext) << files[i];
+                WritePreparedSample(Path("alone"), container, set.Zones[zoneOf[i]].Sample, instrument_);
+                EXPECT_EQ(test::ReadBytes((dir_ / files[i]).string()), test::ReadBytes(Path("alone"))) << files[i];
+            }
+            EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_ / "pad"), {})), files.size());
         }
-        // Which zone each region is: the one whose note its keys hold.
-        for (const Claimed& r : regions) {
-            std::size_t z = 0;
-            while (z + 1 < set.Zones.size() && set.Zones[z].Note < r.lokey)
-                ++z;
-            zoneOf.push_back(z);
-        }
-        ExpectPlayable(set, regions, zoneOf);
-        // Each WAVE is what the WAVE writer makes of the zone alone.
-        std::set<std::string> distinct(files.begin(), files.end());
-        EXPECT_EQ(distinct.size(), files.size());
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            EXPECT_EQ(files[i].rfind("pad/pad-", 0), 0u) << files[i];
-            EXPECT_EQ(files[i].find('#'), std::string::npos) << files[i];
-            WritePreparedSample(Path("alone.wav"), SampleContainer::Wave, set.Zones[zoneOf[i]].Sample, instrument_);
-            EXPECT_EQ(test::ReadBytes((dir_ / files[i]).string()), test::ReadBytes(Path("alone.wav"))) << files[i];
-        }
-        EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_ / "pad"), {})), files.size());
     }
 }
 
@@ -193,6 +199,11 @@ TEST_F(ZoneFiles, SfzThatCannotBeWrittenLeavesNothingAndKeepsWhatWasThere)
     tooMany.Zones.assign(SfzWriter().MaxZones() + 1, set.Zones[0]);
     EXPECT_THROW(SfzWriter().Write(Path("many.sfz"), tooMany, instrument_), RuntimeError);
     EXPECT_THROW(SfzWriter().Write(Path("none.sfz"), ZoneSet{}, instrument_), RuntimeError);
+    ZoneSet xi = set;
+    xi.SampleFiles = SampleContainer::XI; // a container an SFZ cannot name
+    EXPECT_THROW(SfzWriter().Write(Path("xi.sfz"), xi, instrument_), RuntimeError);
+    EXPECT_FALSE(fs::exists(Path("xi.sfz")));
+    EXPECT_FALSE(fs::exists(Path("xi")));
     EXPECT_FALSE(fs::exists(dir_ / "many"));
 }
 
