@@ -1,5 +1,7 @@
 #include "export_arguments.h"
 
+#include "formats/containers/sfz.h"
+
 using namespace tph;
 
 const char* const ExportHelpText =
@@ -54,11 +56,15 @@ const char* const ExportHelpText =
     "                       it. FLAC (an APPLICATION block \"TPhX\") and Ogg (the\n"
     "                       comment TESSAPHON_PATCH) carry it unless --no-patch;\n"
     "                       raw, xi and iti files have no place for it\n"
-    "  --no-patch           leave the patch out of every file\n";
+    "  --no-patch           leave the patch out of every file\n"
+    "  --sfz-samples wav|flac|ogg\n"
+    "                       the files an SFZ instrument's samples go into, beside\n"
+    "                       its text (default wav)\n";
 
 bool IsExportOption(std::string_view name)
 {
-    return name == "--loop" || name == "--tune" || name == "--rate" || name == "--bits" || name == "--normalise";
+    return name == "--loop" || name == "--tune" || name == "--rate" || name == "--bits" || name == "--normalise" ||
+           name == "--sfz-samples";
 }
 
 bool IsExportFlag(std::string_view name)
@@ -116,6 +122,18 @@ std::string TakeExportOption(ExportOptions& options, std::string_view name, std:
             return {};
         }
         return "bad --normalise value " + quoted + ": expected a peak in dBFS from -60 to 0, such as -1";
+    }
+    if (name == "--sfz-samples") {
+        std::string names;
+        for (const SampleContainer c : SfzSampleContainers) {
+            if (ContainerNamed(value) == c) {
+                f.SfzSamples = c;
+                return {};
+            }
+            names += std::string(names.empty() ? "" : c == std::end(SfzSampleContainers)[-1] ? " or " : ", ") +
+                     ContainerName(c);
+        }
+        return "bad --sfz-samples value " + quoted + ": expected " + names;
     }
     if (auto bits = ParseBits(value)) {
         f.Bits = *bits;

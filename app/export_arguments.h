@@ -19,7 +19,8 @@ struct ExportOptions {
     }
 };
 
-// --loop, --tune, --rate, --bits, --normalise: options that take a value.
+// --loop, --tune, --rate, --bits, --normalise, --sfz-samples: options that
+// take a value.
 bool IsExportOption(std::string_view name);
 // --dither, --trim, --patch, --no-patch: options without one.
 bool IsExportFlag(std::string_view name);
