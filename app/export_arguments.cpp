@@ -1,5 +1,7 @@
 #include "export_arguments.h"
 
+#include "formats/containers/sfz.h"
+
 using namespace tph;
 
 const char* const ExportHelpText =
@@ -74,12 +76,15 @@ const char* const ExportHelpText =
     "                       beyond 32000 Hz is refused, naming its note, and the\n"
     "                       others are written; the exit status is then 1. sfz\n"
     "                       and sf2 without --zones: one zone, the instrument at\n"
-    "                       its own pitch (or the --tune NOTE given)\n";
+    "                       its own pitch (or the --tune NOTE given)\n"
+    "  --sfz-samples wav|flac|ogg\n"
+    "                       the files an SFZ instrument's samples go into, beside\n"
+    "                       its text (default wav)\n";
 
 bool IsExportOption(std::string_view name)
 {
     return name == "--loop" || name == "--tune" || name == "--rate" || name == "--bits" || name == "--normalise" ||
-           name == "--zones";
+           name == "--zones" || name == "--sfz-samples";
 }
 
 bool IsExportFlag(std::string_view name)
@@ -146,6 +151,18 @@ std::string TakeExportOption(ExportOptions& options, std::string_view name, std:
             return {};
         }
         return "bad --normalise value " + quoted + ": expected a peak in dBFS from -60 to 0, such as -1";
+    }
+    if (name == "--sfz-samples") {
+        std::string names;
+        for (const SampleContainer c : SfzSampleContainers) {
+            if (ContainerNamed(value) == c) {
+                f.SfzSamples = c;
+                return {};
+            }
+            names += std::string(names.empty() ? "" : c == std::end(SfzSampleContainers)[-1] ? " or " : ", ") +
+                     ContainerName(c);
+        }
+        return "bad --sfz-samples value " + quoted + ": expected " + names;
     }
     if (auto bits = ParseBits(value)) {
         f.Bits = *bits;

@@ -19,8 +19,8 @@ struct ExportOptions {
     }
 };
 
-// --loop, --tune, --rate, --bits, --normalise, --zones: options that take a
-// value.
+// --loop, --tune, --rate, --bits, --normalise, --zones, --sfz-samples:
+// options that take a value.
 bool IsExportOption(std::string_view name);
 // --dither, --trim, --patch, --no-patch: options without one.
 bool IsExportFlag(std::string_view name);

@@ -220,4 +220,10 @@ int ClampedSliderPosition(const ControlEntry& c, const TInstrumentRec& rec)
     return Round(std::clamp<long double>(p, c.Minimum, c.Maximum));
 }
 
+long double MaxOscillatorFrequency()
+{
+    const ControlEntry& c = Control(ControlId::Osc1Freq);
+    return SliderValue(c, c.Maximum);
+}
+
 } // namespace tph

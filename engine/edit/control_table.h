@@ -85,6 +85,10 @@ const ControlEntry* FindControl(const char* control);
 // byte no control names.
 const ControlEntry* ControlAt(std::size_t offset);
 
+// The highest frequency an oscillator takes: its slider's end, which its
+// box takes too.
+long double MaxOscillatorFrequency();
+
 // The value a slider position stands for, as its handler computes it (for
 // Milliseconds: the seconds held as a 6-byte real, before the field's Round).
 long double SliderValue(const ControlEntry& c, int position);

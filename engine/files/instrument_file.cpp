@@ -115,12 +115,6 @@ const Field Fields[] = {
 };
 #undef TPH_AT
 
-// The frequency box takes any value above 0 up to its slider's end.
-long double MaxFrequency()
-{
-    const ControlEntry& c = Control(ControlId::Osc1Freq);
-    return SliderValue(c, c.Maximum);
-}
 // The shape editor's Parameter 1: from Pulse's first step (0.009995 as a
 // single-precision factor) to Circular's last (5000 x 0.1998 + 1).
 long double MinShapeParameter() { return ToExtended(ToReal48(static_cast<long double>(0.009995f))); }
@@ -179,8 +173,8 @@ std::optional<std::string> Judge(const Field& f, const TInstrumentRec& rec)
         break;
     }
     case Rule::Frequency:
-        if (v <= 0 || v > MaxFrequency())
-            return name + " " + Shown(v) + " is not above 0 and at most " + Shown(MaxFrequency());
+        if (v <= 0 || v > MaxOscillatorFrequency())
+            return name + " " + Shown(v) + " is not above 0 and at most " + Shown(MaxOscillatorFrequency());
         return std::nullopt;
     case Rule::ShapeParameter:
         lo = MinShapeParameter();

@@ -39,6 +39,8 @@ ExportFormat HeldBy(SampleContainer container, ExportFormat format)
         format.Tune = {};
     if (!FactsOf(container).Zones)
         format.Zones = {};
+    if (container != SampleContainer::Sfz)
+        format.SfzSamples = SampleContainer::Wave;
     if (FactsOf(container).Patch == PatchPlace::None && format.Patch == PatchMode::On)
         format.Patch = PatchMode::Default;
     return format;
@@ -156,6 +158,8 @@ std::string ExportFormatProblem(const ExportFormat& f, std::int64_t count)
             return "--zones " + ZonePlanText(f.Zones) + ": " + std::to_string(f.Zones.Notes.size()) + " zones, but " +
                    std::to_string(c.Zones->MaxZones()) + " is the " + c.Extension + " format's limit";
     }
+    if (f.SfzSamples != SampleContainer::Wave && f.Container != SampleContainer::Sfz)
+        return std::string("--sfz-samples: a ") + FactsOf(f.Container).Extension + " file names no sample files";
     if (f.Patch == PatchMode::On && FactsOf(f.Container).Patch == PatchPlace::None)
         return std::string("--patch: ") + ContainerName(f.Container) + " files have no place for the patch";
     if (f.Loop.Mode == LoopMode::Points) {

@@ -52,6 +52,7 @@ struct ExportFormat {
     bool Trim = false;              // cut the silent end (see trim.h)
     std::optional<double> Normalise; // the peak to scale to, in dBFS (see normalise.h)
     ZonePlan Zones;                  // on: one sample per zone, each tuned to its own pitch
+    SampleContainer SfzSamples = SampleContainer::Wave; // an SFZ's sample files (sfz.h)
     PatchMode Patch = PatchMode::Default; // beside the sound, not in it: no part of Plain()
 
     // Every option off: the file is the rendering as it always was.

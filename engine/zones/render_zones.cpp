@@ -63,6 +63,7 @@ ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& Wav
     const int jobs = std::max(1, Options.Jobs);
     ZoneRendering result;
     result.Set.Name = Instrument.InstrName.str();
+    result.Set.SampleFiles = format.SfzSamples;
     const Rendering itself = RenderInMemory(Instrument, WaveTable1, WaveTable2, RenderOptions{jobs});
 
     const std::vector<int>& notes = format.Zones.Notes;

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/note_name.h"
 #include "core/number_text.h"
+#include "edit/control_table.h"
 #include "formats/tuning.h"
 
 #include <cmath>
@@ -25,12 +26,12 @@ std::string Hz(long double f)
 Real48 Scaled(Real48 frequency, long double factor, const char* oscillator)
 {
     const long double f = ToExtended(frequency);
-    if (!(f > 0 && f <= MaxZoneFrequency))
+    if (!(f > 0 && f <= MaxOscillatorFrequency()))
         return frequency;
     const long double scaled = f * factor;
-    if (scaled > MaxZoneFrequency)
+    if (scaled > MaxOscillatorFrequency())
         throw RuntimeError(std::string(oscillator) + "'s frequency would be " + Hz(scaled) + " Hz, above " +
-                           Hz(MaxZoneFrequency));
+                           Hz(MaxOscillatorFrequency()));
     const Real48 r = ToReal48(RoundReal48(scaled));
     if (!(ToExtended(r) > 0))
         throw RuntimeError(std::string(oscillator) + "'s frequency would be 0 Hz");

@@ -11,10 +11,6 @@
 
 namespace tph {
 
-// The oscillators' frequencies a transposition may reach, as the controls
-// take them: above 0, up to this.
-constexpr long double MaxZoneFrequency = 32000;
-
 // The pitch an instrument sounds at as --tune auto hears it: its values
 // repeat with oscillator 2's synchroniser period, or with a part of it
 // (Parts parts: a table of two cycles at an odd period sounds an octave
@@ -32,7 +28,7 @@ InstrumentPitch PitchOfRendering(const Rendering& rendering, const TInstrumentRe
 
 // Both oscillators' frequencies times 2^(semitones / 12); everything timed
 // (length, envelopes, slide) stays. RuntimeError, naming the oscillator and
-// the frequency, when one would leave (0, MaxZoneFrequency]; an oscillator
+// the frequency, when one would leave (0, MaxOscillatorFrequency()]; an oscillator
 // already outside that range is left as it is.
 TInstrumentRec Transposed(const TInstrumentRec& Instrument, long double semitones);
 

@@ -2,6 +2,7 @@
 // patch at its own pitch and made ready for its file as a single sample is.
 #pragma once
 
+#include "formats/containers/container_table.h"
 #include "formats/prepared_sample.h"
 
 #include <string>
@@ -19,6 +20,9 @@ struct Zone {
 struct ZoneSet {
     std::string Name;
     std::vector<Zone> Zones;
+    // For a container that names its samples as files of their own (SFZ):
+    // theirs, one of SfzSampleContainers.
+    SampleContainer SampleFiles = SampleContainer::Wave;
 };
 
 } // namespace tph

@@ -156,6 +156,53 @@ class Ogg(Case):
                 self.assertEqual(read("again.ogg"), read("x.ogg"))
 
 
+def sfz_regions(path):
+    """Each region line's opcodes; the sample path runs to the line's end."""
+    regions = []
+    with open(path) as f:
+        for line in f:
+            if not line.startswith("<region>"):
+                continue
+            head, _, sample = line.rstrip("\n").partition(" sample=")
+            ops = dict(word.split("=", 1) for word in head.split()[1:])
+            ops["sample"] = sample
+            regions.append(ops)
+    return regions
+
+
+class Sfz(Case):
+    def test_sfz_names_flac_and_ogg_samples_with_the_loop(self):
+        for kind, ext in (("flac", ".flac"), ("ogg", ".ogg")):
+            with self.subTest(kind=kind):
+                self.ok("--sfz-samples", kind, "--loop", "1000:9000", "tone.tph", f"{kind}.sfz")
+                [region] = sfz_regions(f"{kind}.sfz")
+                sample = region["sample"]
+                self.assertTrue(sample.startswith(f"{kind}/") and sample.endswith(ext), sample)
+                self.assertEqual(os.listdir(kind), [os.path.basename(sample)])
+                start, end = int(region["loop_start"]), int(region["loop_end"])  # end inclusive
+                if kind == "flac":
+                    tool("flac", "--decode", "--silent", "--force", "--keep-foreign-metadata", "-o", "back.wav", sample)
+                    wav = self.wav_check("back.wav")
+                    # libsndfile gives the end one past the loop's last value.
+                    self.assertEqual((int(wav["loop_start"]), int(wav["loop_end"])), (start, end + 1))
+                    comments = tags(tool("metaflac", "--export-tags-to=-", sample))
+                else:
+                    comments = tags(tool("vorbiscomment", "-l", sample))
+                self.assertEqual(comments["LOOPSTART"], str(start))
+                self.assertEqual(comments["LOOPLENGTH"], str(end + 1 - start))
+
+    def test_sample_files_only_an_sfz_has(self):
+        for args, why in (
+            (["--sfz-samples", "xi", "tone.tph", "x.sfz"], "bad --sfz-samples value 'xi': expected wav, flac or ogg"),
+            (["--sfz-samples", "ogg", "tone.tph", "x.wav"], "--sfz-samples: a .wav file names no sample files"),
+        ):
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual(r.returncode, 2)
+                self.assertIn(why, r.stderr.decode())
+                self.assertEqual(os.listdir("."), ["tone.tph"])
+
+
 class Naming(Case):
     def test_format_by_name_and_by_extension(self):
         for args, out, magic in (

@@ -19,7 +19,10 @@ import wave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from test_support import SKIPPED, missing, run_cases  # noqa: E402
+from test_support import missing, run_cases  # noqa: E402
+
+sys.path.insert(0, os.path.join(HERE, "..", "..", "presets"))
+import make_presets as tph  # noqa: E402
 
 ZONE_FILES = RENDER = SF2_CHECK = None
 
@@ -133,6 +136,9 @@ def midi_file(path, notes, hold=1.0, gap=0.25):
 
 
 class Case(unittest.TestCase):
+    NOTES = [30, 36, 39, 45, 51, 57, 60, 63, 69, 75, 81, 87, 93, 100]  # played by FluidSynth
+    HOLD, GAP = 1.0, 0.25
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="tph-zones-")
 
@@ -145,8 +151,6 @@ class Case(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         return out, zone_list(r.stdout)
 
-
-class Sfz(Case):
     def check_sfz(self, path, rate, width):
         """What any SFZ player needs of the file; the regions."""
         regions = read_sfz(path)
@@ -178,6 +182,60 @@ class Sfz(Case):
         self.assertEqual(covered, [1] * 128, "each key in exactly one region")
         return regions
 
+    def sf2_check(self, path):
+        """What libinstpatch reads: the header lines, presets, instruments
+        and their zones."""
+        if SF2_CHECK == "-":
+            self.skipTest("built without libinstpatch")
+        r = subprocess.run([SF2_CHECK, path], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        seen = {"preset": [], "instrument": [], "zone": []}
+        for line in r.stdout.splitlines():
+            key, _, rest = line.partition(" ")
+            if key in seen:
+                seen[key].append(rest.split())
+            else:
+                seen[key] = rest
+        return seen
+
+    def play(self, font, notes):
+        """FluidSynth's rendering of the notes (left channel), reverb and chorus
+        off so that only the samples sound, loud enough (the loudest zone
+        near 3/4 of full scale) that its 16-bit rounding and dither are
+        small beside the steps compared."""
+        if missing(["fluidsynth"]):
+            self.skipTest("fluidsynth is not installed")
+        midi = os.path.join(self.dir, "notes.mid")
+        out = os.path.join(self.dir, "out.wav")
+        midi_file(midi, notes, self.HOLD, self.GAP)
+        r = subprocess.run(["fluidsynth", "-ni", "-g", "3", "-R", "0", "-C", "0", "-F", out, "-r", "44100", font, midi],
+                           capture_output=True, text=True, timeout=120)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        values, rate, _ = read_wave(out)
+        self.assertEqual(rate, 44100)
+        return values
+
+    def steady_notes(self, font, notes=None):
+        """Each note played (NOTES unless told): its pitch checked against
+        equal temperament, its loops against clicks; the stretches
+        measured."""
+        played = self.play(font, notes or self.NOTES)
+        stretches = []
+        for i, note in enumerate(notes or self.NOTES):
+            begin = int((i * (self.HOLD + self.GAP) + 0.3) * 44100)
+            steady = played[begin:begin + 8192]
+            hz = pitch_hz(steady, 44100, frequency(note))
+            self.assertLess(abs(cents(hz, note)), 2, f"note {note}: {hz:.3f} Hz")
+            # Loops are crossed many times here; a click at a seam would
+            # stand out from the steps of every other period.
+            period = max(8, round(44100 / hz))
+            steps = sorted(largest_step(steady[s:s + period + 1]) for s in range(0, len(steady) - period, period))
+            self.assertLess(steps[-1], 1.1 * steps[len(steps) // 2], f"note {note}")
+            stretches.append(steady)
+        return stretches
+
+
+class Sfz(Case):
     def test_regions_cover_the_keys_and_name_tuned_seamless_waves(self):
         for rate, bits in ((44100, 16), (22050, 8)):
             with self.subTest(rate=rate, bits=bits):
@@ -195,22 +253,6 @@ class Sfz(Case):
 
 
 class SoundFont(Case):
-    def sf2_check(self, path):
-        """What libinstpatch reads: the header lines, presets, instruments
-        and their zones."""
-        if SF2_CHECK == "-":
-            self.skipTest("built without libinstpatch")
-        r = subprocess.run([SF2_CHECK, path], capture_output=True, text=True)
-        self.assertEqual(r.returncode, 0, r.stderr)
-        seen = {"preset": [], "instrument": [], "zone": []}
-        for line in r.stdout.splitlines():
-            key, _, rest = line.partition(" ")
-            if key in seen:
-                seen[key].append(rest.split())
-            else:
-                seen[key] = rest
-        return seen
-
     def test_libinstpatch_reads_one_instrument_of_tuned_looped_zones(self):
         for rate in (44100, 22050):
             with self.subTest(rate=rate):
@@ -232,44 +274,11 @@ class SoundFont(Case):
                     self.assertTrue(0 <= loop_start < loop_end <= size, z)
                 self.assertEqual(next_key, 128)
 
-    NOTES = [30, 36, 39, 45, 51, 57, 60, 63, 69, 75, 81, 87, 93, 100]
-    HOLD, GAP = 1.0, 0.25
-
-    def play(self, font):
-        """FluidSynth's rendering of NOTES (left channel), reverb and chorus
-        off so that only the samples sound, loud enough (the loudest zone
-        near 3/4 of full scale) that its 16-bit rounding and dither are
-        small beside the steps compared."""
-        notes = os.path.join(self.dir, "notes.mid")
-        out = os.path.join(self.dir, "out.wav")
-        midi_file(notes, self.NOTES, self.HOLD, self.GAP)
-        r = subprocess.run(["fluidsynth", "-ni", "-g", "3", "-R", "0", "-C", "0", "-F", out, "-r", "44100", font, notes],
-                           capture_output=True, text=True, timeout=120)
-        self.assertEqual(r.returncode, 0, r.stderr)
-        values, rate, _ = read_wave(out)
-        self.assertEqual(rate, 44100)
-        return values
-
     def test_fluidsynth_plays_each_note_in_tune_from_its_zone_without_clicks(self):
-        if missing(["fluidsynth"]):
-            self.skipTest("fluidsynth is not installed")
         for rate in (44100, 22050):
             with self.subTest(rate=rate):
                 font, zones = self.zone_files("sf2", f"pad{rate}.sf2", rate)
-                played = self.play(font)
-                levels = []
-                for i, note in enumerate(self.NOTES):
-                    begin = int((i * (self.HOLD + self.GAP) + 0.3) * 44100)
-                    steady = played[begin:begin + 8192]
-                    hz = pitch_hz(steady, 44100, frequency(note))
-                    self.assertLess(abs(cents(hz, note)), 2, f"note {note}: {hz:.3f} Hz")
-                    levels.append(math.sqrt(sum(v * v for v in steady) / len(steady)))
-                    # Loops are crossed many times here; a click at a seam
-                    # would stand out from the steps of every other period.
-                    period = max(8, round(44100 / hz))
-                    steps = sorted(largest_step(steady[s:s + period + 1])
-                                   for s in range(0, len(steady) - period, period))
-                    self.assertLess(steps[-1], 1.1 * steps[len(steps) // 2], f"note {note}")
+                levels = [math.sqrt(sum(v * v for v in s) / len(s)) for s in self.steady_notes(font)]
                 # Loudness tells the zone (each is 10% louder than the one
                 # below; a high note at 22050 Hz loses a little to the
                 # interpolation): each note is as loud as the zone the key
@@ -278,6 +287,52 @@ class SoundFont(Case):
                 for note, level in zip(self.NOTES, levels):
                     want = zones[nearest_zone(zones, note)][2] / first
                     self.assertAlmostEqual(level / levels[0], want, delta=0.04 * want, msg=f"note {note}")
+
+
+
+def tone():
+    """Oscillator 2 a sine at 300 Hz (a period of 147 values: 62.37 in MIDI
+    numbers), oscillator 1 a sine at 60 Hz modulating it, no slide."""
+    b = tph.fresh()
+    tph.frequency(b, 2, 300)
+    tph.frequency(b, 1, 60)
+    tph.sliding(b, False)
+    return bytes(b)
+
+
+class CommandLine(Case):
+    def render(self, *args):
+        with open(os.path.join(self.dir, "tone.tph"), "wb") as f:
+            f.write(tone())
+        return subprocess.run([RENDER, *args], capture_output=True, text=True, cwd=self.dir)
+
+    def ok(self, *args):
+        r = self.render(*args)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return r
+
+    def test_one_zone_sf2_plays_in_tune_across_the_keys(self):
+        self.ok("--loop", "auto", "tone.tph", "tone.sf2")
+        font = os.path.join(self.dir, "tone.sf2")
+        seen = self.sf2_check(font)
+        self.assertEqual(len(seen["zone"]), 1)
+        low, high, modes, root, fine = map(int, seen["zone"][0][:5])
+        self.assertEqual((low, high, modes), (0, 127, 1))
+        self.assertLessEqual(abs(69 + 12 * math.log2(300 / 440) + fine / 100 - root), 0.005)
+        # Within an octave: further away the one sample, played too fast
+        # without a band limit, aliases, and its steps no longer repeat.
+        self.steady_notes(font, [50, 55, 60, 62, 63, 67, 69, 74])
+
+    def test_one_zone_sfz(self):
+        self.ok("--loop", "auto", "--bits", "8", "tone.tph", "tone.sfz")
+        regions = self.check_sfz(os.path.join(self.dir, "tone.sfz"), 44100, 1)
+        self.assertEqual([r["sample"] for r in regions], ["tone/tone-D-4.wav"])
+
+    def test_sfz_cannot_go_to_standard_output(self):
+        r = self.render("--format", "sfz", "tone.tph", "-")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("cannot go to standard output", r.stderr)
+        self.assertEqual(r.stdout, "")
 
 
 if __name__ == "__main__":

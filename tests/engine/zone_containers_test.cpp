@@ -105,47 +105,53 @@ std::map<std::string, std::string> Opcodes(const std::string& line)
 
 TEST_F(ZoneFiles, SfzRegionsNameTheirWavesAndPlayEachKeyInTune)
 {
-    for (const SetCase& c : Sets) {
-        SCOPED_TRACE(c.what);
-        const ZoneSet set = SetOf(c);
-        fs::remove_all(dir_.path());
-        fs::create_directories(dir_.path());
-        SfzWriter().Write(Path("pad.sfz"), set, instrument_);
+    for (const SampleContainer container : SfzSampleContainers) {
+        for (const SetCase& c : Sets) {
+            SCOPED_TRACE(std::string(c.what) + " in " + ContainerName(container) + " files");
+            ZoneSet set = SetOf(c);
+            set.SampleFiles = container;
+            fs::remove_all(dir_.path());
+            fs::create_directories(dir_.path());
+            SfzWriter().Write(Path("pad.sfz"), set, instrument_);
 
-        std::istringstream text(test::ReadText(Path("pad.sfz")));
-        std::string line;
-        std::vector<Claimed> regions;
-        std::vector<std::size_t> zoneOf;
-        std::vector<std::string> files;
-        while (std::getline(text, line)) {
-            if (line.rfind("//", 0) == 0)
-                continue;
-            auto ops = Opcodes(line);
-            const bool looped = ops["loop_mode"] == "loop_continuous";
-            EXPECT_TRUE(looped || ops["loop_mode"] == "no_loop") << line;
-            regions.push_back({std::stoi(ops["lokey"]), std::stoi(ops["hikey"]), std::stoi(ops["pitch_keycenter"]),
-                               std::stoi(ops["tune"]), looped, looped ? std::stoll(ops["loop_start"]) : 0,
-                               looped ? std::stoll(ops["loop_end"]) : 0});
-            files.push_back(ops["sample"]);
+            std::istringstream text(test::ReadText(Path("pad.sfz")));
+            std::string line;
+            std::vector<Claimed> regions;
+            std::vector<std::size_t> zoneOf;
+            std::vector<std::string> files;
+            while (std::getline(text, line)) {
+                if (line.rfind("//", 0) == 0)
+                    continue;
+                auto ops = Opcodes(line);
+                const bool looped = ops["loop_mode"] == "loop_continuous";
+                EXPECT_TRUE(looped || ops["loop_mode"] == "no_loop") << line;
+                regions.push_back({std::stoi(ops["lokey"]), std::stoi(ops["hikey"]), std::stoi(ops["pitch_keycenter"]),
+                                   std::stoi(ops["tune"]), looped, looped ? std::stoll(ops["loop_start"]) : 0,
+                                   looped ? std::stoll(ops["loop_end"]) : 0});
+                files.push_back(ops["sample"]);
+            }
+            // Which zone each region is: the one whose note its keys hold.
+            for (const Claimed& r : regions) {
+                std::size_t z = 0;
+                while (z + 1 < set.Zones.size() && set.Zones[z].Note < r.lokey)
+                    ++z;
+                zoneOf.push_back(z);
+            }
+            ExpectPlayable(set, regions, zoneOf);
+            // Each sample is what its container's writer makes of the zone alone.
+            std::set<std::string> distinct(files.begin(), files.end());
+            EXPECT_EQ(distinct.size(), files.size());
+            const std::string ext = ContainerExtension(container);
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                EXPECT_EQ(files[i].rfind("pad/pad-", 0), 0u) << files[i];
+                EXPECT_EQ(files[i].find('#'), std::string::npos) << files[i];
+                ASSERT_GT(files[i].size(), ext.size());
+                EXPECT_EQ(files[i].substr(files[i].size() - ext.size()), ext) << files[i];
+                WritePreparedSample(Path("alone"), container, set.Zones[zoneOf[i]].Sample, instrument_);
+                EXPECT_EQ(test::ReadBytes((dir_ / files[i]).string()), test::ReadBytes(Path("alone"))) << files[i];
+            }
+            EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_ / "pad"), {})), files.size());
         }
-        // Which zone each region is: the one whose note its keys hold.
-        for (const Claimed& r : regions) {
-            std::size_t z = 0;
-            while (z + 1 < set.Zones.size() && set.Zones[z].Note < r.lokey)
-                ++z;
-            zoneOf.push_back(z);
-        }
-        ExpectPlayable(set, regions, zoneOf);
-        // Each WAVE is what the WAVE writer makes of the zone alone.
-        std::set<std::string> distinct(files.begin(), files.end());
-        EXPECT_EQ(distinct.size(), files.size());
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            EXPECT_EQ(files[i].rfind("pad/pad-", 0), 0u) << files[i];
-            EXPECT_EQ(files[i].find('#'), std::string::npos) << files[i];
-            WritePreparedSample(Path("alone.wav"), SampleContainer::Wave, set.Zones[zoneOf[i]].Sample, instrument_);
-            EXPECT_EQ(test::ReadBytes((dir_ / files[i]).string()), test::ReadBytes(Path("alone.wav"))) << files[i];
-        }
-        EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_ / "pad"), {})), files.size());
     }
 }
 
@@ -193,6 +199,11 @@ TEST_F(ZoneFiles, SfzThatCannotBeWrittenLeavesNothingAndKeepsWhatWasThere)
     tooMany.Zones.assign(SfzWriter().MaxZones() + 1, set.Zones[0]);
     EXPECT_THROW(SfzWriter().Write(Path("many.sfz"), tooMany, instrument_), RuntimeError);
     EXPECT_THROW(SfzWriter().Write(Path("none.sfz"), ZoneSet{}, instrument_), RuntimeError);
+    ZoneSet xi = set;
+    xi.SampleFiles = SampleContainer::XI; // a container an SFZ cannot name
+    EXPECT_THROW(SfzWriter().Write(Path("xi.sfz"), xi, instrument_), RuntimeError);
+    EXPECT_FALSE(fs::exists(Path("xi.sfz")));
+    EXPECT_FALSE(fs::exists(Path("xi")));
     EXPECT_FALSE(fs::exists(dir_ / "many"));
 }
 
@@ -335,6 +346,38 @@ TEST_F(ZoneFiles, Sf2HoldsOneInstrumentOfKeyRangesSamplesAndLoops)
             zoneOf.push_back(zone);
         }
         ExpectPlayable(set, regions, zoneOf);
+    }
+}
+
+TEST_F(ZoneFiles, Sf2NamesAreTheInstrumentsWithoutTheBlanksThatFillItsField)
+{
+    const struct {
+        const char* setName;
+        const char* instrumentName;
+        const char* file;
+        std::string info;  // INAM
+        std::string field; // the preset's and instrument's 20-byte names
+    } cases[] = {
+        {"Soft Pad      ", "", "a.sf2", "Soft Pad", "Soft Pad"},
+        {"", "Bell    ", "a.sf2", "Bell", "Bell"},
+        {"  ", "", "organ.v2.sf2", "organ.v2", "organ.v2"},
+        {"A name of twenty-four ch", "", "a.sf2", "A name of twenty-four ch", "A name of twenty-fo"},
+        {"caf\xe9\tbar", "", "a.sf2", "caf__bar", "caf__bar"},
+    };
+    for (const auto& c : cases) {
+        ZoneSet set = SetOf(Sets[1]);
+        set.Name = c.setName;
+        TInstrumentRec rec{};
+        rec.InstrName.assign(c.instrumentName);
+        Sf2Writer().Write(Path(c.file), set, rec);
+        const Bytes file = test::ReadBytes(Path(c.file));
+        auto ch = Chunks(file, 12, file.size(), "");
+        const Bytes& inam = ch["INFO/INAM"];
+        EXPECT_EQ(std::string(inam.begin(), inam.end()).c_str(), c.info) << c.setName;
+        EXPECT_EQ(inam.size() % 2, 0u);
+        EXPECT_EQ(Name20(ch["pdta/phdr"], 0), c.field) << c.setName;
+        EXPECT_EQ(Name20(ch["pdta/inst"], 0), c.field) << c.setName;
+        EXPECT_EQ(Name20(ch["pdta/shdr"], 0), c.field.substr(0, 15) + " A-4") << c.setName;
     }
 }
 

@@ -231,11 +231,50 @@ TEST_F(MidiTest, ThePortsAreListedChosenRememberedAndFoundAgainWhenReplugged)
     Item("&Stop All Notes")->trigger();
     EXPECT_TRUE(WaitForNotes({}));
 
-    // One channel only, when chosen.
-    keyboard->Input().SetChannel(0);
+    // One channel only, when chosen, and remembered.
+    QMenu* channels = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "&Channel")
+            channels = a->menu();
+    ASSERT_NE(channels, nullptr);
+    QAction* first = nullptr;
+    for (QAction* a : channels->actions())
+        if (a->text() == "Channel 1")
+            first = a;
+    ASSERT_NE(first, nullptr);
+    first->trigger();
+    EXPECT_EQ(QSettings().value("MidiInput/channel").toInt(), 0);
     keys->Send({0x91, 65, 100});
     keys->Send({0x90, 66, 100});
     EXPECT_TRUE(WaitForNotes({66}));
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+// With no port chosen, a keyboard connected to the program's own port from
+// outside (as a patchbay does) plays: its first message wakes the input.
+TEST_F(MidiTest, TheProgramsOwnPortPlays)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch);
+    RtMidiOut patched(RtMidi::UNIX_JACK, kSender);
+    int own = -1;
+    for (unsigned i = 0; i < patched.getPortCount(); ++i)
+        if (patched.getPortName(i) == "Tessaphon:MIDI In")
+            own = static_cast<int>(i);
+    ASSERT_GE(own, 0) << "no JACK port Tessaphon:MIDI In";
+    patched.openPort(static_cast<unsigned>(own), "keys");
+    std::vector<unsigned char> on{0x90, 62, 100};
+    auto sounds = [&] {
+        SampleView* v = form->findChild<ViewMenu*>()->View();
+        return v && v->Player().SoundingNotes() == std::vector<int>{62};
+    };
+    bool played = false;
+    for (int i = 0; i < 50 && !played; ++i) {
+        patched.sendMessage(&on);
+        played = QTest::qWaitFor(sounds, 200);
+    }
+    EXPECT_TRUE(played);
+    EXPECT_TRUE(keyboard->Input().Chosen().isEmpty());
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 

@@ -165,12 +165,15 @@ public:
     }
 
 private:
+    // The instrument's name without the blanks that fill its field, else
+    // the file's.
     static std::string NameFor(const std::string& path, const ZoneSet& zones, const TInstrumentRec& Instrument)
     {
-        if (!zones.Name.empty())
-            return zones.Name;
-        if (Instrument.InstrName.size() > 0)
-            return Instrument.InstrName.str();
+        for (std::string name : {zones.Name, Instrument.InstrName.str()}) {
+            name.erase(name.find_last_not_of(' ') + 1);
+            if (!name.empty())
+                return name;
+        }
         if (path == "-")
             return "Tessaphon";
         std::string base = path.substr(path.rfind('/') + 1);

@@ -8,7 +8,10 @@
 #include "zones/key_map.h"
 #include "zones/sampler_tuning.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
@@ -43,15 +46,16 @@ void CheckFolderName(const std::string& name)
 }
 
 // "pad-C-4.wav", "pad-Cs4.wav": '#' starts a directive in some readers.
-std::string SampleFileName(const std::string& stem, int note, std::set<std::string>& taken)
+std::string SampleFileName(const std::string& stem, int note, SampleContainer samples, std::set<std::string>& taken)
 {
     std::string n = NoteName(note);
     for (char& c : n)
         if (c == '#')
             c = 's';
-    std::string name = stem + "-" + n + ".wav";
+    const std::string ext = ContainerExtension(samples);
+    std::string name = stem + "-" + n + ext;
     for (int i = 2; !taken.insert(name).second; ++i)
-        name = stem + "-" + n + "-" + std::to_string(i) + ".wav";
+        name = stem + "-" + n + "-" + std::to_string(i) + ext;
     return name;
 }
 
@@ -84,6 +88,7 @@ std::string SfzText(const std::vector<const ZoneSet*>& takes, const std::vector<
     std::string t = "// ";
     for (const char c : takes.front()->Name)
         t += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    t.erase(t.find_last_not_of(' ') + 1); // the blanks that fill the name's field
     t += "\n";
     for (const Region& r : regions) {
         const PreparedSample& s = takes[r.Take]->Zones[r.Zone].Sample;
@@ -106,6 +111,11 @@ std::string SfzText(const std::vector<const ZoneSet*>& takes, const std::vector<
 void WriteTakes(const std::string& path, const std::vector<const ZoneSet*>& takes, const TInstrumentRec& Instrument,
                 std::size_t maxZones)
 {
+    const SampleContainer samples = takes.front()->SampleFiles;
+    if (std::find(std::begin(SfzSampleContainers), std::end(SfzSampleContainers), samples) ==
+        std::end(SfzSampleContainers))
+        throw RuntimeError(std::string("an SFZ file names WAVE, FLAC or Ogg Vorbis samples, not ") +
+                           FactsOf(samples).Description + " files");
     if (path == "-")
         throw RuntimeError("an SFZ instrument is a file and a folder of samples: it cannot go to standard output");
     for (const ZoneSet* zones : takes) {
@@ -129,7 +139,7 @@ void WriteTakes(const std::string& path, const std::vector<const ZoneSet*>& take
             KeyRanges(KeyMap(zones, LowestKey, HighestKey), LowestKey, zones.Zones.size());
         for (std::size_t i = 0; i < zones.Zones.size(); ++i)
             if (keys[i].Low >= 0) // no key plays a zone crowded out by its neighbours
-                regions.push_back({take, i, keys[i], SampleFileName(stem, zones.Zones[i].Note, taken)});
+                regions.push_back({take, i, keys[i], SampleFileName(stem, zones.Zones[i].Note, samples, taken)});
     }
     const std::string text = SfzText(takes, regions, folderName);
 
@@ -139,15 +149,14 @@ void WriteTakes(const std::string& path, const std::vector<const ZoneSet*>& take
         // Every file is written before any is named, so a fault on the
         // way (a full disk) leaves none; the text comes last, naming
         // only samples that are there.
-        std::vector<std::unique_ptr<OutFile>> samples;
+        std::vector<std::unique_ptr<OutFile>> files;
         for (const Region& r : regions) {
-            samples.push_back(std::make_unique<OutFile>(folder + "/" + r.File));
-            WritePreparedSample(*samples.back(), SampleContainer::Wave, takes[r.Take]->Zones[r.Zone].Sample,
-                                Instrument);
+            files.push_back(std::make_unique<OutFile>(folder + "/" + r.File));
+            WritePreparedSample(*files.back(), samples, takes[r.Take]->Zones[r.Zone].Sample, Instrument);
         }
         OutFile sfz(path);
         sfz.Write(text.data(), text.size());
-        for (const auto& f : samples)
+        for (const auto& f : files)
             f->Commit();
         sfz.Commit();
     } catch (...) {
