@@ -18,12 +18,14 @@
 #include "files/out_file.h"
 #include "files/posix_file.h"
 #include "formats/export_format.h"
+#include "formats/containers/sfz.h"
 #include "formats/patch_reader.h"
 #include "formats/sample_facts.h"
 #include "formats/sample_writers.h"
 #include "render/renderer.h"
 #include "render/task_pool.h"
 #include "stop_signals.h"
+#include "zones/round_robin.h"
 
 #include <cerrno>
 #include <csignal>
@@ -97,7 +99,8 @@ const char* const HelpText =
     "                       pad-01.wav, pad-02.wav, ...; three digits from 100\n"
     "                       on); variation K is the window's Mutate of it with\n"
     "                       seed SEED+K-1: two to four sliders moved by 5 to 15 %%,\n"
-    "                       the waveforms and the level kept\n"
+    "                       the waveforms and the level kept; an .sfz OUTPUT is one\n"
+    "                       round robin of all N (seq_length, seq_position)\n"
     "  --seed SEED          the first variation's seed, 0 to 2^64-1 (default 1;\n"
     "                       after 2^64-1 the seeds go on from 0)\n"
     "%s"
@@ -411,6 +414,7 @@ struct Job {
     std::string saveAs;                       // --random: the instrument file beside the sample
     std::optional<std::uint64_t> seed;        // --random, --variations: the one it was made from
     std::optional<std::string> instrumentFile; // the one read, or saved beside the sample
+    std::vector<InstrumentState> takes;       // --variations into one round-robin instrument
 };
 
 const TInstrumentRec& InstrumentOf(const Job& j) { return j.made ? j.made->Instrument : *j.instrument; }
@@ -461,6 +465,16 @@ bool Render(const Options& o, const Job& job, const RenderOptions& render, Manif
         }
         const ExportFormat format = o.exportOptions.For(ContainerFor(o, job.output));
         try {
+            if (!job.takes.empty()) {
+                std::vector<InstrumentState> takes = job.takes;
+                if (o.length)
+                    for (InstrumentState& t : takes)
+                        t.Instrument.SampleLength = *o.length;
+                const std::vector<std::string> problems = WriteRoundRobin(job.output, format, takes, render);
+                for (const std::string& p : problems)
+                    Report(job.output, p);
+                return problems.empty();
+            }
             const WrittenSample written =
                 WriteSampleFile(job.output, format, rec, t1, t2, render, entry ? &entry->Facts : nullptr);
             if (entry) {
@@ -612,6 +626,17 @@ std::vector<Job> VariationJobs(const Options& o, int threads)
         if (auto id = IdentityOf(o.files[0]))
             inputs.Add(*id, o.files[0]);
     const std::vector<InstrumentState> takes = Variations(patch, o.seed.value_or(DefaultVariationSeed), n, threads);
+    // A sampler's instrument holds them all, to be played in turn.
+    if (FactsOf(ContainerFor(o, o.files.back())).Zones == &SfzWriter()) {
+        Job j;
+        j.source = base.source;
+        j.output = o.files.back();
+        if (const std::string* input = inputs.WrittenBy(j.output))
+            j.refused = "the output " + j.output + " is the input file " + *input + "; not rendered";
+        j.made = takes.front();
+        j.takes = takes;
+        return {j};
+    }
     std::vector<Job> jobs(static_cast<std::size_t>(n));
     for (std::size_t k = 0; k < jobs.size(); ++k) {
         Job& j = jobs[k];

@@ -3,6 +3,8 @@
 #include "files/instrument_name.h"
 #include "files/posix_file.h"
 #include "formats/containers/container_table.h"
+#include "formats/containers/iti.h"
+#include "formats/containers/xi.h"
 
 #include <ogg/ogg.h>
 #include <sys/types.h>
@@ -221,7 +223,7 @@ InstrumentImage ReadInstrumentSource(const std::string& path)
             patch = FromFlac(file);
         else if (begins(0, "OggS"))
             patch = FromOgg(file);
-        else if (begins(0, "Extended Instrument: ") || begins(0, "IMPI"))
+        else if (begins(0, XISignature) || begins(0, ItiSignature))
             throw PatchError::Missing(file.Name(), "it is no WAVE, FLAC or Ogg file");
     image.Id = {f.st.st_dev, f.st.st_ino};
     }

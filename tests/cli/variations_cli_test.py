@@ -93,6 +93,27 @@ class Variations(unittest.TestCase):
         self.assertEqual(y["fresh-01.iti"][:4], b"IMPI")
         self.assertEqual({k.replace("y", "z"): v for k, v in y.items()}, z)
 
+    def test_an_sfz_output_is_one_round_robin_of_every_take(self):
+        os.mkdir(self.path("rr"))
+        out = self.path("rr", "tone.sfz")
+        r = run("--variations", "3", "--seed", "90", "--loop", "auto", self.tph, out)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(out) as f:
+            regions = [dict(w.split("=", 1) for w in line.split()[1:])
+                       for line in f if line.startswith("<region>")]
+        self.assertEqual(len(regions), 3)
+        self.assertEqual([r["seq_position"] for r in regions], ["1", "2", "3"])
+        self.assertTrue(all(r["seq_length"] == "3" and r["lokey"] == "0" and r["hikey"] == "127" for r in regions))
+        # Each take is the one the numbered files hold (the WAVE of its zone,
+        # looped and tuned as a zone is).
+        takes = []
+        for r in regions:
+            with wave.open(os.path.join(self.path("rr"), r["sample"]), "rb") as w:
+                takes.append(w.readframes(w.getnframes()))
+        self.assertEqual(len(set(takes)), 3)
+        self.assertEqual(sorted(os.listdir(self.path("rr", "tone"))),
+                         sorted(os.path.basename(r["sample"]) for r in regions))
+
     def test_an_output_that_is_the_instrument_is_not_written_over(self):
         shutil.copy(self.tph, self.path("take-01.wav"))
         r = run("--variations", "2", self.path("take-01.wav"), self.path("take.wav"))

@@ -124,6 +124,24 @@ TEST_F(ExportVariationsTest, WritesTheFilesTheCommandLineWritesForTheSameSeed)
     EXPECT_TRUE(questions.empty());
 }
 
+TEST_F(ExportVariationsTest, AnSfzNameGetsOneRoundRobinOfEveryTake)
+{
+    choices.push_back(VariationsChoice{2, 9});
+    Answer(Path("rr.sfz"), 1); // the typed extension wins over the filter
+    u->ExportVariationsAction->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const std::string text = test::ReadText(Path("rr.sfz"));
+    EXPECT_NE(text.find("seq_length=2 seq_position=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("seq_length=2 seq_position=2"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(Path("rr-01.sfz")));
+    std::size_t samples = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("rr"))) {
+        EXPECT_EQ(entry.path().filename().string().rfind("rr-0", 0), 0u) << entry.path();
+        ++samples;
+    }
+    EXPECT_EQ(samples, 2u);
+}
+
 TEST_F(ExportVariationsTest, CancelOrARefusedReplaceWritesNothing)
 {
     u->ExportVariationsAction->trigger(); // the count and seed cancelled

@@ -49,7 +49,7 @@ void PutEnvelope(InstrumentHeader& h, std::size_t at, std::uint8_t flags,
 InstrumentHeader InstrumentHeaderFor(const std::string& name, const std::vector<int>& keyboard, std::size_t samples)
 {
     InstrumentHeader h{};
-    PutText(h, 0, "IMPI");
+    PutText(h, 0, ItiSignature);
     h[0x11] = 0;           // a new note cuts the last
     Put16(h, 0x14, 128);   // fadeout
     h[0x17] = 60;          // pitch-pan centre C-5

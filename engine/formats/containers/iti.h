@@ -11,6 +11,9 @@
 
 namespace tph {
 
+// The first bytes of every ITI file.
+inline constexpr char ItiSignature[] = "IMPI";
+
 // The most samples an instrument's keyboard can name.
 constexpr std::size_t MaxItiSamples = 99;
 

@@ -34,7 +34,7 @@ constexpr int Keys = 96;
 // samples.
 void PutInstrument(XIHeader& h, std::size_t samples)
 {
-    PutText(h, 0, "Extended Instrument: ");
+    PutText(h, 0, XISignature);
     PutText(h, 21, "Tessaphon Instrument  ");
     h[43] = 0x1A;
     PutText(h, 44, TrackerName);

@@ -16,6 +16,9 @@ namespace tph {
 
 using XIHeader = std::array<std::uint8_t, 338>;
 
+// The first bytes of every XI file.
+inline constexpr char XISignature[] = "Extended Instrument: ";
+
 // The header of the rendering itself. A sample too long for the 32-bit
 // sizes raises "Disk full".
 XIHeader BuildXIHeader(const TInstrumentRec& Instrument);
