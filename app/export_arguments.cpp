@@ -92,12 +92,17 @@ bool IsExportFlag(std::string_view name)
     return name == "--dither" || name == "--trim" || name == "--patch" || name == "--no-patch";
 }
 
-void TakeExportFlag(ExportOptions& options, std::string_view name)
+std::string TakeExportFlag(ExportOptions& options, std::string_view name)
 {
-    if (name == "--patch" || name == "--no-patch")
-        options.format.Patch = name == "--patch" ? PatchMode::On : PatchMode::Off;
-    else
+    if (name == "--patch" || name == "--no-patch") {
+        const PatchMode mode = name == "--patch" ? PatchMode::On : PatchMode::Off;
+        if (options.format.Patch != PatchMode::Default && options.format.Patch != mode)
+            return "--patch and --no-patch contradict each other; give one of them";
+        options.format.Patch = mode;
+    } else {
         (name == "--trim" ? options.format.Trim : options.format.Dither) = true;
+    }
+    return {};
 }
 
 std::string ExportOptionsProblem(const ExportOptions& options)

@@ -132,6 +132,12 @@ class Patch(unittest.TestCase):
         self.ok("--format", "iti", self.preset, "bell.iti")
         self.refused("bell.iti", "bell.iti holds no Tessaphon patch (it is no WAVE, FLAC or Ogg file)")
         self.assertIn("--no-patch", self.ok("--help").stdout)
+        for both in (["--patch", "--no-patch"], ["--no-patch", "--patch"]):
+            with self.subTest(both=both):
+                r = run(*both, self.preset, "both.wav")
+                self.assertEqual(r.returncode, 2)
+                self.assertIn("--patch and --no-patch contradict each other", r.stderr)
+        self.assertFalse(os.path.exists("both.wav"))
 
     def test_without_a_patch_or_with_a_damaged_one_nothing_is_written(self):
         self.ok(self.preset, "bare.wav")
@@ -152,6 +158,15 @@ class Patch(unittest.TestCase):
                 with open(name + ".wav", "wb") as f:
                     f.write(data)
                 self.refused(name + ".wav", f"{name}.wav's patch is damaged")
+        # The message names the file once, with its folder.
+        os.mkdir("sub")
+        shutil.copy("bare.wav", "sub")
+        shutil.copy("flipped.wav", "sub")
+        for name, why in (("bare.wav", " holds no Tessaphon patch"),
+                          ("flipped.wav", "'s patch is damaged: its CRC does not match")):
+            with self.subTest(name=name):
+                r = run(os.path.join("sub", name), "again.tph")
+                self.assertEqual(r.stderr, f"tessaphon-render: {os.path.join('sub', name)}{why}\n")
 
     def test_other_readers_read_it_as_without(self):
         self.ok("--loop", "auto", self.sustained, "bare.wav")

@@ -329,8 +329,9 @@ class CommandLine(Case):
         self.assertEqual([r["sample"] for r in regions], ["tone/tone-D-4.wav"])
 
     def test_sfz_cannot_go_to_standard_output(self):
+        # A usage error, found before anything renders.
         r = self.render("--format", "sfz", "tone.tph", "-")
-        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.returncode, 2)
         self.assertIn("cannot go to standard output", r.stderr)
         self.assertEqual(r.stdout, "")
 
