@@ -721,9 +721,25 @@ std::vector<std::string> TemporaryFolders(const Options& o, const std::vector<Jo
     for (const Job& j : jobs) {
         if (j.output != "-")
             folders.insert(TemporaryFolderFor(j.output));
+        if (j.output != "-" && ContainerFor(o, j.output) == SampleContainer::Sfz)
+            folders.insert(SfzSampleFolder(j.output));
         if (!j.saveAs.empty())
             folders.insert(TemporaryFolderFor(j.saveAs));
     }
+    return {folders.begin(), folders.end()};
+}
+
+// The SFZ sample folders that are not there yet: the run makes them.
+std::vector<std::string> FoldersToMake(const Options& o, const std::vector<Job>& jobs)
+{
+    std::set<std::string> folders;
+    for (const Job& j : jobs)
+        if (j.output != "-" && ContainerFor(o, j.output) == SampleContainer::Sfz) {
+            const std::string folder = SfzSampleFolder(j.output);
+            std::error_code e;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(folder, e)))
+                folders.insert(folder);
+        }
     return {folders.begin(), folders.end()};
 }
 
@@ -786,6 +802,7 @@ int Run(const Options& o)
             return 1;
         }
     StopSignals::Watch(TemporaryFolders(o, jobs));
+    StopSignals::WatchMade(FoldersToMake(o, jobs));
 
     // The files share the threads; each rendering gets its share of them.
     const int batch = static_cast<int>(std::clamp<std::size_t>(jobs.size(), 1, static_cast<std::size_t>(threads)));
