@@ -58,6 +58,26 @@ const char* const ExportHelpText =
     "                       so do an SFZ's sample files; raw, xi, iti and sf2 files\n"
     "                       have no place for it\n"
     "  --no-patch           leave the patch out of every file\n"
+    "  --zones LOW:HIGH[/STEP] | NOTE,NOTE,...\n"
+    "                       a multi-sample instrument: the patch rendered at each\n"
+    "                       note from LOW every STEP semitones (1 to 24, default 6)\n"
+    "                       up to HIGH, or at each note of the list (notes as\n"
+    "                       --tune takes them), both oscillators transposed from\n"
+    "                       the instrument's own pitch (as --tune auto hears it;\n"
+    "                       silence or a sound without a clear pitch is an error);\n"
+    "                       everything timed stays. Each zone gets the options\n"
+    "                       above as a single sample does (--loop auto finds each\n"
+    "                       zone's own loop) and is tuned to the pitch it really\n"
+    "                       sounds at, 44100 Hz over its whole-value period; each\n"
+    "                       key plays the zone nearest it (a key halfway between\n"
+    "                       two, the lower). For xi (at most 16 zones), iti (99),\n"
+    "                       sfz (OUTPUT.sfz and a folder OUTPUT of WAVE files) and\n"
+    "                       sf2; raw and wav files hold one sample, so --zones with\n"
+    "                       them is an error. A zone whose oscillator would go\n"
+    "                       beyond 32000 Hz is refused, naming its note, and the\n"
+    "                       others are written; the exit status is then 1. sfz\n"
+    "                       and sf2 without --zones: one zone, the instrument at\n"
+    "                       its own pitch (or the --tune NOTE given)\n"
     "  --sfz-samples wav|flac|ogg\n"
     "                       the files an SFZ instrument's samples go into, beside\n"
     "                       its text (default wav)\n";
@@ -65,7 +85,7 @@ const char* const ExportHelpText =
 bool IsExportOption(std::string_view name)
 {
     return name == "--loop" || name == "--tune" || name == "--rate" || name == "--bits" || name == "--normalise" ||
-           name == "--sfz-samples";
+           name == "--zones" || name == "--sfz-samples";
 }
 
 bool IsExportFlag(std::string_view name)
@@ -116,6 +136,15 @@ std::string TakeExportOption(ExportOptions& options, std::string_view name, std:
         }
         return "bad --rate value " + quoted + ": expected a whole number of Hz from " + std::to_string(MinExportRate) +
                " to " + std::to_string(MaxExportRate);
+    }
+    if (name == "--zones") {
+        if (auto plan = ParseZonePlan(value)) {
+            f.Zones = *plan;
+            return {};
+        }
+        return "bad --zones value " + quoted +
+               ": expected LOW:HIGH or LOW:HIGH/STEP (STEP 1 to 24), LOW not above HIGH, or a list of notes such as "
+               "C-2,C-3,G-3";
     }
     if (name == "--normalise") {
         if (auto db = ParseNormalise(value)) {

@@ -1,5 +1,5 @@
-// tessaphon-render's options for the sample file's rate, depth, loop and
-// tuning, turned into the engine's ExportFormat.
+// tessaphon-render's options for the sample file's rate, depth, loop,
+// tuning and zones, turned into the engine's ExportFormat.
 #pragma once
 
 #include "formats/export_format.h"
@@ -19,8 +19,8 @@ struct ExportOptions {
     }
 };
 
-// --loop, --tune, --rate, --bits, --normalise, --sfz-samples: options that
-// take a value.
+// --loop, --tune, --rate, --bits, --normalise, --zones, --sfz-samples:
+// options that take a value.
 bool IsExportOption(std::string_view name);
 // --dither, --trim, --patch, --no-patch: options without one.
 bool IsExportFlag(std::string_view name);

@@ -82,7 +82,8 @@ const char* const HelpText =
     "Options:\n"
     "  --format FORMAT      wav (WAVE), raw (headerless 16-bit), xi (extended\n"
     "                       instrument), iti (Impulse Tracker instrument), flac\n"
-    "                       (FLAC, lossless) or ogg (Ogg Vorbis, quality 0.6);\n"
+    "                       (FLAC, lossless), ogg (Ogg Vorbis, quality 0.6), sfz\n"
+    "                       (SFZ text and its WAVE files) or sf2 (SoundFont 2);\n"
     "                       by default from OUTPUT's extension, else WAVE\n"
     "  --length SECONDS     sample length, 0.05 to 500, replacing the\n"
     "                       instrument's own\n"
@@ -371,7 +372,18 @@ void Say(const std::string& line)
         std::fputs(line.c_str(), stderr);
 }
 
-void Report(const std::string& file, const std::string& text) { Say(std::string(Program) + ": " + file + ": " + text + "\n"); }
+// A text of several lines (one for each zone) gets the name on each.
+void Report(const std::string& file, const std::string& text)
+{
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', from);
+        Say(std::string(Program) + ": " + file + ": " + text.substr(from, end - from) + "\n");
+        if (end == std::string::npos)
+            break;
+        from = end + 1;
+    }
+}
 
 // Builds both tables for the stored kinds from silence, as loading the
 // instrument in the program does; a custom waveform that cannot be read
@@ -472,6 +484,8 @@ bool Render(const Options& o, const Job& job, const RenderOptions& render, Manif
                 entry->Container = format.Container;
                 entry->Record = rec;
             }
+            for (const ZoneProblem& p : written.ZoneProblems)
+                Report(OutputName(job.output), p.Message);
             const auto& loop = written.Loop;
             if (written.OneShot)
                 Say(std::string(Program) + ": " + job.output + ": " + OneShotNote + "\n");
@@ -479,6 +493,8 @@ bool Render(const Options& o, const Job& job, const RenderOptions& render, Manif
                 Say(std::string(Program) + ": warning: " + job.output + ": at " + std::to_string(format.Rate) +
                     " Hz whole periods do not fit a loop of 2 seconds; its length is rounded to " +
                     std::to_string(loop->End - loop->Start) + " values, so its seam is off by a fraction of a value\n");
+            if (!written.ZoneProblems.empty())
+                return false; // the other zones are written
         } catch (const InOutError& e) {
             // Writing failed: the output is at fault.
             if (e.code() == EPIPE)

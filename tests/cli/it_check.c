@@ -8,72 +8,11 @@
  * FROM and TO seconds) or "step S" (the largest change from one output value
  * to the next between FROM and TO seconds, full scale 1). Exit status 2 when
  * the module does not load. */
+#include "played_tone.h"
+
 #include <libopenmpt/libopenmpt.h>
 
-#include <math.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-
-#define RATE 44100
-
-static unsigned char *read_file(const char *path, size_t *size)
-{
-    FILE *f = fopen(path, "rb");
-    if (!f) {
-        perror(path);
-        exit(2);
-    }
-    fseek(f, 0, SEEK_END);
-    const long n = ftell(f);
-    fseek(f, 0, SEEK_SET);
-    unsigned char *buf = malloc(n > 0 ? (size_t)n : 1);
-    if (!buf || fread(buf, 1, (size_t)n, f) != (size_t)n) {
-        fprintf(stderr, "%s: cannot read\n", path);
-        exit(2);
-    }
-    fclose(f);
-    *size = (size_t)n;
-    return buf;
-}
-
-/* The lag of 16 periods at which the tone best repeats (within 3 %),
- * refined between lags. */
-static double measure_hz(const float *x, long n, double near)
-{
-    const int periods = 16;
-    const double lag = periods * (double)RATE / near;
-    const long lo = (long)(lag * 0.97), hi = (long)(lag * 1.03) + 1;
-    const long span = n - hi - 1;
-    if (span < 1024)
-        return 0;
-    double *diff = calloc((size_t)(hi - lo + 1), sizeof *diff);
-    long at = lo;
-    for (long l = lo; l <= hi; ++l) {
-        double sum = 0;
-        for (long i = 0; i < span; ++i) {
-            const double e = (double)x[i] - x[i + l];
-            sum += e * e;
-        }
-        diff[l - lo] = sum;
-        if (sum < diff[at - lo])
-            at = l;
-    }
-    double shift = 0;
-    if (at > lo && at < hi) {
-        const double a = diff[at - 1 - lo], b = diff[at - lo], c = diff[at + 1 - lo];
-        if (a - 2 * b + c > 0)
-            shift = 0.5 * (a - c) / (a - 2 * b + c);
-    }
-    free(diff);
-    return periods * (double)RATE / ((double)at + shift);
-}
-
-static long frame(const char *seconds, long n)
-{
-    const long f = (long)(atof(seconds) * RATE);
-    return f < 0 ? 0 : f > n ? n : f;
-}
+#define RATE PLAYED_RATE
 
 int main(int argc, char **argv)
 {
@@ -82,7 +21,7 @@ int main(int argc, char **argv)
         return 2;
     }
     size_t size = 0;
-    unsigned char *data = read_file(argv[1], &size);
+    unsigned char *data = read_whole_file(argv[1], &size);
     int error = 0;
     openmpt_module *mod =
         openmpt_module_create_from_memory2(data, size, NULL, NULL, NULL, NULL, &error, NULL, NULL);
@@ -99,23 +38,9 @@ int main(int argc, char **argv)
             break;
         done += (long)got;
     }
-    for (int i = 3; i < argc; ++i) {
-        if (strcmp(argv[i], "--hz") == 0 && i + 3 < argc) {
-            const long from = frame(argv[i + 2], done), to = frame(argv[i + 3], done);
-            printf("hz %.6f\n", measure_hz(out + from, to - from, atof(argv[i + 1])));
-            i += 3;
-        } else if (strcmp(argv[i], "--step") == 0 && i + 2 < argc) {
-            const long from = frame(argv[i + 1], done), to = frame(argv[i + 2], done);
-            double step = 0;
-            for (long k = from; k + 1 < to; ++k)
-                step = fmax(step, fabs((double)out[k + 1] - out[k]));
-            printf("step %.6f\n", step);
-            i += 2;
-        } else {
-            fprintf(stderr, "it_check: unknown request %s\n", argv[i]);
-            return 2;
-        }
-    }
+    const int status = answer_requests("it_check", out, done, argc, argv, 3);
+    if (status != 0)
+        return status;
     openmpt_module_destroy(mod);
     free(out);
     free(data);

@@ -366,11 +366,12 @@ TEST_F(ExportOptionsWindowTest, BadZoneNotesAreSaidAndNotTaken)
     d.ZoneFrom->setText("C-0");
     d.ZoneTo->setText("G-9");
     d.ZoneStep->setValue(1);
-    EXPECT_TRUE(d.ZoneCount->text().startsWith("116 zones, C-0 to G-9 (a ")) << d.ZoneCount->text().toStdString();
+    EXPECT_TRUE(d.ZoneCount->text().startsWith("116 zones, C-0 to G-9; too many for "))
+        << d.ZoneCount->text().toStdString();
     for (const ContainerFacts& c : Containers()) {
         if (c.Zones && c.Zones->MaxZones() < 116) {
-            EXPECT_TRUE(d.ZoneCount->text().contains(QString::fromLatin1(c.Description) + " holds " +
-                                                     QString::number(c.Zones->MaxZones())))
+            EXPECT_TRUE(d.ZoneCount->text().contains(QString::fromLatin1(c.Name).toUpper() + " (" +
+                                                     QString::number(c.Zones->MaxZones()) + ")"))
                 << c.Name;
         }
     }
@@ -454,5 +455,39 @@ TEST_F(ExportOptionsWindowTest, SaveAsSampleOffersEveryContainerAndWritesWhatThe
         const auto written = Tree(window);
         EXPECT_FALSE(written.empty());
         EXPECT_TRUE(written == Tree(engine));
+        if (c.Container == SampleContainer::Sfz) {
+            EXPECT_EQ(written.size(), 4u); // the text and a WAVE for each zone
+        }
     }
+    // SFZ and SoundFont 2 are among them, as containers of zones.
+    for (const char* name : {"sfz", "sf2"}) {
+        const auto c = ContainerNamed(name);
+        ASSERT_TRUE(c.has_value()) << name;
+        EXPECT_NE(FactsOf(*c).Zones, nullptr) << name;
+        EXPECT_TRUE(filters.contains(QString::fromStdString(DialogFilter(FactsOf(*c))))) << name;
+    }
+}
+
+TEST_F(ExportOptionsWindowTest, ZonesThatCannotBeMadeAreToldAfterTheOthersAreWritten)
+{
+    // Oscillator 1 above oscillator 2, whose period gives the pitch: at G-9
+    // it would leave the controls' range.
+    test::WithRecord(prog, [&](TInstrumentRec& r) { r.Osc1Freq = ToReal48(300); });
+    Ui::ExportOptionsWindow& d = Dialog();
+    d.ZonesGroup->setChecked(true);
+    d.ZoneFrom->setText("G-5");
+    d.ZoneTo->setText("G-9");
+    d.ZoneStep->setValue(24);
+    Ok(d);
+    std::filesystem::create_directories(Path("kit"));
+    Answer(Path("kit/lead.sfz"), 1);
+    u->SaveSampleAction->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    auto* note = form->findChild<QMessageBox*>(QStringLiteral("ExportNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->text().startsWith("1 of the zones could not be made, the other 2 are written:\nzone G-9: "))
+        << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains("oscillator 1")) << note->text().toStdString();
+    // The text and a sample for each zone made.
+    EXPECT_EQ(Tree(Path("kit")).size(), 3u);
 }

@@ -3,6 +3,7 @@
 #include "dialogs/error_box.h"
 #include "core/note_name.h"
 #include "ui_export_options_window.h"
+#include "zones/render_zones.h"
 #include "zones/zone_writer.h"
 
 #include <QGroupBox>
@@ -110,11 +111,20 @@ void StoreExportFormat(QSettings& s, const ExportFormat& f)
 
 void ShowExportNote(QWidget* parent, const WrittenSample& written)
 {
-    if (!written.OneShot)
+    QStringList lines;
+    if (written.OneShot)
+        lines << QStringLiteral("Loop auto: %1.").arg(QString::fromUtf8(OneShotNote));
+    if (!written.ZoneProblems.empty()) {
+        lines << QStringLiteral("%1 of the zones could not be made, the other %2 are written:")
+                     .arg(written.ZoneProblems.size())
+                     .arg(written.Zones);
+        for (const ZoneProblem& p : written.ZoneProblems)
+            lines << QString::fromStdString(p.Message) + QLatin1Char('.');
+    }
+    if (lines.isEmpty())
         return;
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tessaphon"),
-                                QStringLiteral("Loop auto: %1.").arg(QString::fromUtf8(OneShotNote)), QMessageBox::Ok,
-                                parent);
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tessaphon"), lines.join(QLatin1Char('\n')),
+                                QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("ExportNote"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
@@ -218,9 +228,9 @@ void ExportOptionsWindow::ShowZoneCount()
     QStringList small;
     for (const ContainerFacts& c : Containers())
         if (c.Zones && c.Zones->MaxZones() < notes.size())
-            small << QStringLiteral("%1 holds %2").arg(QString::fromLatin1(c.Description)).arg(c.Zones->MaxZones());
+            small << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(c.Name).toUpper()).arg(c.Zones->MaxZones());
     if (!small.isEmpty())
-        text += QStringLiteral(" (a ") + small.join(QStringLiteral(", a ")) + QStringLiteral(")");
+        text += QStringLiteral("; too many for ") + small.join(QStringLiteral(", "));
     ui_->ZoneCount->setText(text);
 }
 

@@ -37,7 +37,8 @@ ZoneChoice LoadZoneChoice(QSettings& settings);
 void StoreZoneChoice(QSettings& settings, const ZoneChoice& zones);
 
 // After Save As Sample: says so, in a box that does not stop the program,
-// when an auto loop was left out because the sound dies away.
+// when an auto loop was left out because the sound dies away, and which
+// zones could not be made.
 void ShowExportNote(QWidget* parent, const tph::WrittenSample& written);
 
 class ExportOptionsWindow : public QDialog {
