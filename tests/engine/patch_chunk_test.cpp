@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -46,9 +47,13 @@ InstrumentState WithTables(const TInstrumentRec& r)
     return s;
 }
 
+// TPH_TEST_PRESETS names a copy of the presets for a run that cannot reach
+// the source tree (the engine tests as an ordinary user).
 TInstrumentRec Preset(const char* name)
 {
-    return ReadInstrumentFile(std::string(TPH_SOURCE_DIR) + "/presets/" + name).Instrument;
+    const char* copy = std::getenv("TPH_TEST_PRESETS");
+    const std::string dir = copy ? std::string(copy) : std::string(TPH_SOURCE_DIR) + "/presets";
+    return ReadInstrumentFile(dir + "/" + name).Instrument;
 }
 
 void Write(const std::string& path, const InstrumentState& s, const ExportFormat& f)
