@@ -8,6 +8,7 @@
 #include "zones/render_zones.h"
 #include "formats/sample_facts.h"
 
+#include <cmath>
 #include <span>
 #include <utility>
 #include <vector>
@@ -33,7 +34,8 @@ std::string Lines(const std::vector<ZoneProblem>& problems)
 }
 
 WrittenSample WriteZones(const std::string& path, const ExportFormat& format, const TInstrumentRec& Instrument,
-                         const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options)
+                         const WaveTable& WaveTable1, const WaveTable& WaveTable2, const RenderOptions& Options,
+                         SampleFacts* Facts)
 {
     if (std::string why = ExportFormatProblem(format, RenderedValueCount(Instrument)); !why.empty())
         throw RuntimeError(why);
@@ -41,6 +43,14 @@ WrittenSample WriteZones(const std::string& path, const ExportFormat& format, co
     if (z.Set.Zones.empty())
         throw RuntimeError(Lines(z.Problems));
     FactsOf(format.Container).Zones->Write(path, z.Set, Instrument);
+    if (Facts) {
+        // The zone that plays the instrument's own pitch stands for the set.
+        const Zone* nearest = &z.Set.Zones.front();
+        for (const Zone& zone : z.Set.Zones)
+            if (std::abs(zone.Sample.Pitch - z.OwnPitch) < std::abs(nearest->Sample.Pitch - z.OwnPitch))
+                nearest = &zone;
+        *Facts = FactsOfPrepared(nearest->Sample, Rendering{}, Instrument);
+    }
     WrittenSample w;
     w.ZoneProblems = z.Problems;
     w.Zones = z.Set.Zones.size();
@@ -175,7 +185,7 @@ WrittenSample WriteSampleFile(const std::string& path, const ExportFormat& forma
                               SampleFacts* Facts)
 {
     if (format.Zones.On() || FactsOf(format.Container).ZonesOnly)
-        return WriteZones(path, format, Instrument, WaveTable1, WaveTable2, Options);
+        return WriteZones(path, format, Instrument, WaveTable1, WaveTable2, Options, Facts);
     PatchBytes patch = CarriesPatch(format) ? PatchPayload(Instrument, format) : PatchBytes{};
     if (format.Plain()) {
         Rendering kept;

@@ -46,8 +46,8 @@ void WriteXIFile(const std::string& path, const TInstrumentRec& Instrument,
 // otherwise the rendering is prepared in memory first, and an error of that
 // step (RuntimeError) leaves no file. Gives the loop written, if any, and
 // whether an auto loop was left out because the sound dies away. `Facts`,
-// when given, is told what the file holds once it is written (not with
-// zones).
+// when given, is told what the file holds once it is written (with zones:
+// the zone nearest the instrument's own pitch).
 // With zones (or into a container of zones only, then one zone at the
 // instrument's own pitch) the zones are rendered (RenderZones) and written
 // by the container's zone writer; the zones that cannot be made are told in

@@ -74,6 +74,7 @@ ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& Wav
                                       ? PitchFor(format.Tune, itself.Values, itself.Settled, Instrument, format.Rate)
                                       : OwnPitch(itself, Instrument);
         const int note = static_cast<int>(std::lround(pitch));
+        result.OwnPitch = pitch;
         try {
             result.Set.Zones.push_back({note, PrepareSample(itself, format, pitch)});
         } catch (const RuntimeError& e) {
@@ -83,6 +84,7 @@ ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& Wav
     }
 
     const InstrumentPitch own = PitchOfRendering(itself, Instrument);
+    result.OwnPitch = own.Pitch;
     // Zones side by side, and each zone's blocks side by side when there are
     // more processors than zones.
     const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), notes.size()));

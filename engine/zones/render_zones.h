@@ -23,6 +23,7 @@ struct ZoneProblem {
 struct ZoneRendering {
     ZoneSet Set;                       // the zones made, by rising pitch
     std::vector<ZoneProblem> Problems; // by rising note
+    long double OwnPitch = 0;          // the instrument's, as the zones were made from it
 };
 
 // Each note of format.Zones transposed from the instrument's own pitch, rendered

@@ -156,6 +156,32 @@ class ItiInLibopenmpt(unittest.TestCase):
             self.assertGreater(inside, 0)
             self.assertLessEqual(seams, inside * 1.02, f"note {note}: the seam jumps {seams} against {inside}")
 
+    def test_zones_play_each_note_from_its_own_sample_in_tune(self):
+        iti = self.render("zones.iti", "--zones", "C-2:C-7/12")
+        self.assertEqual(iti[0x1E], 6)
+        samples = samples_of(iti)
+        keyboard = iti[0x40:0x40 + 240]
+        for note in (30, 36, 47, 60, 65, 84, 95, 100):
+            with self.subTest(note=note):
+                self.assertEqual(keyboard[2 * note], note)
+                zone = keyboard[2 * note + 1]
+                # The zone whose note is nearest, ties to the lower: C-2 is MIDI 36.
+                nearest = min(range(6), key=lambda z: (abs(36 + 12 * z - note), z))
+                self.assertEqual(zone, nearest + 1)
+                self.assertTrue(samples[zone - 1][1])
+                hz = self.play(iti, note, 1.2, "--hz", equal_tempered(note), 0.3, 1.1)[0]
+                cents = 1200 * math.log2(hz / equal_tempered(note))
+                self.assertLess(abs(cents), 2, f"note {note}: {hz:.3f} Hz, {cents:+.2f} cents")
+
+    def test_99_zones_fit_and_100_are_refused_before_anything_is_written(self):
+        iti = self.render("most.iti", "--zones", "C-1:D-9/1", "--length", "0.1")
+        self.assertEqual(iti[0x1E], 99)
+        self.assertEqual(len(samples_of(iti)), 99)
+        r = run("--zones", "C-1:D#9/1", self.path("tone.tph"), self.path("too-many.iti"))
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("99", r.stderr)
+        self.assertFalse(os.path.exists(self.path("too-many.iti")))
+
     def test_the_instrument_has_no_more_than_its_header_samples_and_data(self):
         iti = self.render("size.iti", "--length", "0.2")
         (h, data), = samples_of(iti)

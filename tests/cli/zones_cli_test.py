@@ -7,6 +7,7 @@ and the options' errors.
 
     zones_cli_test.py TESSAPHON-RENDER IT_CHECK|- XM_CHECK|-
 """
+import json
 import math
 import os
 import shutil
@@ -203,6 +204,24 @@ class ZoneOptions(unittest.TestCase):
                 with open(name, "rb") as f:
                     self.assertEqual(len(xi_samples(f.read())), 3)
         self.assertTrue(any(n.endswith(".xi") for n in os.listdir(self.path("random"))), r.stderr)
+
+    def test_the_manifest_tells_of_the_zone_at_the_instruments_pitch(self):
+        b = tph.fresh()
+        tph.frequency(b, 2, 300)  # D-4
+        tph.frequency(b, 1, 60)
+        tph.sliding(b, False)
+        with open(self.path("tone.tph"), "wb") as f:
+            f.write(bytes(b))
+        r = run("--zones", "C-3:C-5/12", "--loop", "auto", "--manifest", self.path("m.jsonl"), self.path("tone.tph"),
+                self.path("tone.xi"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(self.path("m.jsonl")) as f:
+            entry = json.loads(f.readline())
+        with open(self.path("tone.xi"), "rb") as f:
+            length, start, loop, _, _ = xi_samples(f.read())[1]
+        self.assertEqual(entry["pitch"]["note"], "C-4")
+        self.assertEqual(entry["length"], length)
+        self.assertEqual(entry["loop"], {"start": start, "end": start + loop})
 
     def test_help_tells_of_zones(self):
         r = run("--help")
