@@ -14,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMenu>
@@ -490,4 +491,14 @@ TEST_F(ExportOptionsWindowTest, ZonesThatCannotBeMadeAreToldAfterTheOthersAreWri
     EXPECT_TRUE(note->text().contains("oscillator 1")) << note->text().toStdString();
     // The text and a sample for each zone made.
     EXPECT_EQ(Tree(Path("kit")).size(), 3u);
+}
+
+// With its zones and notes the dialog is taller than a window's first size
+// (two thirds of the screen) once gave it: every row got squeezed.
+TEST_F(ExportOptionsWindowTest, TheDialogOpensAsTallAsItsWrappedNotesNeed)
+{
+    ExportOptionsWindow w;
+    ASSERT_TRUE(w.layout()->hasHeightForWidth());
+    EXPECT_GE(w.height(), w.layout()->totalHeightForWidth(w.width()));
+    EXPECT_GE(w.form()->RateBox->height(), w.form()->RateBox->minimumSizeHint().height());
 }

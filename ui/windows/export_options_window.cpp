@@ -7,6 +7,7 @@
 #include "zones/zone_writer.h"
 
 #include <QGroupBox>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -156,6 +157,10 @@ ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_
     format_ = LoadExportFormat(settings);
     zones_ = LoadZoneChoice(settings);
     ShowFormat(format_);
+    // The wrapped notes need the height their width gives them, which a
+    // window's first size (at most two thirds of the screen) leaves out.
+    const int width = sizeHint().width();
+    resize(width, layout()->totalHeightForWidth(width));
 }
 
 ExportOptionsWindow::~ExportOptionsWindow() = default;
