@@ -21,6 +21,7 @@
 #include "formats/containers/sfz.h"
 #include "formats/patch_reader.h"
 #include "formats/sample_facts.h"
+#include "formats/containers/sfz.h"
 #include "formats/sample_writers.h"
 #include "render/renderer.h"
 #include "render/task_pool.h"
@@ -693,6 +694,9 @@ std::vector<std::string> TemporaryFolders(const Options& o, const std::vector<Jo
     for (const Job& j : jobs) {
         if (j.output != "-")
             folders.insert(TemporaryFolderFor(j.output));
+        // An SFZ file's samples go into a folder of their own.
+        if (j.output != "-" && ContainerFor(o, j.output) == SampleContainer::Sfz)
+            folders.insert(TemporaryFolderFor(SfzSampleFolder(j.output) + "/sample"));
         if (!j.saveAs.empty())
             folders.insert(TemporaryFolderFor(j.saveAs));
     }

@@ -117,6 +117,27 @@ class Patch(unittest.TestCase):
             subprocess.run(["sox", name, "-t", "raw", name + ".raw"], check=True, capture_output=True)
         self.assertEqual(read("s.flac.raw"), read("bare.flac.raw"))
 
+    def test_an_sfz_s_samples_carry_it(self):
+        self.ok("--sfz-samples", "flac", self.sustained, "pad.sfz")
+        self.ok("--patch", self.sustained, "wav.sfz")
+        self.ok(self.sustained, "bare.sfz")
+        for folder, carries in (("pad", True), ("wav", True), ("bare", False)):
+            with self.subTest(folder=folder):
+                samples = sorted(os.listdir(folder))
+                self.assertTrue(samples)
+                for sample in samples:
+                    r = run(os.path.join(folder, sample), "again.tph")
+                    if carries:
+                        self.assertEqual(r.returncode, 0, r.stderr)
+                        self.assertEqual(read("again.tph"), read(self.sustained))
+                        os.remove("again.tph")
+                    else:
+                        self.assertEqual(r.returncode, 1)
+                        self.assertIn(f"{sample} holds no Tessaphon patch", r.stderr)
+        r = run("--patch", self.sustained, "x.sf2")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("--patch: sf2 files have no place for the patch", r.stderr)
+
     def test_only_asked_for_in_wave(self):
         self.ok(self.preset, "bare.wav")
         self.ok("--no-patch", self.preset, "none.wav")
