@@ -71,7 +71,7 @@ const char* const ExportHelpText =
     "                       sounds at, 44100 Hz over its whole-value period; each\n"
     "                       key plays the zone nearest it (a key halfway between\n"
     "                       two, the lower). For xi (at most 16 zones), iti (99),\n"
-    "                       sfz (OUTPUT.sfz and a folder OUTPUT of WAVE files) and\n"
+    "                       sfz (OUTPUT.sfz and a folder OUTPUT of its samples) and\n"
     "                       sf2; raw and wav files hold one sample, so --zones with\n"
     "                       them is an error. A zone whose oscillator would go\n"
     "                       beyond 32000 Hz is refused, naming its note, and the\n"
