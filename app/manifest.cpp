@@ -91,6 +91,15 @@ std::string ManifestLine(const ManifestEntry& e)
         line["peak_dbfs"] = std::round(*db * 100) / 100 + 0.0; // never -0
     if (f.Loop)
         line["loop"] = {{"start", f.Loop->Start}, {"end", f.Loop->End}};
+    if (!f.Zones.empty()) {
+        json zones = json::array();
+        for (const SampleFacts::Zone& z : f.Zones)
+            zones.push_back({{"note", NoteName(z.Note)},
+                             {"pitch", Pitch(z.Pitch)},
+                             {"length", z.Count},
+                             {"loop", z.Loop ? json{{"start", z.Loop->Start}, {"end", z.Loop->End}} : json(nullptr)}});
+        line["zones"] = zones;
+    }
     // Names and file names are bytes, not always UTF-8.
     return line.dump(-1, ' ', false, json::error_handler_t::replace);
 }

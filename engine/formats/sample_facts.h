@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tph {
 
@@ -24,6 +25,15 @@ struct SampleFacts {
     // without a clear pitch.
     std::optional<long double> Pitch;
     std::optional<LoopPoints> Loop;
+    // A file of many samples: each zone's, by rising pitch (the facts above
+    // are those of the zone nearest the instrument's own pitch).
+    struct Zone {
+        int Note = 60; // the key it was made for (MIDI numbering)
+        std::int64_t Count = 0;
+        std::optional<long double> Pitch;
+        std::optional<LoopPoints> Loop;
+    };
+    std::vector<Zone> Zones;
 };
 
 // The peak against full scale (32767, or 127 at 8 bits); none for silence.

@@ -56,6 +56,10 @@ WrittenSample WriteZones(const std::string& path, const ExportFormat& format, co
             if (std::abs(zone.Sample.Pitch - z.OwnPitch) < std::abs(nearest->Sample.Pitch - z.OwnPitch))
                 nearest = &zone;
         *Facts = FactsOfPrepared(nearest->Sample, Rendering{}, Instrument);
+        for (const Zone& zone : z.Set.Zones) {
+            const SampleFacts f = FactsOfPrepared(zone.Sample, Rendering{}, Instrument);
+            Facts->Zones.push_back({zone.Note, f.Count, f.Pitch, f.Loop});
+        }
     }
     WrittenSample w;
     w.ZoneProblems = z.Problems;

@@ -146,6 +146,32 @@ class Manifest(unittest.TestCase):
         self.assertAlmostEqual(line["pitch"]["hz"], 523.2511, places=3)
         self.assertEqual(line["pitch"]["cents"], 0)
 
+    def test_a_file_of_many_samples_lists_its_zones(self):
+        # Each zone as its own WAVE file says, and the line's facts those of
+        # one of them, not the empty ones of no sample.
+        preset = os.path.join(HERE, "..", "..", "presets", "pad", "glass-pad.tph")
+        cases = [(["--zones", "C-3:C-5/12", "--loop", "auto"], "z.sfz", ["C-3", "C-4", "C-5"]),
+                 ([], "one.sfz", None), ([], "one.sf2", None)]
+        for options, name, notes in cases:
+            with self.subTest(options=options, name=name):
+                r = run(*options, "--manifest", self.path("m.jsonl"), preset, self.path(name))
+                self.assertEqual(r.returncode, 0, r.stderr)
+                [line] = self.lines()
+                zones = line["zones"]
+                if notes:
+                    self.assertEqual([z["note"] for z in zones], notes)
+                else:
+                    self.assertEqual(len(zones), 1)
+                self.assertIn({k: line[k] for k in ("length", "pitch", "loop")},
+                              [{k: z[k] for k in ("length", "pitch", "loop")} for z in zones])
+                self.assertGreater(line["length"], 0)
+                if name.endswith(".sfz"):
+                    for z in zones:
+                        count, _, _, _, loop = wave_facts(self.path(f"{name[:-4]}/{name[:-4]}-{z['note']}.wav"))
+                        self.assertEqual((z["length"], z["loop"]), (count, loop))
+        run("--manifest", self.path("m.jsonl"), preset, self.path("one.wav"))
+        self.assertNotIn("zones", self.lines()[0])
+
     def test_only_files_written_are_listed(self):
         fresh = self.instrument("a.tph", tph.fresh())
         silent = tph.fresh()
