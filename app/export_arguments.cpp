@@ -54,8 +54,9 @@ const char* const ExportHelpText =
     "                       options, from which Tessaphon and tessaphon-render open\n"
     "                       the sample as its instrument again; other programs skip\n"
     "                       it. FLAC (an APPLICATION block \"TPhX\") and Ogg (the\n"
-    "                       comment TESSAPHON_PATCH) carry it unless --no-patch;\n"
-    "                       raw, xi and iti files have no place for it\n"
+    "                       comment TESSAPHON_PATCH) carry it unless --no-patch, and\n"
+    "                       so do an SFZ's sample files; raw, xi, iti and sf2 files\n"
+    "                       have no place for it\n"
     "  --no-patch           leave the patch out of every file\n"
     "  --zones LOW:HIGH[/STEP] | NOTE,NOTE,...\n"
     "                       a multi-sample instrument: the patch rendered at each\n"
@@ -70,7 +71,7 @@ const char* const ExportHelpText =
     "                       sounds at, 44100 Hz over its whole-value period; each\n"
     "                       key plays the zone nearest it (a key halfway between\n"
     "                       two, the lower). For xi (at most 16 zones), iti (99),\n"
-    "                       sfz (OUTPUT.sfz and a folder OUTPUT of WAVE files) and\n"
+    "                       sfz (OUTPUT.sfz and a folder OUTPUT of its samples) and\n"
     "                       sf2; raw and wav files hold one sample, so --zones with\n"
     "                       them is an error. A zone whose oscillator would go\n"
     "                       beyond 32000 Hz is refused, naming its note, and the\n"
@@ -92,12 +93,17 @@ bool IsExportFlag(std::string_view name)
     return name == "--dither" || name == "--trim" || name == "--patch" || name == "--no-patch";
 }
 
-void TakeExportFlag(ExportOptions& options, std::string_view name)
+std::string TakeExportFlag(ExportOptions& options, std::string_view name)
 {
-    if (name == "--patch" || name == "--no-patch")
-        options.format.Patch = name == "--patch" ? PatchMode::On : PatchMode::Off;
-    else
+    if (name == "--patch" || name == "--no-patch") {
+        const PatchMode mode = name == "--patch" ? PatchMode::On : PatchMode::Off;
+        if (options.format.Patch != PatchMode::Default && options.format.Patch != mode)
+            return "--patch and --no-patch contradict each other; give one of them";
+        options.format.Patch = mode;
+    } else {
         (name == "--trim" ? options.format.Trim : options.format.Dither) = true;
+    }
+    return {};
 }
 
 std::string ExportOptionsProblem(const ExportOptions& options)

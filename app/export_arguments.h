@@ -26,7 +26,7 @@ bool IsExportOption(std::string_view name);
 bool IsExportFlag(std::string_view name);
 // Takes one option's value; gives the usage error's text, or "" when fine.
 std::string TakeExportOption(ExportOptions& options, std::string_view name, std::string_view value);
-void TakeExportFlag(ExportOptions& options, std::string_view name);
+std::string TakeExportFlag(ExportOptions& options, std::string_view name);
 // Options that do not go together, once all are taken; "" when none.
 std::string ExportOptionsProblem(const ExportOptions& options);
 

@@ -66,7 +66,7 @@ void Progress::Print(const std::string& text)
     const std::lock_guard lock(mutex_);
     const bool wasDrawn = drawn_ != 0;
     Erase();
-    std::fputs(text.c_str(), stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
     if (wasDrawn)
         Draw();
 }

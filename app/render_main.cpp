@@ -21,6 +21,7 @@
 #include "formats/containers/sfz.h"
 #include "formats/patch_reader.h"
 #include "formats/sample_facts.h"
+#include "formats/containers/sfz.h"
 #include "formats/sample_writers.h"
 #include "render/renderer.h"
 #include "render/task_pool.h"
@@ -266,7 +267,8 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             continue;
         }
         if (IsExportFlag(arg)) {
-            TakeExportFlag(o.exportOptions, arg);
+            if (std::string why = TakeExportFlag(o.exportOptions, arg); !why.empty())
+                UsageError(why);
             continue;
         }
         std::string name = arg, value;
@@ -333,6 +335,9 @@ std::optional<Options> ParseArguments(int argc, char** argv)
         if (!o.files.empty() && o.files.back() == "-")
             UsageError("--variations writes several files; standard output cannot take them");
     }
+    if (o.container == SampleContainer::Sfz && !o.outputDir && !o.files.empty() && o.files.back() == "-")
+        UsageError("--format sfz: an SFZ instrument is a file and a folder of samples; it cannot go to standard "
+                   "output");
     if (o.random) {
         if (!o.outputDir)
             UsageError("--random needs --output-dir");
@@ -369,16 +374,40 @@ void Say(const std::string& line)
     if (Messages)
         *Messages += line;
     else
-        std::fputs(line.c_str(), stderr);
+        std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// A text of several lines (one for each zone) gets the name on each.
+// A name from a file's bytes, fit for a line of the terminal: a NUL would
+// cut the line, an escape could move the cursor.
+std::string Shown(std::string_view name)
+{
+    std::string shown;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", u);
+            shown += hex;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// A text of several lines (one for each zone) gets the name on each, once:
+// a text that starts with the file's own name ("a.flac holds no ...") gets
+// the whole name there instead.
 void Report(const std::string& file, const std::string& text)
 {
+    const std::string base = std::filesystem::path(file).filename().string();
     std::size_t from = 0;
     for (;;) {
         const std::size_t end = text.find('\n', from);
-        Say(std::string(Program) + ": " + file + ": " + text.substr(from, end - from) + "\n");
+        const std::string line = text.substr(from, end - from);
+        const bool named = !base.empty() && line.rfind(base, 0) == 0 &&
+                           (line.compare(base.size(), 1, " ") == 0 || line.compare(base.size(), 2, "'s") == 0);
+        Say(std::string(Program) + ": " + (named ? file + line.substr(base.size()) : file + ": " + line) + "\n");
         if (end == std::string::npos)
             break;
         from = end + 1;
@@ -398,7 +427,7 @@ void BuildTables(const TInstrumentRec& rec, const std::string& instrumentFile, W
         if (BuildWaveTable(rec, osc, kind, *tables[osc - 1]) == BuildResult::CustomUnreadable) {
             const std::string custom = (osc == 1 ? rec.Osc1CustomFile : rec.Osc2CustomFile).str();
             Say(std::string(Program) + ": warning: " + instrumentFile + ": oscillator " + std::to_string(osc) +
-                "'s custom waveform file \"" + custom + "\" cannot be read; that oscillator stays silent\n");
+                "'s custom waveform file \"" + Shown(custom) + "\" cannot be read; that oscillator stays silent\n");
         }
     }
 }
@@ -693,9 +722,26 @@ std::vector<std::string> TemporaryFolders(const Options& o, const std::vector<Jo
     for (const Job& j : jobs) {
         if (j.output != "-")
             folders.insert(TemporaryFolderFor(j.output));
+        // An SFZ file's samples go into a folder of their own.
+        if (j.output != "-" && ContainerFor(o, j.output) == SampleContainer::Sfz)
+            folders.insert(TemporaryFolderFor(SfzSampleFolder(j.output) + "/sample"));
         if (!j.saveAs.empty())
             folders.insert(TemporaryFolderFor(j.saveAs));
     }
+    return {folders.begin(), folders.end()};
+}
+
+// The SFZ sample folders that are not there yet: the run makes them.
+std::vector<std::string> FoldersToMake(const Options& o, const std::vector<Job>& jobs)
+{
+    std::set<std::string> folders;
+    for (const Job& j : jobs)
+        if (j.output != "-" && ContainerFor(o, j.output) == SampleContainer::Sfz) {
+            const std::string folder = SfzSampleFolder(j.output);
+            std::error_code e;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(folder, e)))
+                folders.insert(folder);
+        }
     return {folders.begin(), folders.end()};
 }
 
@@ -758,6 +804,7 @@ int Run(const Options& o)
             return 1;
         }
     StopSignals::Watch(TemporaryFolders(o, jobs));
+    StopSignals::WatchMade(FoldersToMake(o, jobs));
 
     // The files share the threads; each rendering gets its share of them.
     const int batch = static_cast<int>(std::clamp<std::size_t>(jobs.size(), 1, static_cast<std::size_t>(threads)));

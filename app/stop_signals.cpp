@@ -25,6 +25,7 @@ struct Stop {
     const char* program = "";
     std::mutex mutex;
     std::vector<std::string> folders;
+    std::vector<std::string> made;
 };
 Stop& TheStop()
 {
@@ -130,6 +131,10 @@ void Wait()
     // allocation (a frozen thread may be inside either).
     for (const std::string& folder : stop.folders)
         tph::RemoveOwnTemporaries(folder);
+    for (const std::string& folder : stop.made) {
+        tph::RemoveOwnTemporaries(folder);
+        ::rmdir(folder.c_str()); // fails, rightly, where a sample was kept
+    }
     char line[256];
     const int n = std::snprintf(line, sizeof line,
                                 "%s%s: stopped by %s; the files being written are removed, earlier ones kept\n",
@@ -161,4 +166,11 @@ void StopSignals::Watch(std::vector<std::string> folders)
     Stop& stop = TheStop();
     const std::lock_guard lock(stop.mutex);
     stop.folders = std::move(folders);
+}
+
+void StopSignals::WatchMade(std::vector<std::string> folders)
+{
+    Stop& stop = TheStop();
+    const std::lock_guard lock(stop.mutex);
+    stop.made = std::move(folders);
 }

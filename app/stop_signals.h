@@ -13,6 +13,9 @@ public:
     static void Start(const char* program);
     // The folders whose named temporaries of this process a stop removes.
     static void Watch(std::vector<std::string> folders);
+    // Folders the run may make (an SFZ file's samples): a stop removes its
+    // temporaries there and then the folder, if that leaves it empty.
+    static void WatchMade(std::vector<std::string> folders);
     // A progress line is on the terminal: a stop's message starts below it.
     static void LineOpen(bool open);
 };

@@ -41,14 +41,21 @@ ExportFormat HeldBy(SampleContainer container, ExportFormat format)
         format.Zones = {};
     if (container != SampleContainer::Sfz)
         format.SfzSamples = SampleContainer::Wave;
-    if (FactsOf(container).Patch == PatchPlace::None && format.Patch == PatchMode::On)
+    if (PatchPlaceOf(format) == PatchPlace::None && format.Patch == PatchMode::On)
         format.Patch = PatchMode::Default;
     return format;
 }
 
+PatchPlace PatchPlaceOf(const ExportFormat& format)
+{
+    // An SFZ text has no place for it; the sample files it names do.
+    const SampleContainer files = format.Container == SampleContainer::Sfz ? format.SfzSamples : format.Container;
+    return FactsOf(files).Patch;
+}
+
 bool CarriesPatch(const ExportFormat& format)
 {
-    const PatchPlace place = FactsOf(format.Container).Patch;
+    const PatchPlace place = PatchPlaceOf(format);
     switch (format.Patch) {
     case PatchMode::On: return place != PatchPlace::None;
     case PatchMode::Off: return false;
@@ -160,7 +167,7 @@ std::string ExportFormatProblem(const ExportFormat& f, std::int64_t count)
     }
     if (f.SfzSamples != SampleContainer::Wave && f.Container != SampleContainer::Sfz)
         return std::string("--sfz-samples: a ") + FactsOf(f.Container).Extension + " file names no sample files";
-    if (f.Patch == PatchMode::On && FactsOf(f.Container).Patch == PatchPlace::None)
+    if (f.Patch == PatchMode::On && PatchPlaceOf(f) == PatchPlace::None)
         return std::string("--patch: ") + ContainerName(f.Container) + " files have no place for the patch";
     if (f.Loop.Mode == LoopMode::Points) {
         if (f.Loop.Points.Start < 0 || f.Loop.Points.Start >= f.Loop.Points.End)

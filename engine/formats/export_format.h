@@ -68,7 +68,11 @@ struct ExportFormat {
 // a patch) off.
 ExportFormat HeldBy(SampleContainer container, ExportFormat format);
 
-// Whether a file of this format carries its patch.
+// Where a file of this format has room for the patch: its container's, or
+// for an SFZ its sample files'.
+PatchPlace PatchPlaceOf(const ExportFormat& format);
+// Whether a file of this format carries its patch (an SFZ: each of its
+// sample files).
 bool CarriesPatch(const ExportFormat& format);
 
 // The option values as text, shared by the command line and the window's

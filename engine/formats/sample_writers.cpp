@@ -39,9 +39,15 @@ WrittenSample WriteZones(const std::string& path, const ExportFormat& format, co
 {
     if (std::string why = ExportFormatProblem(format, RenderedValueCount(Instrument)); !why.empty())
         throw RuntimeError(why);
-    const ZoneRendering z = RenderZones(Instrument, WaveTable1, WaveTable2, format, Options);
+    ZoneRendering z = RenderZones(Instrument, WaveTable1, WaveTable2, format, Options);
     if (z.Set.Zones.empty())
         throw RuntimeError(Lines(z.Problems));
+    // Sample files of their own (an SFZ's) carry the patch as single ones do.
+    if (CarriesPatch(format)) {
+        const PatchBytes patch = PatchPayload(Instrument, format);
+        for (Zone& zone : z.Set.Zones)
+            zone.Sample.Patch = patch;
+    }
     FactsOf(format.Container).Zones->Write(path, z.Set, Instrument);
     if (Facts) {
         // The zone that plays the instrument's own pitch stands for the set.

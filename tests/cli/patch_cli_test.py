@@ -117,6 +117,27 @@ class Patch(unittest.TestCase):
             subprocess.run(["sox", name, "-t", "raw", name + ".raw"], check=True, capture_output=True)
         self.assertEqual(read("s.flac.raw"), read("bare.flac.raw"))
 
+    def test_an_sfz_s_samples_carry_it(self):
+        self.ok("--sfz-samples", "flac", self.sustained, "pad.sfz")
+        self.ok("--patch", self.sustained, "wav.sfz")
+        self.ok(self.sustained, "bare.sfz")
+        for folder, carries in (("pad", True), ("wav", True), ("bare", False)):
+            with self.subTest(folder=folder):
+                samples = sorted(os.listdir(folder))
+                self.assertTrue(samples)
+                for sample in samples:
+                    r = run(os.path.join(folder, sample), "again.tph")
+                    if carries:
+                        self.assertEqual(r.returncode, 0, r.stderr)
+                        self.assertEqual(read("again.tph"), read(self.sustained))
+                        os.remove("again.tph")
+                    else:
+                        self.assertEqual(r.returncode, 1)
+                        self.assertIn(f"{sample} holds no Tessaphon patch", r.stderr)
+        r = run("--patch", self.sustained, "x.sf2")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("--patch: sf2 files have no place for the patch", r.stderr)
+
     def test_only_asked_for_in_wave(self):
         self.ok(self.preset, "bare.wav")
         self.ok("--no-patch", self.preset, "none.wav")
@@ -132,6 +153,12 @@ class Patch(unittest.TestCase):
         self.ok("--format", "iti", self.preset, "bell.iti")
         self.refused("bell.iti", "bell.iti holds no Tessaphon patch (it is no WAVE, FLAC or Ogg file)")
         self.assertIn("--no-patch", self.ok("--help").stdout)
+        for both in (["--patch", "--no-patch"], ["--no-patch", "--patch"]):
+            with self.subTest(both=both):
+                r = run(*both, self.preset, "both.wav")
+                self.assertEqual(r.returncode, 2)
+                self.assertIn("--patch and --no-patch contradict each other", r.stderr)
+        self.assertFalse(os.path.exists("both.wav"))
 
     def test_without_a_patch_or_with_a_damaged_one_nothing_is_written(self):
         self.ok(self.preset, "bare.wav")
@@ -152,6 +179,15 @@ class Patch(unittest.TestCase):
                 with open(name + ".wav", "wb") as f:
                     f.write(data)
                 self.refused(name + ".wav", f"{name}.wav's patch is damaged")
+        # The message names the file once, with its folder.
+        os.mkdir("sub")
+        shutil.copy("bare.wav", "sub")
+        shutil.copy("flipped.wav", "sub")
+        for name, why in (("bare.wav", " holds no Tessaphon patch"),
+                          ("flipped.wav", "'s patch is damaged: its CRC does not match")):
+            with self.subTest(name=name):
+                r = run(os.path.join("sub", name), "again.tph")
+                self.assertEqual(r.stderr, f"tessaphon-render: {os.path.join('sub', name)}{why}\n")
 
     def test_other_readers_read_it_as_without(self):
         self.ok("--loop", "auto", self.sustained, "bare.wav")

@@ -189,6 +189,20 @@ class Instruments(Case):
         self.assertEqual(sox_stat("lost.wav")["Maximum amplitude"], 0)
         self.assertEqual(soxi("lost.wav", "-s"), "22051")
 
+    def test_a_name_with_control_bytes_is_shown_escaped_and_the_error_follows(self):
+        # A name read from a file that is no instrument: a NUL cut the
+        # warning there, and the error line after it was lost.
+        rec = tph.fresh()
+        tph.kind(rec, 2, "custom")
+        tph.set_string(rec, "Osc2CustomFile", "a\0b\x1b[2J\\c")
+        tph.set_real(rec, "DivFact", 0)
+        self.instrument("odd.tph", rec)
+        r = run("--force", "odd.tph", "odd.wav")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(), 'tessaphon-render: warning: odd.tph: oscillator 2\'s custom waveform file '
+                                            '"a\\x00b\\x1b[2J\\x5cc" cannot be read; that oscillator stays silent\n'
+                                            'tessaphon-render: odd.tph: Invalid floating point operation\n')
+
     def test_unknown_kind_leaves_the_table_silent(self):
         rec = tph.fresh()
         tph.set_byte(rec, "Osc2Kind", 13)
@@ -257,7 +271,10 @@ class Errors(Case):
                  # Lengths the program cannot set, and dither that would do nothing.
                  ["--length", "0", "a.wav"], ["--length", "0.00001", "a.wav"], ["--length", "0.0499", "a.wav"],
                  ["--length", "500.01", "a.wav"], ["--length", "1e30", "a.wav"], ["--dither", "a.wav"],
-                 ["--dither", "--bits", "16", "a.wav"]]
+                 ["--dither", "--bits", "16", "a.wav"],
+                 # Contradictions, and a file and a folder to standard output.
+                 ["--patch", "--no-patch", "a.wav"], ["--no-patch", "--patch", "a.wav"],
+                 ["--format", "sfz", "a.tph", "-"]]
         for args in cases:
             with self.subTest(args=args):
                 r = run(*args)

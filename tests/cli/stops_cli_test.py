@@ -77,6 +77,21 @@ class Signals(cli.Case):
                         self.assertEqual(read("old.wav"), b"old sample")
                         self.assertEqual(read("out/b0.wav"), b"old sample")
 
+    def test_a_stopped_sfz_takes_away_the_sample_folder_it_made(self):
+        self.instrument("pad.tph", tph.pad())
+        os.mkdir("kept")
+        self.instrument("kept/old.ogg", b"old sample")
+        for named in (False, True):
+            for name, before in (("made", None), ("kept", ["old.ogg"])):
+                with self.subTest(named=named, folder=name):
+                    args = ["--length", "120", "--sfz-samples", "ogg", "pad.tph", name + ".sfz"]
+                    code, err = self.start_and_stop(signal.SIGTERM, args, os.path.join(self.dir, name), named)
+                    self.assertEqual(code, 128 + signal.SIGTERM, err)
+                    self.assertFalse(os.path.exists(name + ".sfz"))
+                    self.assertEqual(sorted(os.listdir(name)) if os.path.exists(name) else None, before)
+                    self.assertEqual(temporaries(self.dir), [])
+        self.assertEqual(read("kept/old.ogg"), b"old sample")
+
 
 class Pipes(cli.Case):
     def test_standard_output_that_nobody_reads_any_more(self):

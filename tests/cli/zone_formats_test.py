@@ -227,9 +227,11 @@ class Case(unittest.TestCase):
             hz = pitch_hz(steady, 44100, frequency(note))
             self.assertLess(abs(cents(hz, note)), 2, f"note {note}: {hz:.3f} Hz")
             # Loops are crossed many times here; a click at a seam would
-            # stand out from the steps of every other period.
-            period = max(8, round(44100 / hz))
-            steps = sorted(largest_step(steady[s:s + period + 1]) for s in range(0, len(steady) - period, period))
+            # stand out from the steps of the stretches without one. Each
+            # stretch holds enough periods that its largest step does not
+            # depend on where the values fall in the waveform's steepest part.
+            span = max(512, 4 * round(44100 / hz))
+            steps = sorted(largest_step(steady[s:s + span + 1]) for s in range(0, len(steady) - span, span))
             self.assertLess(steps[-1], 1.1 * steps[len(steps) // 2], f"note {note}")
             stretches.append(steady)
         return stretches
@@ -328,9 +330,40 @@ class CommandLine(Case):
         regions = self.check_sfz(os.path.join(self.dir, "tone.sfz"), 44100, 1)
         self.assertEqual([r["sample"] for r in regions], ["tone/tone-D-4.wav"])
 
+    def test_zones_sf2_plays_each_note_from_its_zone_in_tune(self):
+        self.ok("--zones", "C-2:C-7/6", "--loop", "auto", "tone.tph", "tone.sf2")
+        font = os.path.join(self.dir, "tone.sf2")
+        seen = self.sf2_check(font)
+        notes = list(range(36, 97, 6))
+        self.assertEqual(len(seen["zone"]), len(notes))
+        next_key = 0
+        for note, z in zip(notes, seen["zone"]):
+            low, high, modes, root, fine = map(int, z[:5])
+            self.assertEqual((low, modes), (next_key, 1))
+            self.assertTrue(low <= note <= high, z)
+            next_key = high + 1
+            # Each zone sounds near its note (a whole number of values a
+            # period is up to 40 cents from a high one); the correction says
+            # how near.
+            self.assertLess(abs(root - fine / 100 - note), 0.5, z)
+        self.assertEqual(next_key, 128)
+        self.steady_notes(font)
+
+    def test_zones_sfz_with_and_without_loops(self):
+        for loop in ("auto", "off"):
+            with self.subTest(loop=loop):
+                self.ok("--zones", "C-2:C-7/6", "--loop", loop, "tone.tph", f"tone-{loop}.sfz")
+                regions = self.check_sfz(os.path.join(self.dir, f"tone-{loop}.sfz"), 44100, 2)
+                self.assertEqual([r["sample"] for r in regions],
+                                 [f"tone-{loop}/tone-{loop}-{n}.wav" for n in
+                                  ("C-2", "Fs2", "C-3", "Fs3", "C-4", "Fs4", "C-5", "Fs5", "C-6", "Fs6", "C-7")])
+                self.assertEqual({r["loop_mode"] for r in regions},
+                                 {"loop_continuous" if loop == "auto" else "no_loop"})
+
     def test_sfz_cannot_go_to_standard_output(self):
+        # A usage error, found before anything renders.
         r = self.render("--format", "sfz", "tone.tph", "-")
-        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.returncode, 2)
         self.assertIn("cannot go to standard output", r.stderr)
         self.assertEqual(r.stdout, "")
 

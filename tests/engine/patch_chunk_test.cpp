@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 using namespace tph;
@@ -190,6 +191,8 @@ TEST(SamplePatch, WaveCarriesItOnlyWhenAsked)
         {SampleContainer::Iti, PatchMode::On, false},       {SampleContainer::Flac, PatchMode::Default, true},
         {SampleContainer::Flac, PatchMode::Off, false},     {SampleContainer::Ogg, PatchMode::Default, true},
         {SampleContainer::Ogg, PatchMode::On, true},        {SampleContainer::Ogg, PatchMode::Off, false},
+        {SampleContainer::Sfz, PatchMode::Default, false},  {SampleContainer::Sfz, PatchMode::On, true},
+        {SampleContainer::Sf2, PatchMode::On, false},
     };
     for (const Case& c : cases) {
         ExportFormat f = Wave(c.mode);
@@ -334,6 +337,49 @@ TEST(SamplePatch, FlacCarriesItInAnApplicationBlock)
     damaged[10] ^= 4;
     WriteBytes(path, flac({block(0, false, streamInfo), block(2, true, damaged)}));
     EXPECT_EQ(ErrorOf([&] { ReadInstrumentSource(path); }), "s.flac's patch is damaged: its CRC does not match");
+}
+
+TEST(SamplePatch, AnSfzsSampleFilesCarryItAsSingleSamplesDo)
+{
+    TempDir dir("patch");
+    const TInstrumentRec rec = Preset("pad/glass-pad.tph");
+    const InstrumentState s = WithTables(rec);
+    struct Case {
+        SampleContainer files;
+        PatchMode mode;
+        bool carries;
+    };
+    const Case cases[] = {
+        {SampleContainer::Wave, PatchMode::Default, false}, {SampleContainer::Wave, PatchMode::On, true},
+        {SampleContainer::Flac, PatchMode::Default, true},  {SampleContainer::Ogg, PatchMode::Off, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(ContainerName(c.files)) + " " + std::to_string(static_cast<int>(c.mode)));
+        ExportFormat f;
+        f.Container = SampleContainer::Sfz;
+        f.SfzSamples = c.files;
+        f.Patch = c.mode;
+        EXPECT_EQ(ExportFormatProblem(f, 1000), "");
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(dir.path());
+        Write((dir / "pad.sfz").string(), s, f);
+        int samples = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+            if (!e.is_regular_file() || e.path().extension() == ".sfz")
+                continue;
+            ++samples;
+            if (c.carries)
+                EXPECT_EQ(Image(ReadInstrumentSource(e.path().string()).Instrument), Image(rec));
+            else
+                EXPECT_EQ(ErrorOf([&] { ReadInstrumentSource(e.path().string()); }),
+                          e.path().filename().string() + " holds no Tessaphon patch");
+        }
+        EXPECT_GT(samples, 0);
+    }
+    ExportFormat sf2;
+    sf2.Container = SampleContainer::Sf2;
+    sf2.Patch = PatchMode::On;
+    EXPECT_EQ(ExportFormatProblem(sf2, 1000), "--patch: sf2 files have no place for the patch");
 }
 
 TEST(SamplePatch, FlacAndOggWithoutOneOrWithADamagedOneAreRefused)

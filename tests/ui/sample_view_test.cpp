@@ -925,4 +925,13 @@ TEST_F(SampleViewTest, EveryMnemonicInTheViewIsItsOwnWithTheZoneChooserShown)
         keys.push_back(key);
     }
     EXPECT_TRUE(keys.contains('N'));
+    // Alt+N gives the chooser the keyboard.
+    ASSERT_TRUE(ActivateAndWait(v, 20));
+    QTest::keyClick(v, Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(v->form()->ZoneBox->hasFocus());
+    // A click on it does not take the keyboard from the piano.
+    v->Canvas()->setFocus();
+    QTest::mouseClick(v->form()->ZoneBox, Qt::LeftButton);
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : v, Qt::Key_Escape);
+    EXPECT_FALSE(v->form()->ZoneBox->hasFocus());
 }

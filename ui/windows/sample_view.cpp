@@ -107,8 +107,9 @@ SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
     connect(render_, &LiveRender::ZonesRendered, this,
             [this](std::shared_ptr<const RenderedZones> z) { ShowZones(std::move(z)); });
     connect(ui_->ZoneBox, &QComboBox::activated, this, [this](int i) { ShowZone(i - 1); });
-    // Given the keyboard by its mnemonic, the chooser keeps the arrows and
-    // the piano the rest.
+    // A click leaves the keyboard with the piano. Given the keyboard by its
+    // mnemonic or Tab, the chooser keeps the arrows and Tab, the piano the
+    // rest.
     ui_->ZoneBox->installEventFilter(this);
     connect(&settle_, &QTimer::timeout, this, [this] {
         if (!ui_->PlayOnChange->isChecked())
@@ -457,7 +458,8 @@ bool SampleView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui_->ZoneBox && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto* k = static_cast<QKeyEvent*>(event);
-        const bool chooser = k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || (k->modifiers() & Qt::AltModifier);
+        const bool chooser = k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_Tab ||
+                             k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::AltModifier);
         if (!chooser) {
             if (event->type() == QEvent::KeyPress)
                 keyPressEvent(k);
