@@ -20,20 +20,21 @@ std::string Clock(double seconds)
 
 } // namespace
 
-std::string ProgressText(std::size_t done, std::size_t total, double seconds)
+std::string ProgressText(std::size_t done, std::size_t total, double seconds, const char* unit)
 {
-    std::string text = std::to_string(done) + "/" + std::to_string(total) + " files";
+    std::string text = std::to_string(done) + "/" + std::to_string(total) + " " + unit;
     if (done == 0 || seconds <= 0)
         return text;
     const double rate = done / seconds;
     char r[32];
     std::snprintf(r, sizeof r, rate < 10 ? "%.2f" : "%.1f", rate);
-    return text + ", " + r + " files/s, " + Clock((total - done) / rate) + " left";
+    return text + ", " + r + " " + unit + "/s, " + Clock((total - done) / rate) + " left";
 }
 
 bool ProgressShown(bool quiet) { return !quiet && ::isatty(STDERR_FILENO) == 1; }
 
-Progress::Progress(const char* program, std::size_t total, bool show) : program_(program), total_(total), show_(show)
+Progress::Progress(const char* program, std::size_t total, bool show, const char* unit)
+    : program_(program), total_(total), unit_(unit), show_(show)
 {
     if (show_)
         ticker_ = std::thread([this] { Tick(); });
@@ -86,7 +87,7 @@ void Progress::Tick()
 void Progress::Draw()
 {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    std::string line = std::string(program_) + ": " + ProgressText(done_, total_, seconds);
+    std::string line = std::string(program_) + ": " + ProgressText(done_, total_, seconds, unit_);
     const std::size_t width = line.size();
     if (width < drawn_)
         line.append(drawn_ - width, ' '); // over what the longer line left

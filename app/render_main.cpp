@@ -808,7 +808,7 @@ int Run(const Options& o)
 
     // The files share the threads; each rendering gets its share of them.
     const int batch = static_cast<int>(std::clamp<std::size_t>(jobs.size(), 1, static_cast<std::size_t>(threads)));
-    const RenderOptions each{std::max(1, threads / batch)};
+    const RenderOptions eachFile{std::max(1, threads / batch)};
     struct Outcome {
         bool written = false;
         std::string messages;
@@ -817,7 +817,18 @@ int Run(const Options& o)
     bool allWritten = true;
     std::vector<ManifestEntry> written;
     {
-        Progress progress(Program, jobs.size(), (o.outputDir || o.variations) && ProgressShown(o.quiet));
+        // One file of many zones counts its zones instead.
+        const std::size_t zones =
+            jobs.size() == 1 && !o.outputDir && !o.variations
+                ? HeldBy(ContainerFor(o, jobs.front().output), o.exportOptions.For(ContainerFor(o, jobs.front().output)))
+                      .Zones.Notes.size()
+                : 0;
+        Progress progress(Program, zones > 1 ? zones : jobs.size(),
+                          (o.outputDir || o.variations || zones > 1) && ProgressShown(o.quiet),
+                          zones > 1 ? "zones" : "files");
+        RenderOptions each = eachFile;
+        if (zones > 1)
+            each.ZoneDone = [&progress] { progress.FileDone(); };
         RunInOrder(
             batch, jobs.size(),
             [&](std::size_t i) {
@@ -829,7 +840,8 @@ int Run(const Options& o)
             },
             [&](std::size_t, const Outcome& r) {
                 progress.Print(r.messages);
-                progress.FileDone();
+                if (zones <= 1)
+                    progress.FileDone();
                 allWritten = r.written && allWritten;
                 if (r.written && o.manifest)
                     written.push_back(r.entry);

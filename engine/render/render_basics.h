@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace tph {
 
@@ -41,7 +42,13 @@ struct SettledLoop {
 // Every number of jobs gives the same values, block sizes, error and
 // settled loop. The overloads without options render with one job.
 struct RenderOptions {
+    RenderOptions() = default;
+    RenderOptions(int jobs) : Jobs(jobs) {}
+
     int Jobs = 1;
+    // Told on the calling thread as each zone of a multi-sample rendering is
+    // done, for a progress line.
+    std::function<void()> ZoneDone;
 };
 
 } // namespace tph

@@ -108,6 +108,8 @@ ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& Wav
                 result.Set.Zones.push_back(std::move(*m.Done));
             else
                 result.Problems.push_back({notes[i], std::move(m.Problem)});
+            if (Options.ZoneDone)
+                Options.ZoneDone();
         });
     std::stable_sort(result.Set.Zones.begin(), result.Set.Zones.end(),
                      [](const Zone& a, const Zone& b) { return a.Sample.Pitch < b.Sample.Pitch; });

@@ -106,6 +106,30 @@ class ProgressLine(unittest.TestCase):
         self.assertRegex(message, r"^tessaphon-render: .*junk\.tph: .*\n$")
         self.assertEqual(sorted(os.listdir(self.out)), ["a.wav", "b.wav", "c.wav"])
 
+    def test_one_file_of_many_zones_counts_its_zones(self):
+        rec = tph.fresh()
+        tph.length(rec, 400)  # 20 s a zone: several seconds for them all
+        src = os.path.join(self.dir, "zones.tph")
+        with open(src, "wb") as f:
+            f.write(rec)
+        master, slave = pty.openpty()
+        p = subprocess.Popen([RENDER, "--jobs", "1", "--rate", "8000", "--zones", "C-1:C-9/1", src,
+                              os.path.join(self.dir, "z.iti")],
+                             stderr=slave, stdout=subprocess.DEVNULL)
+        os.close(slave)
+        got = bytearray()
+        reader = threading.Thread(target=drain, args=(master, got))
+        reader.start()
+        code = p.wait(timeout=120)
+        reader.join(timeout=60)
+        os.close(master)
+        err = got.decode()
+        self.assertEqual(code, 0, err)
+        zones = re.compile(r"tessaphon-render: (\d+)/97 zones(, [\d.]+ zones/s, \d+:\d\d left)?")
+        shown = [zones.fullmatch(p.rstrip(" ")) for p in err.split("\r") if p.strip()]
+        self.assertTrue(shown and all(shown), err)
+        self.assertRegex(err, r"\r +\r$")
+
     def test_nothing_when_quiet_or_not_a_terminal(self):
         for extra, terminal in (((), False), (("--quiet",), True)):
             with self.subTest(extra=extra, terminal=terminal):
