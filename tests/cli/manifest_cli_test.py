@@ -11,6 +11,7 @@ import math
 import os
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -199,9 +200,13 @@ class Manifest(unittest.TestCase):
         self.assertEqual((line["format"], line["length"]), ("raw", os.path.getsize(self.path("x.raw")) // 2))
 
     def test_a_manifest_that_cannot_be_written_is_a_failure_and_the_samples_stay(self):
-        if not os.path.exists("/dev/full"):
-            self.skipTest("no /dev/full")
-        with open("/dev/full", "wb") as full:
+        # A full device of the test's own, as /dev/full is (1, 7).
+        device = self.path("full")
+        try:
+            os.mknod(device, stat.S_IFCHR | 0o666, os.makedev(1, 7))
+        except OSError:
+            self.skipTest("this user may not make a device node")
+        with open(device, "wb") as full:
             r = subprocess.run([RENDER, self.path("x.wav"), "--manifest", "-"], stdout=full, stderr=subprocess.PIPE)
         self.assertEqual((r.returncode, r.stderr.decode()), (1, "tessaphon-render: standard output: Disk full\n"))
         self.assertEqual(wave_facts(self.path("x.wav"))[0], 22051)
