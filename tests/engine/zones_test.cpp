@@ -23,10 +23,14 @@ namespace {
 
 struct Tables {
     WaveTable sine, square;
+    WaveTable twice; // two cycles: at an odd period it sounds an octave above it
     Tables()
     {
         FillSine(sine);
         FillSquare(square);
+        for (int i = 0; i < WaveTableLength; ++i)
+            twice[static_cast<std::size_t>(i)] =
+                static_cast<std::int32_t>(std::lround(20000 * std::sin(4 * 3.14159265358979L * i / WaveTableLength)));
     }
 };
 const Tables& T()
@@ -171,25 +175,45 @@ TEST(Zones, EachZoneIsTunedToThePitchItReallySoundsAt)
 
 TEST(Zones, TheSameZonesForAnyNumberOfJobs)
 {
-    TInstrumentRec r = Tone(330, 0.6L);
-    r.SlideOn = 1; // never settles: each zone is written whole
+    // The zones are each the instrument transposed from its measured pitch,
+    // whatever the jobs; the second repeats at half its period (an octave
+    // above oscillator 2), so its zones cannot start from the whole period.
+    TInstrumentRec slides = Tone(330, 0.6L);
+    slides.SlideOn = 1; // never settles: each zone is written whole
+    TInstrumentRec halves = Tone(300, 0.6L);
+    halves.Osc1Ampl = ToReal48(0);
+    const struct {
+        const char* what;
+        TInstrumentRec r;
+        const WaveTable& t2;
+        int parts;
+    } cases[] = {{"slide", slides, T().sine, 1}, {"two cycles", halves, T().twice, 2}};
     const ExportFormat f = [] {
         ExportFormat f = XIZones("C-2:C-7/12");
         f.Loop = {};
         f.Rate = 22050;
         return f;
     }();
-    const ZoneRendering one = RenderZones(r, T().square, T().sine, f, RenderOptions{1});
-    ASSERT_EQ(one.Set.Zones.size(), 6u);
-    for (int jobs : {2, 5, 16}) {
-        const ZoneRendering many = RenderZones(r, T().square, T().sine, f, RenderOptions{jobs});
-        ASSERT_EQ(many.Set.Zones.size(), one.Set.Zones.size()) << jobs;
+    for (const auto& c : cases) {
+        const InstrumentPitch own = PitchOfInstrument(c.r, T().square, c.t2);
+        ASSERT_EQ(own.Parts, c.parts) << c.what;
+        const ZoneRendering one = RenderZones(c.r, T().square, c.t2, f, RenderOptions{1});
+        ASSERT_EQ(one.Set.Zones.size(), 6u) << c.what;
         for (std::size_t i = 0; i < one.Set.Zones.size(); ++i) {
-            const PreparedSample& a = one.Set.Zones[i].Sample;
-            const PreparedSample& b = many.Set.Zones[i].Sample;
-            EXPECT_EQ(a.Values16, b.Values16) << jobs << " jobs, zone " << i;
-            EXPECT_EQ(a.Pitch, b.Pitch) << jobs << " jobs, zone " << i;
-            EXPECT_EQ(a.XI, b.XI) << jobs << " jobs, zone " << i;
+            const Zone& z = one.Set.Zones[i];
+            EXPECT_EQ(z.Sample.Values16, PrepareSample(RenderZone(c.r, T().square, c.t2, own, z.Note), f, z.Sample.Pitch).Values16)
+                << c.what << ", zone " << i;
+        }
+        for (int jobs : {2, 5, 16}) {
+            const ZoneRendering many = RenderZones(c.r, T().square, c.t2, f, RenderOptions{jobs});
+            ASSERT_EQ(many.Set.Zones.size(), one.Set.Zones.size()) << c.what << ", " << jobs;
+            for (std::size_t i = 0; i < one.Set.Zones.size(); ++i) {
+                const PreparedSample& a = one.Set.Zones[i].Sample;
+                const PreparedSample& b = many.Set.Zones[i].Sample;
+                EXPECT_EQ(a.Values16, b.Values16) << c.what << ", " << jobs << " jobs, zone " << i;
+                EXPECT_EQ(a.Pitch, b.Pitch) << c.what << ", " << jobs << " jobs, zone " << i;
+                EXPECT_EQ(a.XI, b.XI) << c.what << ", " << jobs << " jobs, zone " << i;
+            }
         }
     }
 }
