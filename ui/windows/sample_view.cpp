@@ -4,6 +4,7 @@
 
 #include "audio/audition.h"
 #include "model/instrument_editor.h"
+#include "view/elided_label.h"
 #include "view/keyboard_piano.h"
 #include "view/live_zones.h"
 #include "preview/note_samples.h"
@@ -91,10 +92,11 @@ SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
     ui_->setupUi(this);
     // The sample shown can be dragged out as a WAVE file, as from the main window.
     ui_->ButtonRow->insertWidget(ui_->ButtonRow->indexOf(ui_->PlayOnChange) + 1, new SampleDragHandle(prog_, this));
-    notes_ = new QLabel(this);
+    notes_ = new ElidedLabel(this);
     notes_->setObjectName(QStringLiteral("NotesLabel"));
     notes_->hide();
-    ui_->ButtonRow->insertWidget(ui_->ButtonRow->indexOf(ui_->OctaveLabel) + 1, notes_);
+    ui_->FactsRow->insertWidget(ui_->FactsRow->indexOf(ui_->OctaveLabel) + 1, notes_);
+    ui_->HintLabel->SetParts(QStringLiteral("  "));
     setFocusProxy(ui_->Canvas);
     ui_->PlayOnChange->setChecked(Settings().value(kPlayOnChangeKey, false).toBool());
 
