@@ -113,9 +113,9 @@ SamplePatch FromFlac(const Pieces& file)
         const std::uint32_t length = Be24(head.data() + 1);
         if (type == Invalid)
             break;
-        if (type == Application && length >= 4 && head.size() == 8 &&
-            std::memcmp(head.data() + 4, PatchApplicationId, 4) == 0)
-            return file.Payload(at + 8, length - 4);
+        if (type == Application && length >= 4 && head.size() > 4 &&
+            std::memcmp(head.data() + 4, PatchApplicationId, head.size() - 4) == 0)
+            return file.Payload(at + 8, length - 4); // a file that ends inside the id is short of it all
         if (last)
             break;
         at += 4 + static_cast<std::uint64_t>(length);
@@ -126,23 +126,35 @@ SamplePatch FromFlac(const Pieces& file)
 // A file that ends inside the page of its Vorbis comments (which it shares
 // with the codebooks): libogg gives nothing of a page it cannot check, so
 // the patch comment is looked for in that page's bytes, its 32-bit length
-// just before it. Whole, it is read (its own CRC checks it); cut, it is
-// damaged; not there at all, the file holds none.
+// just before it. Whole, it is read (its own CRC checks it); cut, even in
+// its name, it is damaged; not there at all, the file holds none.
 SamplePatch FromCutOgg(const Pieces& file, const PatchBytes& start, std::size_t page)
 {
     const std::string_view name = PatchCommentName;
     auto same = [](std::uint8_t a, char b) {
         return std::toupper(a) == std::toupper(static_cast<unsigned char>(b));
     };
-    const auto found = std::search(start.begin(), start.end(), name.begin(), name.end(), same);
+    auto at = static_cast<std::size_t>(std::search(start.begin(), start.end(), name.begin(), name.end(), same) -
+                                       start.begin());
+    bool nameCut = false;
+    for (std::size_t k = std::min(name.size() - 1, start.size()); at == start.size() && k > 0; --k)
+        if (std::equal(start.end() - static_cast<std::ptrdiff_t>(k), start.end(), name.begin(), same)) {
+            at = start.size() - k;
+            nameCut = true;
+        }
     const std::string why = "the file ends inside its Vorbis headers";
-    if (found == start.end())
+    if (at == start.size())
         throw PatchError::Missing(file.Name(), why);
-    const auto at = static_cast<std::size_t>(found - start.begin());
     const std::size_t body = page + 27 + (start.size() > page + 26 ? start[page + 26] : 0);
-    if (start.size() < page + 27 || at < body + 4)
+    const bool inBody = start.size() >= page + 27 && at >= body + 4;
+    const std::uint64_t length = inBody ? Le32(start.data() + at - 4) : 0;
+    // The last bytes may only look like the name's start: then a length a
+    // patch comment can have must be before them.
+    constexpr std::uint64_t Longest = sizeof PatchCommentName - 1 + (MaxPatchPayload + 2) / 3 * 4;
+    if (nameCut && !(inBody && length > name.size() && length <= Longest))
+        throw PatchError::Missing(file.Name(), why);
+    if (!inBody)
         throw PatchError::Damaged(file.Name(), why); // it begins on an earlier page
-    const std::uint64_t length = Le32(start.data() + at - 4);
     if (at + length > start.size())
         throw PatchError::Damaged(file.Name(), "the file ends inside it, " +
                                                    std::to_string(at + length - start.size()) + " bytes short");

@@ -436,6 +436,7 @@ TEST(SamplePatch, ACutFileIsDamagedWhereTheCutFallsInsideThePatch)
         f.Patch = PatchMode::Off;
         Write(path, s, f);
         const Bytes bare = ReadBytes(path);
+        const std::size_t back = c == SampleContainer::Flac ? 2 : 5; // into "TPhX", "TESSAPHON_PATCH="
         auto first = [](const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); };
         struct Case {
             const char* what;
@@ -447,6 +448,9 @@ TEST(SamplePatch, ACutFileIsDamagedWhereTheCutFallsInsideThePatch)
              "s" + ext + "'s patch is damaged: the file ends inside it, " + std::to_string(held.size() - 10) + " bytes short"},
             {"cut near its end", first(whole, at + held.size() - 3),
              "s" + ext + "'s patch is damaged: the file ends inside it, 3 bytes short"},
+            {"cut in the name or id before it", first(whole, at - back),
+             "s" + ext + "'s patch is damaged: the file ends inside it, " + std::to_string(held.size() + back) +
+                 " bytes short"},
             {"cut after it", first(whole, at + held.size() + 16), ""},
             {"without one, cut as far in", first(bare, at + 10),
              "s" + ext + " holds no Tessaphon patch" +
