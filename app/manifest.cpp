@@ -97,6 +97,7 @@ std::string ManifestLine(const ManifestEntry& e)
             json zone = {{"note", NoteName(z.Note)},
                          {"pitch", Pitch(z.Pitch)},
                          {"length", z.Count},
+                         {"rate", z.Rate},
                          {"loop", z.Loop ? json{{"start", z.Loop->Start}, {"end", z.Loop->End}} : json(nullptr)}};
             if (z.Take > 0)
                 zone["take"] = z.Take;

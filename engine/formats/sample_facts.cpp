@@ -73,7 +73,7 @@ SampleFacts FactsOfZones(const ZoneSet& set, long double ownPitch, const TInstru
     SampleFacts facts = FactsOfPrepared(nearest->Sample, Rendering{}, instrument);
     for (const Zone& zone : set.Zones) {
         const SampleFacts f = FactsOfPrepared(zone.Sample, Rendering{}, instrument);
-        facts.Zones.push_back({zone.Note, f.Count, f.Pitch, f.Loop, take});
+        facts.Zones.push_back({zone.Note, f.Count, f.Rate, f.Pitch, f.Loop, take});
     }
     return facts;
 }

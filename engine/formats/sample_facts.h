@@ -31,6 +31,7 @@ struct SampleFacts {
     struct Zone {
         int Note = 60; // the key it was made for (MIDI numbering)
         std::int64_t Count = 0;
+        int Rate = RenderRate; // an XI zone's may be its own (zone_aim.h)
         std::optional<long double> Pitch;
         std::optional<LoopPoints> Loop;
         int Take = 0; // in a round robin, the take it plays in, from 1

@@ -126,6 +126,12 @@ XITuning XITuningForPlayers(long double pitch, int rate)
     return XIFields(step + std::clamp<long long>(std::llround(steps - step), 0, 7));
 }
 
+long double XIStepOffset(long double pitch, int rate)
+{
+    const long double steps = XISteps(pitch, rate);
+    return std::abs(steps - 8 * std::round(steps / 8)) / 128;
+}
+
 long double PitchOfXITuning(XITuning t, int rate)
 {
     const long double semitones = t.RelativeNote + t.Finetune / 128.0L;

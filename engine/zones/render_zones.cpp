@@ -4,6 +4,7 @@
 #include "formats/tuning.h"
 #include "render/memory_sink.h"
 #include "render/task_pool.h"
+#include "zones/zone_aim.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,10 +23,10 @@ struct Made {
 };
 
 Rendering RenderTransposed(const TInstrumentRec& Instrument, const WaveTable& t1, const WaveTable& t2,
-                           const InstrumentPitch& own, int note, const RenderOptions& options, TInstrumentRec& zone,
-                           std::function<bool()> stop = {})
+                           const InstrumentPitch& own, int note, const ExportFormat& format,
+                           const RenderOptions& options, TInstrumentRec& zone, std::function<bool()> stop = {})
 {
-    zone = Transposed(Instrument, note - BasePitch(Instrument, own));
+    zone = Transposed(Instrument, ZoneAim(note, own.Parts, format) - BasePitch(Instrument, own));
     return RenderInMemory(zone, t1, t2, options, std::move(stop));
 }
 
@@ -50,8 +51,12 @@ Made MakeZone(const TInstrumentRec& Instrument, const WaveTable& t1, const WaveT
     Made m;
     try {
         TInstrumentRec zone;
-        const Rendering r = RenderTransposed(Instrument, t1, t2, own, note, RenderOptions{jobs}, zone, std::move(stop));
-        m.Done = Zone{note, PrepareSample(r, format, ZonePitch(zone, own))};
+        const Rendering r =
+            RenderTransposed(Instrument, t1, t2, own, note, format, RenderOptions{jobs}, zone, std::move(stop));
+        const long double pitch = ZonePitch(zone, own);
+        ExportFormat made = format;
+        made.Rate = ZoneRate(pitch, r, format);
+        m.Done = Zone{note, PrepareSample(r, made, pitch)};
     } catch (const RuntimeError& e) {
         m.Problem = ZoneMessage(note, e.what());
     } catch (const MemorySink::Stopped&) {
@@ -85,21 +90,14 @@ long double OwnPitch(const Rendering& itself, const TInstrumentRec& Instrument)
 } // namespace
 
 Rendering RenderZone(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
-                     const InstrumentPitch& own, int note, const RenderOptions& Options)
+                     const InstrumentPitch& own, int note, const ExportFormat& format, const RenderOptions& Options)
 {
     try {
         TInstrumentRec zone;
-        return RenderTransposed(Instrument, WaveTable1, WaveTable2, own, note, Options, zone);
+        return RenderTransposed(Instrument, WaveTable1, WaveTable2, own, note, format, Options, zone);
     } catch (const RuntimeError& e) {
         throw RuntimeError(ZoneMessage(note, e.what()));
     }
-}
-
-Rendering RenderZone(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
-                     int note, const RenderOptions& Options)
-{
-    return RenderZone(Instrument, WaveTable1, WaveTable2, PitchOfInstrument(Instrument, WaveTable1, WaveTable2, Options),
-                      note, Options);
 }
 
 ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
