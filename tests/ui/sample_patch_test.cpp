@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -206,10 +207,17 @@ TEST_F(SamplePatchTest, AMissingOrDamagedPatchIsSaidAndChangesNothing)
     Open(kPresets + "pad/glass-pad.tph");
     SetPatch(true);
     SaveSample(Path("good"));
+    SaveSample(Path("good"), kOggFilter);
     SetPatch(false);
     SaveSample(Path("bare"));
     ASSERT_TRUE(errors.empty()) << errors.front();
     const Bytes good = ReadBytes(Path("good.WAV"));
+    // An Ogg file's patch is a comment on the page it shares with the codebooks.
+    Bytes ogg = ReadBytes(Path("good.OGG"));
+    const std::string comment = "TESSAPHON_PATCH=";
+    const auto patchAt = std::search(ogg.begin(), ogg.end(), comment.begin(), comment.end());
+    ASSERT_NE(patchAt, ogg.end());
+    ogg.erase(patchAt + 100, ogg.end());
     const std::size_t at = ReadBytes(Path("bare.WAV")).size(); // where the patch chunk starts
     const std::uint32_t size = Le32(good, at + 4);
     // Another instrument in the window, with a step to undo.
@@ -236,6 +244,7 @@ TEST_F(SamplePatchTest, AMissingOrDamagedPatchIsSaidAndChangesNothing)
         {"length.wav", changed([&](Bytes& b) { b[at + 4] = static_cast<std::uint8_t>(size - 1); }),
          "length.wav's patch is damaged: its CRC does not match"},
         {"version.wav", changed([&](Bytes& b) { b[at + 8] = 9; }), "version.wav's patch is damaged"},
+        {"cut.ogg", ogg, "cut.ogg's patch is damaged: the file ends inside it,"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
