@@ -940,67 +940,87 @@ TEST_F(SampleViewTest, EveryMnemonicInTheViewIsItsOwnWithTheZoneChooserShown)
 
 
 // Placed where the room beside the main window was just enough for it, the
-// view keeps that width whatever it comes to show: labels whose smallest
-// width was their text once widened it over the main window.
-TEST_F(SampleViewTest, WhatItShowsNeverWidensItNorTakesItUnderTheMainWindow)
+// view keeps its size whatever it comes to show: labels whose smallest width
+// was their text once widened it over the main window, and the zone row,
+// shown, made it taller.
+TEST_F(SampleViewTest, WhatItShowsNeverGrowsItNorTakesItUnderTheMainWindow)
 {
     ScratchDir scratch;
     DiskOutput out(scratch);
     Edit([this] { u->SmoCBox->setChecked(false); });
     Edit([this] { u->SlideEnabledBox->setChecked(false); });
-    // The least width the view asks for before its first picture, when it is placed.
-    int least = 0;
+    // The least size the view is placed at, before its first picture.
+    QSize least;
     {
         SampleView probe(prog, {});
         probe.layout()->activate();
-        least = probe.minimumSizeHint().width();
+        probe.PlaceOnce();
+        least = probe.minimumSize();
     }
-    // Room on the main window's left for that and a little more (the frame's
-    // allowance included); none above, below or on the right.
+    // The main window with room for that, its frame and a little more on
+    // one side only (the gap between the windows is 8).
     form->show();
-    form->move(least + 2 * kBorderAllowance + 20, 200);
-    SampleView* v = Open();
-    ASSERT_TRUE(WaitForPicture(v));
-    const int width = v->width();
-    ASSERT_LT(width, 600) << "not squeezed beside the main window";
-    QLabel* notes = v->findChild<QLabel*>("NotesLabel");
-    ASSERT_NE(notes, nullptr);
-
-    const std::pair<const char*, std::function<void()>> steps[] = {
-        {"the sample's figures", [] {}},
-        {"zones", [&] {
-             ChooseZones("C-3", "C-5", 12);
-             ASSERT_TRUE(WaitForZones(v));
-         }},
-        {"a refused zone", [&] {
-             Edit([&] { SetText(form->form()->Osc1EBFreq, "300"); });
-             ChooseZones("G-5", "G-9", 24);
-             ASSERT_TRUE(WaitForZones(v));
-             ASSERT_EQ(v->form()->ZoneBox->itemText(3), "G-9 (refused)");
-             emit v->form()->ZoneBox->activated(3);
-         }},
-        {"no zones and why", [&] {
-             Guarded([this] { form->ChooseWave(1, wkNone); });
-             Guarded([this] { form->ChooseWave(2, wkNone); });
-             ASSERT_TRUE(WaitForZones(v));
-             ASSERT_TRUE(v->form()->ZoneLabel->text().startsWith("No zones: "));
-         }},
-        {"a chord", [&] {
-             Guarded([this] { form->ChooseWave(1, wkSine); });
-             Guarded([this] { form->ChooseWave(2, wkTriangular); });
-             ChooseZones("C-3", "C-5", 12);
-             ASSERT_TRUE(WaitForZones(v));
-             for (int key : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_B, Qt::Key_N, Qt::Key_M})
-                 QTest::keyPress(v, static_cast<Qt::Key>(key));
-             ASSERT_TRUE(QTest::qWaitFor([&] { return notes->isVisible(); }, 5000));
-         }},
+    const QSize frame = form->frameGeometry().size() - form->size();
+    const struct {
+        const char* side;
+        QPoint main;
+    } places[] = {
+        {"left", QPoint(least.width() + frame.width() + 8 + 10, 200)},
+        {"above", QPoint(100, least.height() + frame.height() + 8 + 10)},
     };
-    for (const auto& [what, step] : steps) {
-        SCOPED_TRACE(what);
-        step();
-        QTest::qWait(50); // the layout's request is an event of its own
-        EXPECT_EQ(v->width(), width);
-        EXPECT_FALSE(v->frameGeometry().intersects(form->frameGeometry()));
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.side);
+        QSettings().remove(QStringLiteral("SampleView/geometry"));
+        ChooseZones("");
+        Edit([&] { SetText(form->form()->Osc1EBFreq, "220"); });
+        form->move(place.main);
+        SampleView view(prog, [this] { return form->ExportOptions().Format(); }, form.get());
+        SampleView* v = &view;
+        v->show();
+        ASSERT_TRUE(WaitForPicture(v));
+        const QSize size = v->size();
+        ASSERT_TRUE(size.width() < 600 || size.height() < 300) << "not squeezed beside the main window";
+        ASSERT_FALSE(v->frameGeometry().intersects(form->frameGeometry()));
+        QLabel* notes = v->findChild<QLabel*>("NotesLabel");
+        ASSERT_NE(notes, nullptr);
+        auto zones = [&](const char* from, const char* to, int step) {
+            ChooseZones(from, to, step);
+            v->Refresh();
+            ASSERT_TRUE(WaitForZones(v));
+        };
+        const std::pair<const char*, std::function<void()>> steps[] = {
+            {"the sample's figures", [] {}},
+            {"zones", [&] { zones("C-3", "C-5", 12); }},
+            {"a refused zone", [&] {
+                 Edit([&] { SetText(form->form()->Osc1EBFreq, "300"); });
+                 zones("G-5", "G-9", 24);
+                 ASSERT_EQ(v->form()->ZoneBox->itemText(3), "G-9 (refused)");
+                 emit v->form()->ZoneBox->activated(3);
+             }},
+            {"no zones and why", [&] {
+                 Guarded([this] { form->ChooseWave(1, wkNone); });
+                 Guarded([this] { form->ChooseWave(2, wkNone); });
+                 ASSERT_TRUE(WaitForZones(v));
+                 ASSERT_TRUE(v->form()->ZoneLabel->text().startsWith("No zones: "));
+             }},
+            {"a chord", [&] {
+                 Guarded([this] { form->ChooseWave(1, wkSine); });
+                 Guarded([this] { form->ChooseWave(2, wkTriangular); });
+                 zones("C-3", "C-5", 12);
+                 for (int key : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_B, Qt::Key_N, Qt::Key_M})
+                     QTest::keyPress(v, static_cast<Qt::Key>(key));
+                 ASSERT_TRUE(QTest::qWaitFor([&] { return notes->isVisible(); }, 5000));
+             }},
+        };
+        for (const auto& [what, step] : steps) {
+            SCOPED_TRACE(what);
+            step();
+            QTest::qWait(50); // the layout's request is an event of its own
+            EXPECT_EQ(v->width(), size.width());
+            EXPECT_EQ(v->height(), size.height());
+            EXPECT_FALSE(v->frameGeometry().intersects(form->frameGeometry()));
+        }
+        v->StopAll();
     }
     EXPECT_EQ(errors, std::vector<std::string>{});
 }

@@ -507,8 +507,14 @@ void SampleView::closeEvent(QCloseEvent* event)
 void SampleView::RestorePlace()
 {
     // Before the first show the layout has not yet given the window its size.
-    if (layout())
-        layout()->activate();
+    layout()->activate();
+    // Its least size has room for the zone row, hidden until zones are on:
+    // showing that never makes the window larger, out of its place.
+    const QSize least = minimumSizeHint();
+    const QSize row = ui_->ZoneRow->minimumSizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    setMinimumSize(std::max(least.width(), row.width() + margins.left() + margins.right()),
+                   least.height() + (ui_->ZoneRow->isHidden() ? row.height() + layout()->spacing() : 0));
     if (RestoreBoundedGeometry(this, Settings().value(kGeometryKey).toByteArray()))
         return;
     QWidget* main = parentWidget();
@@ -523,7 +529,7 @@ void SampleView::RestorePlace()
         borders = QSize(2 * kBorderAllowance, kTitleAllowance);
     const QRect frame = PlaceBeside(main->frameGeometry(), frameGeometry().size(),
                                     screen ? screen->availableGeometry() : QRect(QPoint(0, 0), frameGeometry().size()),
-                                    minimumSizeHint() + borders);
+                                    minimumSize() + borders);
     resize(frame.size() - borders);
     move(frame.topLeft());
 }
