@@ -93,11 +93,16 @@ std::string ManifestLine(const ManifestEntry& e)
         line["loop"] = {{"start", f.Loop->Start}, {"end", f.Loop->End}};
     if (!f.Zones.empty()) {
         json zones = json::array();
-        for (const SampleFacts::Zone& z : f.Zones)
-            zones.push_back({{"note", NoteName(z.Note)},
-                             {"pitch", Pitch(z.Pitch)},
-                             {"length", z.Count},
-                             {"loop", z.Loop ? json{{"start", z.Loop->Start}, {"end", z.Loop->End}} : json(nullptr)}});
+        for (const SampleFacts::Zone& z : f.Zones) {
+            json zone = {{"note", NoteName(z.Note)},
+                         {"pitch", Pitch(z.Pitch)},
+                         {"length", z.Count},
+                         {"rate", z.Rate},
+                         {"loop", z.Loop ? json{{"start", z.Loop->Start}, {"end", z.Loop->End}} : json(nullptr)}};
+            if (z.Take > 0)
+                zone["take"] = z.Take;
+            zones.push_back(zone);
+        }
         line["zones"] = zones;
     }
     // Names and file names are bytes, not always UTF-8.

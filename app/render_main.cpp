@@ -21,7 +21,6 @@
 #include "formats/containers/sfz.h"
 #include "formats/patch_reader.h"
 #include "formats/sample_facts.h"
-#include "formats/containers/sfz.h"
 #include "formats/sample_writers.h"
 #include "render/renderer.h"
 #include "render/task_pool.h"
@@ -450,8 +449,19 @@ const TInstrumentRec& InstrumentOf(const Job& j) { return j.made ? j.made->Instr
 
 std::string OutputName(const std::string& output) { return output == "-" ? std::string("standard output") : output; }
 
+// The manifest's line for a file written.
+void Describe(ManifestEntry& entry, const Job& job, const ExportFormat& format, const TInstrumentRec& rec)
+{
+    entry.File = job.output;
+    entry.Instrument = job.instrumentFile;
+    entry.Seed = job.seed;
+    entry.Container = format.Container;
+    entry.Record = rec;
+}
+
 // Renders one job; every failure becomes a message, none leaves the thread.
-// `entry`, when given, is filled for the manifest.
+// `entry`, when given, is filled for the manifest once a sample file is
+// written (and only then, even when it is written without some zones).
 bool Render(const Options& o, const Job& job, const RenderOptions& render, ManifestEntry* entry)
 {
     if (job.refused) {
@@ -499,20 +509,18 @@ bool Render(const Options& o, const Job& job, const RenderOptions& render, Manif
                 if (o.length)
                     for (InstrumentState& t : takes)
                         t.Instrument.SampleLength = *o.length;
-                const std::vector<std::string> problems = WriteRoundRobin(job.output, format, takes, render);
+                const std::vector<std::string> problems =
+                    WriteRoundRobin(job.output, format, takes, render, entry ? &entry->Facts : nullptr);
+                if (entry)
+                    Describe(*entry, job, format, takes.front().Instrument); // the seed's own take
                 for (const std::string& p : problems)
                     Report(job.output, p);
                 return problems.empty();
             }
             const WrittenSample written =
                 WriteSampleFile(job.output, format, rec, t1, t2, render, entry ? &entry->Facts : nullptr);
-            if (entry) {
-                entry->File = job.output;
-                entry->Instrument = job.instrumentFile;
-                entry->Seed = job.seed;
-                entry->Container = format.Container;
-                entry->Record = rec;
-            }
+            if (entry)
+                Describe(*entry, job, format, rec);
             for (const ZoneProblem& p : written.ZoneProblems)
                 Report(OutputName(job.output), p.Message);
             const auto& loop = written.Loop;
@@ -664,6 +672,8 @@ std::vector<Job> VariationJobs(const Options& o, int threads)
             j.refused = "the output " + j.output + " is the input file " + *input + "; not rendered";
         j.made = takes.front();
         j.takes = takes;
+        j.seed = VariationSeed(o.seed.value_or(DefaultVariationSeed), 1);
+        j.instrumentFile = base.instrumentFile;
         return {j};
     }
     std::vector<Job> jobs(static_cast<std::size_t>(n));
@@ -700,6 +710,20 @@ void CheckFormats(const Options& o, const std::vector<Job>& jobs)
         if (std::string why = ExportFormatProblem(o.exportOptions.For(ContainerFor(o, j.output)), count); !why.empty())
             UsageError(why);
     }
+}
+
+// The folder a job of many files writes into: --output-dir, or the one the
+// numbered variations go to; none for a single file.
+std::optional<std::string> OutputFolder(const Options& o)
+{
+    if (o.outputDir)
+        return o.outputDir;
+    if (o.variations) {
+        const std::string folder = std::filesystem::path(o.files.back()).parent_path().string();
+        if (!folder.empty())
+            return folder;
+    }
+    return std::nullopt;
 }
 
 // The output folder, made with its parents when missing; why not, if not.
@@ -759,8 +783,9 @@ void CheckManifest(const Options& o, const std::vector<Job>& jobs)
     }
     // Found now, not after every sample is written.
     const std::filesystem::path folder = std::filesystem::path(m).parent_path();
+    const std::optional<std::string> made = OutputFolder(o);
     if (m != "-" && !folder.empty() && !std::filesystem::is_directory(folder) &&
-        !(o.outputDir && std::filesystem::path(*o.outputDir) == folder))
+        !(made && std::filesystem::path(*made) == folder))
         UsageError("the manifest's folder " + folder.string() + " does not exist");
 }
 
@@ -798,9 +823,9 @@ int Run(const Options& o)
         jobs = std::vector<Job>(jobs.begin() + static_cast<std::ptrdiff_t>(part.First),
                                 jobs.begin() + static_cast<std::ptrdiff_t>(part.Last));
     }
-    if (o.outputDir)
-        if (auto why = MakeFolder(*o.outputDir)) {
-            std::fprintf(stderr, "%s: %s: %s\n", Program, o.outputDir->c_str(), why->c_str());
+    if (const std::optional<std::string> folder = OutputFolder(o))
+        if (auto why = MakeFolder(*folder)) {
+            std::fprintf(stderr, "%s: %s: %s\n", Program, folder->c_str(), why->c_str());
             return 1;
         }
     StopSignals::Watch(TemporaryFolders(o, jobs));
@@ -843,7 +868,7 @@ int Run(const Options& o)
                 if (zones <= 1)
                     progress.FileDone();
                 allWritten = r.written && allWritten;
-                if (r.written && o.manifest)
+                if (o.manifest && !r.entry.File.empty())
                     written.push_back(r.entry);
             });
     }

@@ -23,6 +23,8 @@ TEST_PACKAGES="sox libsox-fmt-base python3 libxmp-dev libsndfile1-dev libopenmpt
   desktop-file-utils appstream shared-mime-info"
 # scripts/screenshot types keys into the window with it.
 TEST_PACKAGES="$TEST_PACKAGES xdotool"
+# scripts/screenshot's window manager, for windows framed and placed as on a desktop.
+TEST_PACKAGES="$TEST_PACKAGES openbox"
 # The MIDI tests' own MIDI system: a JACK server on the dummy driver
 # (scripts/jack-test-server), no sound card needed.
 TEST_PACKAGES="$TEST_PACKAGES jackd2"

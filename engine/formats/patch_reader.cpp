@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -112,14 +113,57 @@ SamplePatch FromFlac(const Pieces& file)
         const std::uint32_t length = Be24(head.data() + 1);
         if (type == Invalid)
             break;
-        if (type == Application && length >= 4 && head.size() == 8 &&
-            std::memcmp(head.data() + 4, PatchApplicationId, 4) == 0)
-            return file.Payload(at + 8, length - 4);
+        if (type == Application && length >= 4 && head.size() > 4 &&
+            std::memcmp(head.data() + 4, PatchApplicationId, head.size() - 4) == 0)
+            return file.Payload(at + 8, length - 4); // a file that ends inside the id is short of it all
         if (last)
             break;
         at += 4 + static_cast<std::uint64_t>(length);
     }
     throw PatchError::Missing(file.Name());
+}
+
+// A file that ends inside the page of its Vorbis comments (which it shares
+// with the codebooks): libogg gives nothing of a page it cannot check, so
+// the patch comment is looked for in that page's bytes, its 32-bit length
+// just before it. Whole, it is read (its own CRC checks it); cut, even in
+// its name, it is damaged; not there at all, the file holds none.
+SamplePatch FromCutOgg(const Pieces& file, const PatchBytes& start, std::size_t page)
+{
+    const std::string_view name = PatchCommentName;
+    auto same = [](std::uint8_t a, char b) {
+        return std::toupper(a) == std::toupper(static_cast<unsigned char>(b));
+    };
+    auto at = static_cast<std::size_t>(std::search(start.begin(), start.end(), name.begin(), name.end(), same) -
+                                       start.begin());
+    bool nameCut = false;
+    for (std::size_t k = std::min(name.size() - 1, start.size()); at == start.size() && k > 0; --k)
+        if (std::equal(start.end() - static_cast<std::ptrdiff_t>(k), start.end(), name.begin(), same)) {
+            at = start.size() - k;
+            nameCut = true;
+        }
+    const std::string why = "the file ends inside its Vorbis headers";
+    if (at == start.size())
+        throw PatchError::Missing(file.Name(), why);
+    const std::size_t body = page + 27 + (start.size() > page + 26 ? start[page + 26] : 0);
+    const bool inBody = start.size() >= page + 27 && at >= body + 4;
+    const std::uint64_t length = inBody ? Le32(start.data() + at - 4) : 0;
+    // The last bytes may only look like the name's start: then a length a
+    // patch comment can have must be before them.
+    constexpr std::uint64_t Longest = sizeof PatchCommentName - 1 + (MaxPatchPayload + 2) / 3 * 4;
+    if (nameCut && !(inBody && length > name.size() && length <= Longest))
+        throw PatchError::Missing(file.Name(), why);
+    if (!inBody)
+        throw PatchError::Damaged(file.Name(), why); // it begins on an earlier page
+    if (at + length > start.size())
+        throw PatchError::Damaged(file.Name(), "the file ends inside it, " +
+                                                   std::to_string(at + length - start.size()) + " bytes short");
+    const std::optional<PatchBytes> payload =
+        PatchOfComment(std::string_view(reinterpret_cast<const char*>(start.data() + at), length));
+    PatchReading r = ReadPatchPayload(payload ? *payload : PatchBytes{});
+    if (!r.Patch)
+        throw PatchError::Damaged(file.Name(), r.Damage);
+    return *r.Patch;
 }
 
 // The comments of an Ogg Vorbis stream: its second packet, read with
@@ -156,12 +200,14 @@ SamplePatch FromOgg(const Pieces& file)
     ogg_sync_wrote(&d.sync, static_cast<long>(start.size()));
     int headers = 0;
     bool lost = false; // a page that fails its CRC, or bytes between pages
+    std::size_t pages = 0; // the bytes of the whole pages read
     ogg_page page;
     for (int got; headers < 2 && (got = ogg_sync_pageout(&d.sync, &page)) != 0;) {
         if (got < 0) {
             lost = true;
             continue;
         }
+        pages += static_cast<std::size_t>(page.header_len + page.body_len);
         if (!d.streaming) {
             ogg_stream_init(&d.stream, ogg_page_serialno(&page));
             d.streaming = true;
@@ -180,6 +226,8 @@ SamplePatch FromOgg(const Pieces& file)
     }
     if (headers < 2 && lost)
         throw PatchError::Damaged(file.Name(), "the Ogg pages of its headers fail their check");
+    if (headers < 2 && start.size() == file.Size() && pages < start.size())
+        return FromCutOgg(file, start, pages);
     if (headers < 2)
         throw PatchError::Missing(file.Name(), "its Vorbis comments are missing");
     for (int i = 0; i < d.comment.comments; ++i) {

@@ -38,11 +38,11 @@ std::string NotSettled(const Rendering& r)
 } // namespace
 
 Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
-                         const RenderOptions& Options)
+                         const RenderOptions& Options, std::function<bool()> stop)
 {
     Rendering r;
     r.Values.reserve(static_cast<std::size_t>(std::max(0, RenderedSampleCount(Instrument))));
-    MemorySink sink(r.Values);
+    MemorySink sink(r.Values, std::move(stop));
     RenderSample(Instrument, WaveTable1, WaveTable2, false, sink, Options, &r.Settled);
     return r;
 }

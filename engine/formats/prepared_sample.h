@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <functional>
 #include <vector>
 
 namespace tph {
@@ -53,8 +54,11 @@ struct Rendering {
     std::vector<std::int16_t> Values;
     SettledLoop Settled;
 };
+// `stop`, when given, is asked between blocks and ends the rendering by
+// MemorySink::Stopped.
 Rendering RenderInMemory(const TInstrumentRec& Instrument, const WaveTable& WaveTable1,
-                         const WaveTable& WaveTable2, const RenderOptions& Options = {});
+                         const WaveTable& WaveTable2, const RenderOptions& Options = {},
+                         std::function<bool()> stop = {});
 
 // The chain: normalised, then looped (an auto loop of a sound that dies
 // away into silence is no loop: the sample is written whole, a one-shot),

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "formats/prepared_sample.h"
 #include "formats/tuning.h"
+#include "zones/zone_set.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,22 @@ SampleFacts FactsOfPrepared(const PreparedSample& sample, const Rendering& rende
     f.Pitch = sample.Tuned ? std::optional<long double>(sample.Pitch) : OwnPitch(rendering, instrument);
     f.Loop = sample.Loop;
     return f;
+}
+
+SampleFacts FactsOfZones(const ZoneSet& set, long double ownPitch, const TInstrumentRec& instrument, int take)
+{
+    if (set.Zones.empty())
+        throw RuntimeError("no zones to tell of");
+    const Zone* nearest = &set.Zones.front();
+    for (const Zone& zone : set.Zones)
+        if (std::abs(zone.Sample.Pitch - ownPitch) < std::abs(nearest->Sample.Pitch - ownPitch))
+            nearest = &zone;
+    SampleFacts facts = FactsOfPrepared(nearest->Sample, Rendering{}, instrument);
+    for (const Zone& zone : set.Zones) {
+        const SampleFacts f = FactsOfPrepared(zone.Sample, Rendering{}, instrument);
+        facts.Zones.push_back({zone.Note, f.Count, f.Rate, f.Pitch, f.Loop, take});
+    }
+    return facts;
 }
 
 } // namespace tph

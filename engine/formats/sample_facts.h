@@ -14,6 +14,7 @@ namespace tph {
 
 struct PreparedSample;
 struct Rendering;
+struct ZoneSet;
 
 struct SampleFacts {
     std::int64_t Count = 0; // values in the file
@@ -30,8 +31,10 @@ struct SampleFacts {
     struct Zone {
         int Note = 60; // the key it was made for (MIDI numbering)
         std::int64_t Count = 0;
+        int Rate = RenderRate; // an XI zone's may be its own (zone_aim.h)
         std::optional<long double> Pitch;
         std::optional<LoopPoints> Loop;
+        int Take = 0; // in a round robin, the take it plays in, from 1
     };
     std::vector<Zone> Zones;
 };
@@ -43,5 +46,8 @@ std::optional<double> PeakDbfs(const SampleFacts& facts);
 SampleFacts FactsOfRendering(const Rendering& rendering, const TInstrumentRec& instrument);
 // A sample prepared from that rendering.
 SampleFacts FactsOfPrepared(const PreparedSample& sample, const Rendering& rendering, const TInstrumentRec& instrument);
+// A set of zones made from an instrument of pitch `ownPitch`: the zone that
+// plays nearest it stands for the set. `take` marks every zone (0: none).
+SampleFacts FactsOfZones(const ZoneSet& set, long double ownPitch, const TInstrumentRec& instrument, int take = 0);
 
 } // namespace tph

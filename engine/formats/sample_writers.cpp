@@ -49,18 +49,8 @@ WrittenSample WriteZones(const std::string& path, const ExportFormat& format, co
             zone.Sample.Patch = patch;
     }
     FactsOf(format.Container).Zones->Write(path, z.Set, Instrument);
-    if (Facts) {
-        // The zone that plays the instrument's own pitch stands for the set.
-        const Zone* nearest = &z.Set.Zones.front();
-        for (const Zone& zone : z.Set.Zones)
-            if (std::abs(zone.Sample.Pitch - z.OwnPitch) < std::abs(nearest->Sample.Pitch - z.OwnPitch))
-                nearest = &zone;
-        *Facts = FactsOfPrepared(nearest->Sample, Rendering{}, Instrument);
-        for (const Zone& zone : z.Set.Zones) {
-            const SampleFacts f = FactsOfPrepared(zone.Sample, Rendering{}, Instrument);
-            Facts->Zones.push_back({zone.Note, f.Count, f.Pitch, f.Loop});
-        }
-    }
+    if (Facts)
+        *Facts = FactsOfZones(z.Set, z.OwnPitch, Instrument);
     WrittenSample w;
     w.ZoneProblems = z.Problems;
     w.Zones = z.Set.Zones.size();

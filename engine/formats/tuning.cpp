@@ -43,24 +43,41 @@ long double Difference(const At& at, std::int64_t count, long double lag)
 // changing level or timbre still repeats.
 constexpr long double RepeatLimit = 0.1L;
 
+// Difference at a whole lag, in whole numbers: the same sum (squares of
+// 16-bit differences add up far below 2^63, so it is exact either way), at
+// a fraction of the cost for the long periods of low notes.
+std::int64_t WholeDifference(const std::int16_t* x, std::int64_t count, std::int64_t lag)
+{
+    std::uint64_t sum = 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const auto e = static_cast<std::uint32_t>(std::int32_t{x[i]} - std::int32_t{x[i + lag]});
+        sum += e * e; // below 2^32: |e| < 2^16
+    }
+    return static_cast<std::int64_t>(sum);
+}
+
 // The most parts d (64 down to 1, each at least 2 values) of the period at
 // which the values repeat: a table holding two cycles at an odd period
 // sounds an octave above it, though it repeats exactly only with the whole
 // period, and a modulator that runs several cycles to the carrier's one is
 // heard at its own pitch once the carrier barely moves. 0 when not even the
 // whole period repeats: the sound has no clear pitch.
-template <typename At>
-int RepeatParts(const At& at, std::int64_t count, std::int64_t period)
+int RepeatParts(const std::int16_t* x, std::int64_t count, std::int64_t period)
 {
-    std::vector<long double> cumulative(static_cast<std::size_t>(period) + 1, 0.0L);
+    const auto at = [x](std::int64_t i) -> long double { return x[i]; };
+    std::vector<std::int64_t> cumulative(static_cast<std::size_t>(period) + 1, 0);
     for (std::int64_t lag = 1; lag <= period; ++lag)
         cumulative[static_cast<std::size_t>(lag)] =
-            cumulative[static_cast<std::size_t>(lag - 1)] + Difference(at, count, static_cast<long double>(lag));
+            cumulative[static_cast<std::size_t>(lag - 1)] + WholeDifference(x, count, lag);
     for (std::int64_t d = std::min<std::int64_t>(64, period / 2); d >= 1; --d) {
         const long double lag = static_cast<long double>(period) / d;
         const auto below = static_cast<std::int64_t>(std::floor(lag));
-        const long double mean = cumulative[static_cast<std::size_t>(below)] / static_cast<long double>(below);
-        if (mean > 0 && Difference(at, count, lag) <= RepeatLimit * mean)
+        const long double mean = static_cast<long double>(cumulative[static_cast<std::size_t>(below)]) /
+                                 static_cast<long double>(below);
+        const long double difference = period % d == 0
+                                           ? static_cast<long double>(WholeDifference(x, count, period / d))
+                                           : Difference(at, count, lag);
+        if (mean > 0 && difference <= RepeatLimit * mean)
             return static_cast<int>(d);
     }
     return 0;
@@ -107,6 +124,12 @@ XITuning XITuningForPlayers(long double pitch, int rate)
     const long double steps = XISteps(pitch, rate);
     const long long step = 8 * std::llround(steps / 8);
     return XIFields(step + std::clamp<long long>(std::llround(steps - step), 0, 7));
+}
+
+long double XIStepOffset(long double pitch, int rate)
+{
+    const long double steps = XISteps(pitch, rate);
+    return std::abs(steps - 8 * std::round(steps / 8)) / 128;
 }
 
 long double PitchOfXITuning(XITuning t, int rate)
@@ -159,8 +182,7 @@ MeasuredRepeat MeasureRepeat(const std::vector<std::int16_t>& values, const TIns
     if (span < 2 * p)
         return m;
     const Stretch loud = LoudestStretch(values, span + p + 1);
-    const auto at = [&](std::int64_t i) -> long double { return values[static_cast<std::size_t>(loud.Start + i)]; };
-    const int parts = p == 1 ? 1 : RepeatParts(at, span, p);
+    const int parts = p == 1 ? 1 : RepeatParts(values.data() + loud.Start, span, p);
     if (parts == 0)
         return m;
     m.Parts = parts;

@@ -41,6 +41,10 @@ XITuning XITuningFor(long double pitch, int rate);
 XITuning XITuningForPlayers(long double pitch, int rate);
 // The pitch at which XI fields put a sample of `rate` Hz.
 long double PitchOfXITuning(XITuning t, int rate);
+// How far, in semitones, a sample of `pitch` at `rate` Hz lies from the
+// nearest 1/16 semitone of the XI finetune: the most by which players of
+// either kind hear it off, with XITuningForPlayers.
+long double XIStepOffset(long double pitch, int rate);
 
 // The Impulse Tracker sample's C5Speed: the rate at which C-5 (MIDI 60)
 // plays a sample of `pitch` at `rate` Hz, to the nearest Hz, within the

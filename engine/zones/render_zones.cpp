@@ -2,10 +2,15 @@
 
 #include "core/errors.h"
 #include "formats/tuning.h"
+#include "render/memory_sink.h"
 #include "render/task_pool.h"
+#include "zones/zone_aim.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <optional>
 
 namespace tph {
@@ -18,10 +23,55 @@ struct Made {
 };
 
 Rendering RenderTransposed(const TInstrumentRec& Instrument, const WaveTable& t1, const WaveTable& t2,
-                         const InstrumentPitch& own, int note, const RenderOptions& options, TInstrumentRec& zone)
+                           const InstrumentPitch& own, int note, const ExportFormat& format,
+                           const RenderOptions& options, TInstrumentRec& zone, std::function<bool()> stop = {})
 {
-    zone = Transposed(Instrument, note - BasePitch(Instrument, own));
-    return RenderInMemory(zone, t1, t2, options);
+    zone = Transposed(Instrument, ZoneAim(note, own.Parts, format) - BasePitch(Instrument, own));
+    return RenderInMemory(zone, t1, t2, options, std::move(stop));
+}
+
+// The jobs of task k of n on `jobs` threads: one each for as many whole
+// rounds as the tasks fill; the tasks of the last, partial round (all of
+// them when there are fewer than threads) share every job, so that no
+// processor waits out a round's last task.
+int JobsOfTask(std::size_t k, std::size_t n, int jobs)
+{
+    const auto j = static_cast<std::size_t>(jobs);
+    const std::size_t whole = n - n % j;
+    if (k < whole)
+        return 1;
+    const std::size_t left = n - whole;
+    return static_cast<int>(j / left + (k - whole < j % left ? 1 : 0));
+}
+
+// A zone, or why it cannot be made; nothing when `stop` ended it.
+Made MakeZone(const TInstrumentRec& Instrument, const WaveTable& t1, const WaveTable& t2, const InstrumentPitch& own,
+              int note, const ExportFormat& format, int jobs, std::function<bool()> stop = {})
+{
+    Made m;
+    try {
+        TInstrumentRec zone;
+        const Rendering r =
+            RenderTransposed(Instrument, t1, t2, own, note, format, RenderOptions{jobs}, zone, std::move(stop));
+        const long double pitch = ZonePitch(zone, own);
+        ExportFormat made = format;
+        made.Rate = ZoneRate(pitch, r, format);
+        m.Done = Zone{note, PrepareSample(r, made, pitch)};
+    } catch (const RuntimeError& e) {
+        m.Problem = ZoneMessage(note, e.what());
+    } catch (const MemorySink::Stopped&) {
+    }
+    return m;
+}
+
+void Deliver(ZoneRendering& result, int note, Made& m, const RenderOptions& options)
+{
+    if (m.Done)
+        result.Set.Zones.push_back(std::move(*m.Done));
+    else
+        result.Problems.push_back({note, std::move(m.Problem)});
+    if (options.ZoneDone)
+        options.ZoneDone();
 }
 
 long double OwnPitch(const Rendering& itself, const TInstrumentRec& Instrument)
@@ -40,21 +90,14 @@ long double OwnPitch(const Rendering& itself, const TInstrumentRec& Instrument)
 } // namespace
 
 Rendering RenderZone(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
-                     const InstrumentPitch& own, int note, const RenderOptions& Options)
+                     const InstrumentPitch& own, int note, const ExportFormat& format, const RenderOptions& Options)
 {
     try {
         TInstrumentRec zone;
-        return RenderTransposed(Instrument, WaveTable1, WaveTable2, own, note, Options, zone);
+        return RenderTransposed(Instrument, WaveTable1, WaveTable2, own, note, format, Options, zone);
     } catch (const RuntimeError& e) {
         throw RuntimeError(ZoneMessage(note, e.what()));
     }
-}
-
-Rendering RenderZone(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
-                     int note, const RenderOptions& Options)
-{
-    return RenderZone(Instrument, WaveTable1, WaveTable2, PitchOfInstrument(Instrument, WaveTable1, WaveTable2, Options),
-                      note, Options);
 }
 
 ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
@@ -64,12 +107,11 @@ ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& Wav
     ZoneRendering result;
     result.Set.Name = Instrument.InstrName.str();
     result.Set.SampleFiles = format.SfzSamples;
-    const Rendering itself = RenderInMemory(Instrument, WaveTable1, WaveTable2, RenderOptions{jobs});
-
     const std::vector<int>& notes = format.Zones.Notes;
     if (notes.empty()) {
         // The instrument as it is, one zone at the pitch asked for, else at
         // its own.
+        const Rendering itself = RenderInMemory(Instrument, WaveTable1, WaveTable2, RenderOptions{jobs});
         const long double pitch = format.Tune.Mode != TuneMode::Fixed
                                       ? PitchFor(format.Tune, itself.Values, itself.Settled, Instrument, format.Rate)
                                       : OwnPitch(itself, Instrument);
@@ -83,34 +125,55 @@ ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& Wav
         return result;
     }
 
-    const InstrumentPitch own = PitchOfRendering(itself, Instrument);
-    result.OwnPitch = own.Pitch;
-    // Zones side by side, and each zone's blocks side by side when there are
-    // more processors than zones.
-    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), notes.size()));
-    const RenderOptions each{std::max(1, jobs / threads)};
-    RunInOrder(
-        threads, notes.size(),
-        [&](std::size_t i) {
-            Made m;
-            const int note = notes[i];
-            try {
-                TInstrumentRec zone;
-                const Rendering r = RenderTransposed(Instrument, WaveTable1, WaveTable2, own, note, each, zone);
-                m.Done = Zone{note, PrepareSample(r, format, ZonePitch(zone, own))};
-            } catch (const RuntimeError& e) {
-                m.Problem = ZoneMessage(note, e.what());
-            }
-            return m;
-        },
-        [&](std::size_t i, Made& m) {
-            if (m.Done)
-                result.Set.Zones.push_back(std::move(*m.Done));
-            else
-                result.Problems.push_back({notes[i], std::move(m.Problem)});
-            if (Options.ZoneDone)
-                Options.ZoneDone();
+    // The zones are transposed from the instrument's own pitch, which takes
+    // a rendering of its own to measure. They start beside it from the
+    // likeliest measure, the whole period repeating, and are made again
+    // only when the measure finds a part of it. Zones and the measuring
+    // rendering side by side, and blocks side by side where a round has
+    // fewer of them than processors; the values are the same either way.
+    const InstrumentPitch likeliest{0, 1};
+    InstrumentPitch own;
+    std::vector<Made> made(notes.size());
+    bool guessed = false;
+    std::atomic<bool> wrong{false};
+    {
+        const std::size_t tasks = notes.size() + 1;
+        Rendering itself;
+        TaskPool pool(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), tasks)));
+        std::future<void> measured = pool.Submit([&] {
+            itself = RenderInMemory(Instrument, WaveTable1, WaveTable2, RenderOptions{JobsOfTask(0, tasks, jobs)});
         });
+        std::vector<std::future<void>> done;
+        done.reserve(notes.size());
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            done.push_back(pool.Submit([&, i] {
+                made[i] = MakeZone(Instrument, WaveTable1, WaveTable2, likeliest, notes[i], format,
+                                   JobsOfTask(i + 1, tasks, jobs), [&wrong] { return wrong.load(); });
+            }));
+        try {
+            measured.get();
+            own = PitchOfRendering(itself, Instrument);
+        } catch (...) {
+            wrong = true;
+            throw;
+        }
+        result.OwnPitch = own.Pitch;
+        guessed = own.Parts == likeliest.Parts;
+        wrong = !guessed;
+        if (guessed)
+            for (std::size_t i = 0; i < notes.size(); ++i) {
+                done[i].get();
+                Deliver(result, notes[i], made[i], Options);
+            }
+    }
+    if (!guessed)
+        RunInOrder(
+            std::min(jobs, static_cast<int>(notes.size())), notes.size(),
+            [&](std::size_t i) {
+                return MakeZone(Instrument, WaveTable1, WaveTable2, own, notes[i], format,
+                                JobsOfTask(i, notes.size(), jobs));
+            },
+            [&](std::size_t i, Made& m) { Deliver(result, notes[i], m, Options); });
     std::stable_sort(result.Set.Zones.begin(), result.Set.Zones.end(),
                      [](const Zone& a, const Zone& b) { return a.Sample.Pitch < b.Sample.Pitch; });
     return result;

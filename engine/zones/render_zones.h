@@ -39,13 +39,10 @@ struct ZoneRendering {
 ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
                           const ExportFormat& format, const RenderOptions& Options = {});
 
-// One zone's rendering at 44100 Hz, as RenderZones makes it before
-// preparing it; RuntimeError when the zone is refused. The first measures
-// the instrument's own pitch each time: where many notes are wanted,
-// measure it once with PitchOfInstrument.
+// One zone's rendering at 44100 Hz, as RenderZones makes it for `format`
+// before preparing it, `own` the instrument's pitch (PitchOfInstrument);
+// RuntimeError when the zone is refused.
 Rendering RenderZone(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
-                     int note, const RenderOptions& Options = {});
-Rendering RenderZone(const TInstrumentRec& Instrument, const WaveTable& WaveTable1, const WaveTable& WaveTable2,
-                     const InstrumentPitch& own, int note, const RenderOptions& Options = {});
+                     const InstrumentPitch& own, int note, const ExportFormat& format, const RenderOptions& Options = {});
 
 } // namespace tph

@@ -2,12 +2,14 @@
 
 #include "core/errors.h"
 #include "formats/containers/sfz.h"
+#include "formats/patch_chunk.h"
 #include "zones/render_zones.h"
 
 namespace tph {
 
 std::vector<std::string> WriteRoundRobin(const std::string& path, const ExportFormat& format,
-                                         const std::vector<InstrumentState>& takes, const RenderOptions& Options)
+                                         const std::vector<InstrumentState>& takes, const RenderOptions& Options,
+                                         SampleFacts* Facts)
 {
     if (takes.empty())
         throw RuntimeError("no variations to write");
@@ -25,6 +27,20 @@ std::vector<std::string> WriteRoundRobin(const std::string& path, const ExportFo
             throw RuntimeError(take + (r.Problems.empty() ? std::string("no zone") : r.Problems.front().Message));
         for (const ZoneProblem& p : r.Problems)
             problems.push_back(take + p.Message);
+        // Each take's samples open as that take, as a plain SFZ's open as
+        // its instrument.
+        if (CarriesPatch(format)) {
+            const PatchBytes patch = PatchPayload(takes[k].Instrument, format);
+            for (Zone& zone : r.Set.Zones)
+                zone.Sample.Patch = patch;
+        }
+        if (Facts) {
+            SampleFacts f = FactsOfZones(r.Set, r.OwnPitch, takes[k].Instrument, static_cast<int>(k) + 1);
+            if (k == 0)
+                *Facts = f;
+            else
+                Facts->Zones.insert(Facts->Zones.end(), f.Zones.begin(), f.Zones.end());
+        }
         sets.push_back(std::move(r.Set));
     }
     WriteSfzRoundRobin(path, sets, takes.front().Instrument);

@@ -5,6 +5,7 @@
 
 #include "core/instrument_state.h"
 #include "formats/export_format.h"
+#include "formats/sample_facts.h"
 #include "render/renderer.h"
 
 #include <string>
@@ -16,8 +17,10 @@ namespace tph {
 // take's own pitch) and writes them to the SFZ file `path`. Gives the
 // problems of the zones left out ("variation 2: zone C-9: ..."); raises
 // RuntimeError, before anything is written, when a take has no zone at all
-// or no pitch.
+// or no pitch. `Facts`, when given, gets what the file holds: the first
+// take's zone nearest its own pitch, and every zone written, take by take.
 std::vector<std::string> WriteRoundRobin(const std::string& path, const ExportFormat& format,
-                                         const std::vector<InstrumentState>& takes, const RenderOptions& Options = {});
+                                         const std::vector<InstrumentState>& takes, const RenderOptions& Options = {},
+                                         SampleFacts* Facts = nullptr);
 
 } // namespace tph

@@ -5,6 +5,7 @@
 #include "core/number_text.h"
 #include "edit/control_table.h"
 #include "formats/tuning.h"
+#include "zones/zone_aim.h"
 
 #include <cmath>
 #include <string>
@@ -77,10 +78,11 @@ long double BasePitch(const TInstrumentRec& Instrument, const InstrumentPitch& o
 
 std::string ZoneMessage(int note, std::string_view why) { return "zone " + NoteName(note) + ": " + std::string(why); }
 
-TInstrumentRec ZoneInstrument(const TInstrumentRec& Instrument, const InstrumentPitch& own, int note)
+TInstrumentRec ZoneInstrument(const TInstrumentRec& Instrument, const InstrumentPitch& own, int note,
+                              const ExportFormat& format)
 {
     try {
-        return Transposed(Instrument, note - BasePitch(Instrument, own));
+        return Transposed(Instrument, ZoneAim(note, own.Parts, format) - BasePitch(Instrument, own));
     } catch (const RuntimeError& e) {
         throw RuntimeError(ZoneMessage(note, e.what()));
     }

@@ -3,6 +3,7 @@
 
 #include "core/instrument.h"
 #include "core/wavetable.h"
+#include "formats/export_format.h"
 #include "formats/prepared_sample.h"
 #include "render/renderer.h"
 
@@ -41,9 +42,10 @@ std::string ZoneMessage(int note, std::string_view why);
 // note (the pitch heard, InstrumentPitch::Pitch, is off by the rounding).
 long double BasePitch(const TInstrumentRec& Instrument, const InstrumentPitch& own);
 
-// The instrument transposed to `note`; the errors of Transposed, told by
-// ZoneMessage.
-TInstrumentRec ZoneInstrument(const TInstrumentRec& Instrument, const InstrumentPitch& own, int note);
+// The instrument transposed to the zone for `note` in `format` (ZoneAim);
+// the errors of Transposed, told by ZoneMessage.
+TInstrumentRec ZoneInstrument(const TInstrumentRec& Instrument, const InstrumentPitch& own, int note,
+                              const ExportFormat& format);
 
 // The pitch a transposed instrument really sounds at: its period is a
 // whole number of values, so 44100 / (period / parts), not the note asked.

@@ -173,6 +173,53 @@ class Manifest(unittest.TestCase):
         run("--manifest", self.path("m.jsonl"), preset, self.path("one.wav"))
         self.assertNotIn("zones", self.lines()[0])
 
+    def test_a_round_robin_is_one_line_holding_every_take(self):
+        b = tph.fresh()
+        tph.frequency(b, 2, 300)
+        tph.frequency(b, 1, 60)
+        tph.sliding(b, False)
+        src = self.instrument("tone.tph", bytes(b))
+        r = run("--variations", "3", "--seed", "90", src, self.path("tone.wav"), "--manifest", self.path("v.jsonl"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        first = self.lines("v.jsonl")[0]
+        for options, notes in (([], None), (["--zones", "C-3,C-4", "--loop", "auto"], ["C-3", "C-4"])):
+            with self.subTest(options=options):
+                r = run("--variations", "3", "--seed", "90", *options, src, self.path("rr.sfz"),
+                        "--manifest", self.path("m.jsonl"))
+                self.assertEqual(r.returncode, 0, r.stderr)
+                [line] = self.lines()
+                self.assertEqual((line["file"], line["format"], line["instrument"], line["seed"]),
+                                 (self.path("rr.sfz"), "sfz", src, 90))
+                self.assertEqual(line["controls"], first["controls"])
+                zones = line["zones"]
+                self.assertEqual([z["take"] for z in zones], [k for k in (1, 2, 3) for _ in notes or [None]])
+                if notes:
+                    self.assertEqual([z["note"] for z in zones], notes * 3)
+                for z in zones:
+                    count, _, _, _, loop = wave_facts(self.path(f"rr/rr-0{z['take']}-{z['note']}.wav"))
+                    self.assertEqual((z["length"], z["loop"]), (count, loop))
+                self.assertIn({k: line[k] for k in ("length", "pitch", "loop")},
+                              [{k: z[k] for k in ("length", "pitch", "loop")} for z in zones if z["take"] == 1])
+        # Outside a round robin a zone names no take.
+        r = run("--zones", "C-3,C-4", src, self.path("one.sfz"), "--manifest", self.path("m.jsonl"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(all("take" not in z for z in self.lines()[0]["zones"]))
+
+    def test_a_file_written_without_some_zones_is_listed_with_those_it_holds(self):
+        b = tph.fresh()
+        tph.frequency(b, 2, 440)
+        tph.frequency(b, 1, 4000)
+        tph.sliding(b, False)
+        src = self.instrument("high.tph", bytes(b))
+        for name in ("high.sfz", "high.xi"):
+            with self.subTest(name=name):
+                r = run("--zones", "C-4,C-6,C-8", src, self.path(name), "--manifest", self.path("m.jsonl"))
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertIn(b"zone C-8", r.stderr)
+                [line] = self.lines()
+                self.assertEqual(line["file"], self.path(name))
+                self.assertEqual([z["note"] for z in line["zones"]], ["C-4", "C-6"])
+
     def test_only_files_written_are_listed(self):
         fresh = self.instrument("a.tph", tph.fresh())
         silent = tph.fresh()
@@ -190,6 +237,10 @@ class Manifest(unittest.TestCase):
         # Nothing written at all: an empty manifest, replacing the old one.
         r = run("--output-dir", out, junk, "--manifest", self.path("m.jsonl"))
         self.assertEqual(r.returncode, 1)
+        self.assertEqual(self.lines(), [])
+        # An instrument file is written, but it is no sample.
+        r = run(fresh, self.path("copy.tph"), "--manifest", self.path("m.jsonl"))
+        self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(self.lines(), [])
 
     def test_standard_output(self):

@@ -100,6 +100,10 @@ class Patch(unittest.TestCase):
                 os.remove("again.tph")
                 self.ok("--no-patch", "--loop", "auto", self.sustained, "bare." + ext)
                 self.refused("bare." + ext, f"bare.{ext} holds no Tessaphon patch")
+                whole = read("s." + ext)
+                with open("cut." + ext, "wb") as f:
+                    f.write(whole[:whole.find(b"TPhX" if ext == "flac" else b"TESSAPHON_PATCH=") + 100])
+                self.refused("cut." + ext, f"cut.{ext}'s patch is damaged: the file ends inside it, ")
         blocks = subprocess.run(["metaflac", "--list", "s.flac"], capture_output=True, check=True).stdout
         self.assertIn(b"application ID: 54506858", blocks)  # "TPhX"
         self.assertNotIn(b"application ID: 54506858", subprocess.run(

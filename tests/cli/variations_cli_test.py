@@ -123,6 +123,24 @@ class Variations(unittest.TestCase):
             self.assertEqual(f.read(), g.read())
         self.assertTrue(os.path.exists(self.path("take-02.wav")))
 
+    def test_a_missing_folder_is_made_or_one_message_says_why_not_before_rendering(self):
+        for output, written in (("wav", ["tone-01.wav", "tone-02.wav"]), ("sfz", ["tone", "tone.sfz"])):
+            with self.subTest(output=output):
+                out = self.path(output, "deeper", "tone." + output)
+                r = run("--variations", "2", self.tph, out, "--manifest", self.path(output, "deeper", "m.jsonl"))
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(sorted(os.listdir(self.path(output, "deeper"))), sorted(written + ["m.jsonl"]))
+        with open(self.path("file"), "wb"):
+            pass
+        for folder in ("file", os.path.join("file", "sub")):
+            for output in ("tone.wav", "tone.sfz"):
+                with self.subTest(folder=folder, output=output):
+                    r = run("--variations", "3", self.tph, self.path(folder, output))
+                    self.assertEqual(r.returncode, 1)
+                    self.assertEqual(r.stderr.decode(), f"tessaphon-render: {self.path(folder)}: "
+                                     "the output folder cannot be made: Not a directory\n")
+        self.assertEqual(os.path.getsize(self.path("file")), 0)
+
     def test_usage_errors_write_nothing(self):
         out = self.path("u", "v.wav")
         os.mkdir(self.path("u"))

@@ -111,9 +111,9 @@ class ZonesPlayed(Players, unittest.TestCase):
                         hz = self.play(player, xi, key, 1.0, "--hz", equal_tempered(key), 0.3, 0.95)[0]
                         cents = 1200 * math.log2(hz / equal_tempered(key))
                         # libopenmpt hears the XM finetune in 1/16 semitone
-                        # (6.25 cents), libxmp in 1/128: the fields put both
-                        # within half a 1/16 of the zone's pitch.
-                        self.assertLess(abs(cents), 3.2, f"{hz:.3f} Hz, {cents:+.2f} cents")
+                        # (6.25 cents), libxmp in 1/128: each zone sounds on
+                        # a 1/16, so both are in tune.
+                        self.assertLess(abs(cents), 2.0, f"{hz:.3f} Hz, {cents:+.2f} cents")
 
     def test_each_zones_loop_seam_is_no_rougher_than_the_loop(self):
         xi = self.render("seam.xi", "--zones", "C-3,C-5,C-7", "--loop", "auto", "--length", "0.3")
@@ -222,6 +222,12 @@ class ZoneOptions(unittest.TestCase):
         self.assertEqual(entry["pitch"]["note"], "C-4")
         self.assertEqual(entry["length"], length)
         self.assertEqual(entry["loop"], {"start": start, "end": start + loop})
+        # Each zone's own rate (an XI zone may be moved onto a finetune step)
+        # and the line's: that of its zone.
+        rates = [z["rate"] for z in entry["zones"]]
+        self.assertTrue(all(abs(rate - 44100) <= 80 for rate in rates), rates)
+        self.assertEqual(entry["rate"], rates[1])
+        self.assertAlmostEqual(entry["seconds"], length / entry["rate"])
 
     def test_help_tells_of_zones(self):
         r = run("--help")

@@ -413,6 +413,60 @@ TEST(SamplePatch, FlacAndOggWithoutOneOrWithADamagedOneAreRefused)
     }
 }
 
+TEST(SamplePatch, ACutFileIsDamagedWhereTheCutFallsInsideThePatch)
+{
+    TempDir dir("patch");
+    const InstrumentState s = WithTables(Preset("bass/sub-bass.tph"));
+    for (SampleContainer c : {SampleContainer::Flac, SampleContainer::Ogg}) {
+        SCOPED_TRACE(ContainerName(c));
+        const std::string ext = ContainerExtension(c), path = (dir / ("s" + ext)).string();
+        ExportFormat f;
+        f.Container = c;
+        // The payload as the file holds it: raw in FLAC, in base64 in Ogg,
+        // whose comments share a page with the codebooks after them.
+        const PatchBytes payload = PatchPayload(s.Instrument, f);
+        const std::string base64 = Base64Encode(payload);
+        const Bytes held = c == SampleContainer::Flac ? Bytes(payload.begin(), payload.end())
+                                                      : Bytes(base64.begin(), base64.end());
+        Write(path, s, f);
+        const Bytes whole = ReadBytes(path);
+        const auto found = std::search(whole.begin(), whole.end(), held.begin(), held.end());
+        ASSERT_NE(found, whole.end());
+        const auto at = static_cast<std::size_t>(found - whole.begin());
+        f.Patch = PatchMode::Off;
+        Write(path, s, f);
+        const Bytes bare = ReadBytes(path);
+        const std::size_t back = c == SampleContainer::Flac ? 2 : 5; // into "TPhX", "TESSAPHON_PATCH="
+        auto first = [](const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); };
+        struct Case {
+            const char* what;
+            Bytes bytes;
+            std::string error; // none: it opens as the instrument
+        };
+        const Case cases[] = {
+            {"cut near its start", first(whole, at + 10),
+             "s" + ext + "'s patch is damaged: the file ends inside it, " + std::to_string(held.size() - 10) + " bytes short"},
+            {"cut near its end", first(whole, at + held.size() - 3),
+             "s" + ext + "'s patch is damaged: the file ends inside it, 3 bytes short"},
+            {"cut in the name or id before it", first(whole, at - back),
+             "s" + ext + "'s patch is damaged: the file ends inside it, " + std::to_string(held.size() + back) +
+                 " bytes short"},
+            {"cut after it", first(whole, at + held.size() + 16), ""},
+            {"without one, cut as far in", first(bare, at + 10),
+             "s" + ext + " holds no Tessaphon patch" +
+                 (c == SampleContainer::Ogg ? " (the file ends inside its Vorbis headers)" : "")},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            WriteBytes(path, k.bytes);
+            if (k.error.empty())
+                EXPECT_EQ(Image(ReadInstrumentSource(path).Instrument), Image(s.Instrument));
+            else
+                EXPECT_EQ(ErrorOf([&] { ReadInstrumentSource(path); }), k.error);
+        }
+    }
+}
+
 TEST(SamplePatch, AVorbisCommentCarriesItInBase64)
 {
     const TInstrumentRec rec = RandomInstrument(5).Instrument;

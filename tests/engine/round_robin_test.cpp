@@ -5,12 +5,14 @@
 #include "edit/randomise.h"
 #include "edit/variations.h"
 #include "formats/containers/sfz.h"
+#include "formats/patch_reader.h"
 #include "synthetic_zones.h"
 #include "test_files.h"
 #include "zones/round_robin.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -125,6 +127,49 @@ TEST(RoundRobin, VariationsRenderedFromTheirPatchAndProblemsNamed)
     }
     EXPECT_FALSE(fs::exists(dir / "silent.sfz"));
     EXPECT_FALSE(fs::exists(dir / "silent"));
+}
+
+TEST(RoundRobin, EachTakesSamplesCarryThatTakesPatchAsAPlainSfzsDo)
+{
+    test::TempDir dir("tph-round-robin");
+    InstrumentState tone;
+    tone.Instrument = FreshInstrument();
+    tone.Instrument.SlideOn = 0;
+    BuildWaveTable(tone.Instrument, 1, tone.Instrument.Osc1Kind, tone.WaveTable1);
+    BuildWaveTable(tone.Instrument, 2, tone.Instrument.Osc2Kind, tone.WaveTable2);
+    const std::vector<InstrumentState> takes = Variations(tone, 5, 3);
+    struct Case {
+        SampleContainer files;
+        PatchMode mode;
+        bool carries;
+    };
+    const Case cases[] = {
+        {SampleContainer::Wave, PatchMode::Default, false}, {SampleContainer::Wave, PatchMode::On, true},
+        {SampleContainer::Flac, PatchMode::Default, true},  {SampleContainer::Ogg, PatchMode::Off, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(ContainerName(c.files)) + " " + std::to_string(static_cast<int>(c.mode)));
+        ExportFormat f;
+        f.Container = SampleContainer::Sfz;
+        f.SfzSamples = c.files;
+        f.Patch = c.mode;
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path());
+        const std::string path = (dir / "tone.sfz").string();
+        ASSERT_TRUE(WriteRoundRobin(path, f, takes).empty());
+        const std::vector<Region> regions = RegionsOf(test::ReadText(path));
+        ASSERT_EQ(regions.size(), takes.size());
+        for (const Region& r : regions) {
+            const std::string sample = (dir / r.opcodes.at("sample")).string();
+            const InstrumentState& take = takes.at(std::stoul(r.opcodes.at("seq_position")) - 1);
+            if (!c.carries) {
+                EXPECT_THROW(ReadInstrumentSource(sample), PatchError) << sample;
+                continue;
+            }
+            const TInstrumentRec got = ReadInstrumentSource(sample).Instrument;
+            EXPECT_EQ(std::memcmp(&got, &take.Instrument, sizeof got), 0) << sample;
+        }
+    }
 }
 
 } // namespace

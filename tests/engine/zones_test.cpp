@@ -23,10 +23,14 @@ namespace {
 
 struct Tables {
     WaveTable sine, square;
+    WaveTable twice; // two cycles: at an odd period it sounds an octave above it
     Tables()
     {
         FillSine(sine);
         FillSquare(square);
+        for (int i = 0; i < WaveTableLength; ++i)
+            twice[static_cast<std::size_t>(i)] =
+                static_cast<std::int32_t>(std::lround(20000 * std::sin(4 * 3.14159265358979L * i / WaveTableLength)));
     }
 };
 const Tables& T()
@@ -123,12 +127,12 @@ TEST(Transpose, RefusesAFrequencyBeyondTheControlsNamingTheZone)
     r.Osc1Freq = ToReal48(2200);
     const InstrumentPitch own{69.04L, 1}; // heard at 441 Hz, a period of 100
     try {
-        ZoneInstrument(r, own, 120); // C-9, 51 semitones above A-4
+        ZoneInstrument(r, own, 120, ExportFormat{}); // C-9, 51 semitones above A-4
         FAIL() << "C-9 taken";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(std::string(e.what()), "zone C-9: oscillator 1's frequency would be 41860.09 Hz, above 32000");
     }
-    EXPECT_NO_THROW(ZoneInstrument(r, own, 115)); // G-8: 31361 Hz
+    EXPECT_NO_THROW(ZoneInstrument(r, own, 115, ExportFormat{})); // G-8: 31361 Hz
     r.Osc1Freq = ToReal48(20);
     r.Osc2Freq = ToReal48(20000);
     try {
@@ -142,54 +146,105 @@ TEST(Transpose, RefusesAFrequencyBeyondTheControlsNamingTheZone)
 
 TEST(Zones, EachZoneIsTunedToThePitchItReallySoundsAt)
 {
+    // In an SF2 each zone has the whole period nearest its note; in an XI
+    // one whose pitch is on a 1/16 semitone of the finetune (a period a
+    // little further, or a rate a little off), so that players reading the
+    // finetune in 1/16 semitone and those reading 1/128 both hear it within
+    // a cent.
     const TInstrumentRec r = Tone(440);
-    const ZoneRendering z = RenderZones(r, T().square, T().sine, XIZones("C-1:C-9/12"));
-    ASSERT_TRUE(z.Problems.empty()) << z.Problems.front().Message;
-    ASSERT_EQ(z.Set.Zones.size(), 9u);
-    long double worst = 0;
-    for (const Zone& zone : z.Set.Zones) {
-        const PreparedSample& s = zone.Sample;
-        // What --tune auto hears in the zone's own rendering is what it is
-        // tuned to, and that lies within half a period's rounding of the note.
-        const TInstrumentRec t = ZoneInstrument(r, PitchOfInstrument(r, T().square, T().sine), zone.Note);
-        const Rendering rendering = RenderInMemory(t, T().square, T().sine);
-        const long double heard = PitchOfFrequency(RenderedFrequency(rendering.Values, rendering.Settled, t));
-        EXPECT_NEAR(static_cast<double>(s.Pitch), static_cast<double>(heard), 1e-9) << NoteName(zone.Note);
-        const long double period = 44100 / FrequencyOfPitch(zone.Note);
-        EXPECT_LT(std::abs(s.Pitch - zone.Note), 12 * std::log2((period + 0.5L) / period) + 1e-9) << NoteName(zone.Note);
-        worst = std::max(worst, std::abs(s.Pitch - zone.Note));
-        EXPECT_TRUE(s.Tuned);
-        EXPECT_EQ(s.XI, XITuningForPlayers(s.Pitch, s.Rate)) << NoteName(zone.Note);
-        ASSERT_TRUE(s.Loop) << NoteName(zone.Note);
-        EXPECT_EQ(s.Count(), s.Loop->End);
+    const InstrumentPitch own = PitchOfInstrument(r, T().square, T().sine);
+    for (const SampleContainer container : {SampleContainer::Sf2, SampleContainer::XI}) {
+        ExportFormat f = XIZones("C-1:C-9/12");
+        f.Container = container;
+        const bool xi = container == SampleContainer::XI;
+        const ZoneRendering z = RenderZones(r, T().square, T().sine, f);
+        ASSERT_TRUE(z.Problems.empty()) << z.Problems.front().Message;
+        ASSERT_EQ(z.Set.Zones.size(), 9u);
+        long double worst = 0;
+        int resampled = 0;
+        for (const Zone& zone : z.Set.Zones) {
+            const PreparedSample& s = zone.Sample;
+            const std::string what = NoteName(zone.Note) + (xi ? " in an XI" : " in an SF2");
+            // What --tune auto hears in the zone's own rendering is what it
+            // is tuned to.
+            const TInstrumentRec t = ZoneInstrument(r, own, zone.Note, f);
+            const Rendering rendering = RenderInMemory(t, T().square, T().sine);
+            const long double heard = PitchOfFrequency(RenderedFrequency(rendering.Values, rendering.Settled, t));
+            EXPECT_NEAR(static_cast<double>(s.Pitch), static_cast<double>(heard), 1e-9) << what;
+            const long double period = 44100 / FrequencyOfPitch(zone.Note);
+            const long double rounding = 12 * std::log2((period + 0.5L) / period) + 1e-9;
+            EXPECT_LT(std::abs(s.Pitch - zone.Note), xi ? std::max(rounding, 0.5L) : rounding) << what;
+            worst = std::max(worst, std::abs(s.Pitch - zone.Note));
+            EXPECT_TRUE(s.Tuned);
+            EXPECT_EQ(s.XI, XITuningForPlayers(s.Pitch, s.Rate)) << what;
+            ASSERT_TRUE(s.Loop) << what;
+            EXPECT_TRUE(s.Loop->Exact) << what;
+            EXPECT_EQ(s.Count(), s.Loop->End);
+            if (!xi) {
+                EXPECT_EQ(s.Rate, 44100) << what;
+                continue;
+            }
+            resampled += s.Rate != 44100;
+            EXPECT_LE(std::abs(s.Rate - 44100), 80) << what;
+            const XITuning down{s.XI.RelativeNote, static_cast<std::int8_t>(s.XI.Finetune & ~7)};
+            EXPECT_LE(std::abs(PitchOfXITuning(s.XI, s.Rate) - s.Pitch), 0.0101L) << what << ", read to 1/128";
+            EXPECT_LE(std::abs(PitchOfXITuning(down, s.Rate) - s.Pitch), 0.0101L) << what << ", read to 1/16";
+        }
+        // C-9 (8372 Hz) has a period of 5.27 values: 5 sounds 8820 Hz.
+        EXPECT_GT(worst, 0.8L);
+        // The high zones' periods are too short to choose from.
+        if (xi) {
+            EXPECT_GT(resampled, 0);
+        }
+        EXPECT_EQ(z.Set.Zones.back().Note, 120);
+        EXPECT_EQ(z.Set.Name, r.InstrName.str());
     }
-    // C-9 (8372 Hz) has a period of 5.27 values: 5 sounds 8820 Hz.
-    EXPECT_GT(worst, 0.8L);
-    EXPECT_EQ(z.Set.Zones.back().Note, 120);
-    EXPECT_EQ(z.Set.Name, r.InstrName.str());
 }
 
 TEST(Zones, TheSameZonesForAnyNumberOfJobs)
 {
-    TInstrumentRec r = Tone(330, 0.6L);
-    r.SlideOn = 1; // never settles: each zone is written whole
+    // The zones are each the instrument transposed from its measured pitch,
+    // whatever the jobs; the second repeats at half its period (an octave
+    // above oscillator 2), so its zones cannot start from the whole period.
+    TInstrumentRec slides = Tone(330, 0.6L);
+    slides.SlideOn = 1; // never settles: each zone is written whole
+    TInstrumentRec halves = Tone(300, 0.6L);
+    halves.Osc1Ampl = ToReal48(0);
+    const struct {
+        const char* what;
+        TInstrumentRec r;
+        const WaveTable& t2;
+        int parts;
+    } cases[] = {{"slide", slides, T().sine, 1}, {"two cycles", halves, T().twice, 2}};
     const ExportFormat f = [] {
         ExportFormat f = XIZones("C-2:C-7/12");
         f.Loop = {};
         f.Rate = 22050;
         return f;
     }();
-    const ZoneRendering one = RenderZones(r, T().square, T().sine, f, RenderOptions{1});
-    ASSERT_EQ(one.Set.Zones.size(), 6u);
-    for (int jobs : {2, 5, 16}) {
-        const ZoneRendering many = RenderZones(r, T().square, T().sine, f, RenderOptions{jobs});
-        ASSERT_EQ(many.Set.Zones.size(), one.Set.Zones.size()) << jobs;
+    for (const auto& c : cases) {
+        const InstrumentPitch own = PitchOfInstrument(c.r, T().square, c.t2);
+        ASSERT_EQ(own.Parts, c.parts) << c.what;
+        const ZoneRendering one = RenderZones(c.r, T().square, c.t2, f, RenderOptions{1});
+        ASSERT_EQ(one.Set.Zones.size(), 6u) << c.what;
         for (std::size_t i = 0; i < one.Set.Zones.size(); ++i) {
-            const PreparedSample& a = one.Set.Zones[i].Sample;
-            const PreparedSample& b = many.Set.Zones[i].Sample;
-            EXPECT_EQ(a.Values16, b.Values16) << jobs << " jobs, zone " << i;
-            EXPECT_EQ(a.Pitch, b.Pitch) << jobs << " jobs, zone " << i;
-            EXPECT_EQ(a.XI, b.XI) << jobs << " jobs, zone " << i;
+            const Zone& z = one.Set.Zones[i];
+            ExportFormat at = f; // an XI zone may be made at a rate of its own
+            at.Rate = z.Sample.Rate;
+            EXPECT_EQ(z.Sample.Values16,
+                      PrepareSample(RenderZone(c.r, T().square, c.t2, own, z.Note, f), at, z.Sample.Pitch).Values16)
+                << c.what << ", zone " << i;
+        }
+        for (int jobs : {2, 5, 16}) {
+            const ZoneRendering many = RenderZones(c.r, T().square, c.t2, f, RenderOptions{jobs});
+            ASSERT_EQ(many.Set.Zones.size(), one.Set.Zones.size()) << c.what << ", " << jobs;
+            for (std::size_t i = 0; i < one.Set.Zones.size(); ++i) {
+                const PreparedSample& a = one.Set.Zones[i].Sample;
+                const PreparedSample& b = many.Set.Zones[i].Sample;
+                EXPECT_EQ(a.Values16, b.Values16) << c.what << ", " << jobs << " jobs, zone " << i;
+                EXPECT_EQ(a.Pitch, b.Pitch) << c.what << ", " << jobs << " jobs, zone " << i;
+                EXPECT_EQ(a.XI, b.XI) << c.what << ", " << jobs << " jobs, zone " << i;
+            }
         }
     }
 }

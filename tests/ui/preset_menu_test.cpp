@@ -138,6 +138,9 @@ TEST_F(PresetMenuTest, EveryEntryOpensItsPresetAsOpenInstrumentWould)
             EXPECT_EQ(Record(), test::ReadBytes(path));
             EXPECT_EQ(form->Files().InstrumentOpen.FileName, path);
             EXPECT_EQ(form->Edit()->UndoAction()->text(), QStringLiteral("&Undo Open Instrument"));
+            // Named in the title as any file opened is.
+            EXPECT_TRUE(form->windowTitle().endsWith(" - " + QFileInfo(entry->data().toString()).fileName()))
+                << form->windowTitle().toStdString();
             // Save asks for a name (cancelled here) instead of writing over the preset.
             const std::size_t asked = requests.size();
             u->SaveAction->trigger();

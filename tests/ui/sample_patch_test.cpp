@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -32,6 +34,7 @@ const std::string kPresets = TPH_SOURCE_DIR "/presets/";
 // Save As Sample's filters: RAW, XI, WAVE, ITI, FLAC, Ogg.
 constexpr int kWaveFilter = 3;
 constexpr int kFlacFilter = 5;
+constexpr int kOggFilter = 6;
 
 std::uint32_t Le32(const Bytes& b, std::size_t at)
 {
@@ -204,10 +207,17 @@ TEST_F(SamplePatchTest, AMissingOrDamagedPatchIsSaidAndChangesNothing)
     Open(kPresets + "pad/glass-pad.tph");
     SetPatch(true);
     SaveSample(Path("good"));
+    SaveSample(Path("good"), kOggFilter);
     SetPatch(false);
     SaveSample(Path("bare"));
     ASSERT_TRUE(errors.empty()) << errors.front();
     const Bytes good = ReadBytes(Path("good.WAV"));
+    // An Ogg file's patch is a comment on the page it shares with the codebooks.
+    Bytes ogg = ReadBytes(Path("good.OGG"));
+    const std::string comment = "TESSAPHON_PATCH=";
+    const auto patchAt = std::search(ogg.begin(), ogg.end(), comment.begin(), comment.end());
+    ASSERT_NE(patchAt, ogg.end());
+    ogg.erase(patchAt + 100, ogg.end());
     const std::size_t at = ReadBytes(Path("bare.WAV")).size(); // where the patch chunk starts
     const std::uint32_t size = Le32(good, at + 4);
     // Another instrument in the window, with a step to undo.
@@ -234,6 +244,7 @@ TEST_F(SamplePatchTest, AMissingOrDamagedPatchIsSaidAndChangesNothing)
         {"length.wav", changed([&](Bytes& b) { b[at + 4] = static_cast<std::uint8_t>(size - 1); }),
          "length.wav's patch is damaged: its CRC does not match"},
         {"version.wav", changed([&](Bytes& b) { b[at + 8] = 9; }), "version.wav's patch is damaged"},
+        {"cut.ogg", ogg, "cut.ogg's patch is damaged: the file ends inside it,"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,4 +283,74 @@ TEST_F(SamplePatchTest, ADroppedSampleAndARecentOneOpenAsOpenWould)
     Guarded([&] { form->OpenInstrumentFile(RecentFiles::Files().front().toStdString()); });
     ASSERT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(Record(), ReadBytes(preset));
+}
+
+// Opened as the instrument, a sample names the window as an instrument file
+// does; it stays a sample: Save asks for a name and never writes over it.
+TEST_F(SamplePatchTest, ASampleOpenedAsTheInstrumentNamesTheWindowAndSaveAsksForAName)
+{
+    const std::string base = "Tessaphon 0.93\xC3\x9F";
+    auto title = [&] { return form->windowTitle().toStdString(); };
+    const std::string preset = kPresets + "bell/tubular-bell.tph";
+    Open(preset);
+    SetPatch(true);
+    for (int filter : {kWaveFilter, kFlacFilter, kOggFilter})
+        SaveSample(Path("bell"), filter);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+
+    auto drop = [&](const std::string& name) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(name))});
+        const QPointF at(form->width() / 2.0, form->height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &dropped);
+        QApplication::processEvents();
+    };
+    auto recent = [&](const std::string& name) {
+        Open(name);
+        u->ResetSynth1->trigger();
+        auto* menu = tph::test::Get<QMenu>(form.get(), "OpenRecent");
+        emit menu->aboutToShow();
+        ASSERT_FALSE(menu->actions().isEmpty());
+        menu->actions().front()->trigger();
+    };
+    const struct {
+        const char* file;
+        std::function<void(const std::string&)> open;
+    } cases[] = {
+        {"bell.WAV", [&](const std::string& name) { Open(name); }},
+        {"bell.FLAC", drop},
+        {"bell.OGG", recent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        u->ResetSynth1->trigger();
+        ASSERT_EQ(title(), base);
+        const Bytes sample = ReadBytes(Path(c.file));
+        c.open(Path(c.file));
+        ASSERT_TRUE(errors.empty()) << errors.front();
+        ASSERT_EQ(Record(), ReadBytes(preset));
+        EXPECT_EQ(title(), base + " - " + c.file);
+        EXPECT_FALSE(form->Current().Modified());
+
+        u->Osc1FreqSB->setValue(u->Osc1FreqSB->value() + 3);
+        EXPECT_EQ(title(), base + " - " + c.file + "*");
+        Cancel();
+        const std::size_t dialogs = requests.size();
+        u->SaveAction->trigger();
+        ASSERT_EQ(requests.size(), dialogs + 1);
+        EXPECT_TRUE(requests.back().save);
+        EXPECT_EQ(ReadBytes(Path(c.file)), sample);
+        EXPECT_EQ(title(), base + " - " + c.file + "*");
+
+        const std::string named = Path(std::string(c.file) + ".tph");
+        Answer(named);
+        u->SaveAction->trigger();
+        EXPECT_EQ(ReadBytes(Path(c.file)), sample);
+        EXPECT_EQ(title(), base + " - " + c.file + ".tph");
+        EXPECT_EQ(form->Current().Path(), named);
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{});
 }

@@ -9,6 +9,7 @@
 #include "formats/prepared_sample.h"
 #include "formats/tuning.h"
 #include "model/instrument_editor.h"
+#include "view/elided_label.h"
 #include "view/keyboard_piano.h"
 #include "view/live_render.h"
 #include "dsp/real48.h"
@@ -16,6 +17,7 @@
 #include "desktop/sample_drag.h"
 #include "preview/sample_overview.h"
 #include "windows/sample_view.h"
+#include "desktop/window_place.h"
 #include "formats/sample_writers.h"
 #include "sound_test_util.h"
 #include "ui_export_options_window.h"
@@ -934,4 +936,157 @@ TEST_F(SampleViewTest, EveryMnemonicInTheViewIsItsOwnWithTheZoneChooserShown)
     QTest::mouseClick(v->form()->ZoneBox, Qt::LeftButton);
     QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : v, Qt::Key_Escape);
     EXPECT_FALSE(v->form()->ZoneBox->hasFocus());
+}
+
+
+// Placed where the room beside the main window was just enough for it, the
+// view keeps its size whatever it comes to show: labels whose smallest width
+// was their text once widened it over the main window, and the zone row,
+// shown, made it taller.
+TEST_F(SampleViewTest, WhatItShowsNeverGrowsItNorTakesItUnderTheMainWindow)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch);
+    Edit([this] { u->SmoCBox->setChecked(false); });
+    Edit([this] { u->SlideEnabledBox->setChecked(false); });
+    // The least size the view is placed at, before its first picture.
+    QSize least;
+    {
+        SampleView probe(prog, {});
+        probe.layout()->activate();
+        probe.PlaceOnce();
+        least = probe.minimumSize();
+    }
+    // The main window with room for that, its frame and a little more on
+    // one side only (the gap between the windows is 8).
+    form->show();
+    const QSize frame = form->frameGeometry().size() - form->size();
+    const struct {
+        const char* side;
+        QPoint main;
+    } places[] = {
+        {"left", QPoint(least.width() + frame.width() + 8 + 10, 200)},
+        {"above", QPoint(100, least.height() + frame.height() + 8 + 10)},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.side);
+        QSettings().remove(QStringLiteral("SampleView/geometry"));
+        ChooseZones("");
+        Edit([&] { SetText(form->form()->Osc1EBFreq, "220"); });
+        form->move(place.main);
+        SampleView view(prog, [this] { return form->ExportOptions().Format(); }, form.get());
+        SampleView* v = &view;
+        v->show();
+        ASSERT_TRUE(WaitForPicture(v));
+        const QSize size = v->size();
+        ASSERT_TRUE(size.width() < 600 || size.height() < 300) << "not squeezed beside the main window";
+        ASSERT_FALSE(v->frameGeometry().intersects(form->frameGeometry()));
+        QLabel* notes = v->findChild<QLabel*>("NotesLabel");
+        ASSERT_NE(notes, nullptr);
+        auto zones = [&](const char* from, const char* to, int step) {
+            ChooseZones(from, to, step);
+            v->Refresh();
+            ASSERT_TRUE(WaitForZones(v));
+        };
+        const std::pair<const char*, std::function<void()>> steps[] = {
+            {"the sample's figures", [] {}},
+            {"zones", [&] { zones("C-3", "C-5", 12); }},
+            {"a refused zone", [&] {
+                 Edit([&] { SetText(form->form()->Osc1EBFreq, "300"); });
+                 zones("G-5", "G-9", 24);
+                 ASSERT_EQ(v->form()->ZoneBox->itemText(3), "G-9 (refused)");
+                 emit v->form()->ZoneBox->activated(3);
+             }},
+            {"no zones and why", [&] {
+                 Guarded([this] { form->ChooseWave(1, wkNone); });
+                 Guarded([this] { form->ChooseWave(2, wkNone); });
+                 ASSERT_TRUE(WaitForZones(v));
+                 ASSERT_TRUE(v->form()->ZoneLabel->text().startsWith("No zones: "));
+             }},
+            {"a chord", [&] {
+                 Guarded([this] { form->ChooseWave(1, wkSine); });
+                 Guarded([this] { form->ChooseWave(2, wkTriangular); });
+                 zones("C-3", "C-5", 12);
+                 for (int key : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_B, Qt::Key_N, Qt::Key_M})
+                     QTest::keyPress(v, static_cast<Qt::Key>(key));
+                 ASSERT_TRUE(QTest::qWaitFor([&] { return notes->isVisible(); }, 5000));
+             }},
+        };
+        for (const auto& [what, step] : steps) {
+            SCOPED_TRACE(what);
+            step();
+            QTest::qWait(50); // the layout's request is an event of its own
+            EXPECT_EQ(v->width(), size.width());
+            EXPECT_EQ(v->height(), size.height());
+            EXPECT_FALSE(v->frameGeometry().intersects(form->frameGeometry()));
+        }
+        v->StopAll();
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+TEST_F(SampleViewTest, TheKeyHintIsOneWholeLineAtTheDesignedWidthAndNeverWidensTheView)
+{
+    SampleView* v = Open();
+    QWidget designed;
+    Ui::SampleView plain;
+    plain.setupUi(&designed);
+    QLabel* hint = v->form()->HintLabel;
+    const int least = v->minimumSizeHint().width();
+    const struct {
+        int width;
+        bool whole;
+    } widths[] = {{designed.width(), true}, {least, false}};
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.width);
+        v->resize(w.width, v->height());
+        QTest::qWait(20);
+        EXPECT_EQ(v->width(), w.width);
+        EXPECT_LT(hint->heightForWidth(hint->width()), 2 * hint->fontMetrics().lineSpacing());
+        if (w.whole) {
+            EXPECT_LE(hint->fontMetrics().horizontalAdvance(hint->text()), hint->contentsRect().width());
+        }
+    }
+    EXPECT_EQ(v->minimumSizeHint().width(), least);
+}
+
+TEST(ElidedLabel, ShowsWhatFitsWithAnEllipsisAndAsksForTheSameLeastWidthWhateverItsText)
+{
+    ElidedLabel label;
+    label.setText("x");
+    const QSize least = label.minimumSizeHint();
+    const QString hints = "Space: play  Z-M, Q-I: notes  / *: octave";
+    label.setText(hints);
+    EXPECT_EQ(label.minimumSizeHint(), least);
+    const QFontMetrics m = label.fontMetrics();
+    const QString cut(QChar(0x2026));
+    const struct {
+        const char* separator;
+        int width;
+        QString shown; // empty: cut within the first part
+    } cases[] = {
+        {"", m.horizontalAdvance(hints), hints},
+        {"", m.horizontalAdvance(hints) - 1, ""},
+        {"  ", m.horizontalAdvance(hints), hints},
+        {"  ", m.horizontalAdvance(hints) - 1, "Space: play  Z-M, Q-I: notes  " + cut},
+        {"  ", m.horizontalAdvance("Space: play  " + cut), "Space: play  " + cut},
+        {"  ", m.horizontalAdvance("Space: play  " + cut) - 1, ""},
+        {"  ", least.width(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.separator) + "|" + std::to_string(c.width));
+        label.SetParts(c.separator);
+        label.resize(c.width, least.height());
+        const QString shown = label.ShownText();
+        EXPECT_LE(m.horizontalAdvance(shown), c.width);
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(shown.toStdString(), c.shown.toStdString());
+            continue;
+        }
+        ASSERT_TRUE(shown.endsWith(cut)) << shown.toStdString();
+        EXPECT_TRUE(hints.startsWith(shown.chopped(1))) << shown.toStdString();
+        // With parts, cut within one only where the first alone does not fit.
+        EXPECT_EQ(shown.chopped(1).contains("  "), !*c.separator) << shown.toStdString();
+    }
+    EXPECT_EQ(label.text(), hints);
 }

@@ -52,7 +52,14 @@ CurrentFile::CurrentFile(QWidget& window, const InstrumentEditor& editor)
 
 void CurrentFile::Opened(const std::string& path)
 {
+    OpenedFrom(path);
     path_ = path;
+}
+
+void CurrentFile::OpenedFrom(const std::string& path)
+{
+    path_.clear();
+    named_ = path;
     saved_ = editor_.State();
     unsavedWithoutFile_ = false;
     ShowTitle();
@@ -61,6 +68,7 @@ void CurrentFile::Opened(const std::string& path)
 void CurrentFile::Forget(bool unsaved)
 {
     path_.clear();
+    named_.clear();
     saved_ = editor_.State();
     unsavedWithoutFile_ = unsaved;
     ShowTitle();
@@ -77,8 +85,8 @@ bool CurrentFile::Modified() const { return unsavedWithoutFile_ || !tph::SameSta
 QString CurrentFile::Title() const
 {
     QString t = base_;
-    if (!path_.empty())
-        t += QStringLiteral(" - ") + QFile::decodeName(BaseName(path_).c_str()) +
+    if (!named_.empty())
+        t += QStringLiteral(" - ") + QFile::decodeName(BaseName(named_).c_str()) +
              (Modified() ? QStringLiteral("*") : QString());
     if (!note_.isEmpty())
         t += QStringLiteral(" - ") + note_;

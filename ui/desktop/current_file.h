@@ -29,12 +29,17 @@ public:
 
     // The instrument now is the one in `path` (just opened or saved there).
     void Opened(const std::string& path);
+    // The instrument now is the one read from `path`, which Save must not
+    // write over (a sample carrying its patch, a preset): the title names
+    // it, Save asks for a name.
+    void OpenedFrom(const std::string& path);
     // A new instrument that no file holds; `unsaved` when it is worth keeping
     // (a random one), not when it is the fresh default.
     void Forget(bool unsaved);
     // Said after the file's name, e.g. the seed that made the instrument.
     void SetNote(const QString& note);
 
+    // Where Save writes; empty when it asks for a name.
     const std::string& Path() const { return path_; }
     bool Modified() const;
     QString Title() const;
@@ -52,6 +57,7 @@ private:
     QString base_;
     QString note_;
     std::string path_;
+    std::string named_; // the file in the title: path_, or the one read from
     tph::InstrumentState saved_;
     bool unsavedWithoutFile_ = false;
 };

@@ -58,10 +58,11 @@ void FileCommands::OpenInstrumentFile(const std::string& name)
     }
     own_.Instrument = OwnFileOf(name);
     recent_.Add(name);
-    current_.Opened(name);
     // Save asks for a name rather than write an instrument over the sample.
     if (image.FromSample)
-        current_.Forget(false);
+        current_.OpenedFrom(name);
+    else
+        current_.Opened(name);
     redraw_();
 }
 

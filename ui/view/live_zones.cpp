@@ -68,7 +68,7 @@ std::shared_ptr<const RenderedZones> RenderViewZones(const tph::InstrumentState&
             m.Sample->Generation = generation;
             try {
                 tph::InstrumentState zone = state;
-                zone.Instrument = tph::ZoneInstrument(state.Instrument, *start.Own, notes[i]);
+                zone.Instrument = tph::ZoneInstrument(state.Instrument, *start.Own, notes[i], format);
                 tph::SettledLoop settled;
                 std::optional<tph::SampleValues> v = RenderValues(zone, stop, &settled, 1);
                 if (!v) {

@@ -176,7 +176,7 @@ void MainWindow::ConnectDesktop()
         Guarded([&] { OpenInstrumentFile(name); });
         // A preset is a starting point: Save asks for a name, never writes over it.
         if (current_->Path() == name && PresetMenu::Holds(name))
-            current_->Forget(false);
+            current_->OpenedFrom(name);
     };
     connect(recent_, &RecentFiles::Chosen, this, open);
     connect(new PresetMenu(ui_->File1, ui_->OpenInstrumentAction, this), &PresetMenu::Chosen, this, open);

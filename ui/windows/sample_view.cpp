@@ -4,6 +4,7 @@
 
 #include "audio/audition.h"
 #include "model/instrument_editor.h"
+#include "view/elided_label.h"
 #include "view/keyboard_piano.h"
 #include "view/live_zones.h"
 #include "preview/note_samples.h"
@@ -91,10 +92,11 @@ SampleView::SampleView(Program& prog, FormatSource format, QWidget* parent)
     ui_->setupUi(this);
     // The sample shown can be dragged out as a WAVE file, as from the main window.
     ui_->ButtonRow->insertWidget(ui_->ButtonRow->indexOf(ui_->PlayOnChange) + 1, new SampleDragHandle(prog_, this));
-    notes_ = new QLabel(this);
+    notes_ = new ElidedLabel(this);
     notes_->setObjectName(QStringLiteral("NotesLabel"));
     notes_->hide();
-    ui_->ButtonRow->insertWidget(ui_->ButtonRow->indexOf(ui_->OctaveLabel) + 1, notes_);
+    ui_->FactsRow->insertWidget(ui_->FactsRow->indexOf(ui_->OctaveLabel) + 1, notes_);
+    ui_->HintLabel->SetParts(QStringLiteral("  "));
     setFocusProxy(ui_->Canvas);
     ui_->PlayOnChange->setChecked(Settings().value(kPlayOnChangeKey, false).toBool());
 
@@ -505,8 +507,14 @@ void SampleView::closeEvent(QCloseEvent* event)
 void SampleView::RestorePlace()
 {
     // Before the first show the layout has not yet given the window its size.
-    if (layout())
-        layout()->activate();
+    layout()->activate();
+    // Its least size has room for the zone row, hidden until zones are on:
+    // showing that never makes the window larger, out of its place.
+    const QSize least = minimumSizeHint();
+    const QSize row = ui_->ZoneRow->minimumSizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    setMinimumSize(std::max(least.width(), row.width() + margins.left() + margins.right()),
+                   least.height() + (ui_->ZoneRow->isHidden() ? row.height() + layout()->spacing() : 0));
     if (RestoreBoundedGeometry(this, Settings().value(kGeometryKey).toByteArray()))
         return;
     QWidget* main = parentWidget();
@@ -521,7 +529,7 @@ void SampleView::RestorePlace()
         borders = QSize(2 * kBorderAllowance, kTitleAllowance);
     const QRect frame = PlaceBeside(main->frameGeometry(), frameGeometry().size(),
                                     screen ? screen->availableGeometry() : QRect(QPoint(0, 0), frameGeometry().size()),
-                                    minimumSizeHint() + borders);
+                                    minimumSize() + borders);
     resize(frame.size() - borders);
     move(frame.topLeft());
 }
