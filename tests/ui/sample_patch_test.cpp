@@ -342,6 +342,7 @@ TEST_F(SamplePatchTest, ASampleOpenedAsTheInstrumentNamesTheWindowAndSaveAsksFor
         u->SaveAction->trigger();
         ASSERT_EQ(requests.size(), dialogs + 1);
         EXPECT_TRUE(requests.back().save);
+        EXPECT_EQ(requests.back().fileName, Path("bell.TPH")) << "the sample's name offered";
         EXPECT_EQ(ReadBytes(Path(c.file)), sample);
         EXPECT_EQ(title(), base + " - " + c.file + "*");
 

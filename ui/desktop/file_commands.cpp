@@ -13,6 +13,7 @@
 #include "windows/export_variations.h"
 
 #include <array>
+#include <filesystem>
 
 using namespace tph;
 
@@ -58,10 +59,12 @@ void FileCommands::OpenInstrumentFile(const std::string& name)
     }
     own_.Instrument = OwnFileOf(name);
     recent_.Add(name);
-    // Save asks for a name rather than write an instrument over the sample.
-    if (image.FromSample)
+    // Save asks for a name rather than write an instrument over the sample,
+    // and offers the sample's own beside it.
+    if (image.FromSample) {
         current_.OpenedFrom(name);
-    else
+        InstrumentSave.FileName = std::filesystem::path(name).replace_extension(".TPH").string();
+    } else
         current_.Opened(name);
     redraw_();
 }
