@@ -15,7 +15,8 @@ BUILD_PACKAGES="$BUILD_PACKAGES zlib1g-dev"
 BUILD_PACKAGES="$BUILD_PACKAGES nlohmann-json3-dev"
 # The manual pages are made from the programs' --help.
 BUILD_PACKAGES="$BUILD_PACKAGES help2man"
-# bench/midi_latency.sh records the sound server's monitor with libpulse-simple.
+# libpulse: the program asks the sound server whether it answers before SDL
+# connects; bench/midi_latency.sh records its monitor with libpulse-simple.
 BUILD_PACKAGES="$BUILD_PACKAGES libpulse-dev"
 # FLAC and Ogg Vorbis samples: libFLAC and libvorbisenc.
 BUILD_PACKAGES="$BUILD_PACKAGES libflac-dev libvorbis-dev"

@@ -14,6 +14,8 @@
  *                     libxmp's output
  *
  * Exit status 0 when everything matches; otherwise it says what differs. */
+#include "xm_module.h"
+
 #include <xmp.h>
 
 #include <math.h>
@@ -50,9 +52,6 @@ static void expect(int ok, const char *what)
         ++failures;
     }
 }
-
-static void put16(unsigned char *p, unsigned v) { p[0] = (unsigned char)v; p[1] = (unsigned char)(v >> 8); }
-static void put32(unsigned char *p, unsigned long v) { put16(p, v & 0xFFFF); put16(p + 2, (v >> 16) & 0xFFFF); }
 
 /* The pitch of a steady tone near `hz`, from the lag of 16 periods at which
  * it best repeats (within 50 cents), refined between lags. */
@@ -137,30 +136,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    /* XM header, one order, one pattern with a note in row 0. */
-    const long pattern = 9 + 3 + 127;
-    long size = 60 + 276 + pattern + 263 + (xiSize - 298);
+    /* One pattern with a note in row 0, one instrument. */
+    const long packed = 3 + 127;
+    long size = XM_HEAD_BYTES + packed + 263 + (xiSize - 298);
     unsigned char *xm = calloc(1, (size_t)size);
-    unsigned char *p = xm;
-    memcpy(p, "Extended Module: ", 17);
-    memcpy(p + 17, "xi_check", 8);
-    p[37] = 0x1A;
-    memcpy(p + 38, "xi_check", 8);
-    put16(p + 58, 0x0104);
-    p += 60;
-    put32(p, 276);
-    put16(p + 4, 1);   /* song length */
-    put16(p + 8, 2);   /* channels */
-    put16(p + 10, 1);  /* patterns */
-    put16(p + 12, 1);  /* instruments */
-    put16(p + 14, 1);  /* linear frequencies */
-    put16(p + 16, 6);  /* tempo */
-    put16(p + 18, 125);
-    p += 276;
-    put32(p, 9);
-    put16(p + 5, 64);  /* rows */
-    put16(p + 7, (unsigned)(pattern - 9));
-    p += 9;
+    unsigned char *p = put_xm_head(xm, "xi_check", 1, (unsigned)packed);
     *p++ = 0x83;       /* note and instrument follow */
     *p++ = 49;         /* C-4 */
     *p++ = 1;

@@ -1,11 +1,16 @@
 #include "audio/audio_output.h"
 
+#include "audio/sound_server.h"
+
 #include <condition_variable>
 #include <list>
 #include <mutex>
 #include <thread>
 
 namespace {
+
+// A server on a busy machine answers well within this.
+constexpr auto kServerPatience = std::chrono::seconds(5);
 
 std::string SdlText(const char* what)
 {
@@ -118,11 +123,20 @@ AudioOutput::AudioOutput() : core_(std::make_unique<Core>()) {}
 
 AudioOutput::~AudioOutput() { Close(); }
 
-std::string AudioOutput::Open(const Format& want, Source* source)
+std::string AudioOutput::Open(const Format& want, Source* source, const std::atomic<bool>* giveUp)
 {
     if (!core_)
         core_ = std::make_unique<Core>();
     core_->CloseDevice();
+    // Before SDL's audio starts up, and before each device: SDL connects anew
+    // for both and would sit half a minute on a silent server.
+    if (SdlMayUsePulse())
+        switch (AskPulseServer(kServerPatience, giveUp)) {
+        case ServerAnswer::Silent:
+        case ServerAnswer::Cancelled: return kNoAnswer;
+        case ServerAnswer::Answers:
+        case ServerAnswer::Absent: break;
+        }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tessaphon");
     if (want.stream)

@@ -38,9 +38,14 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
+    // Said when the sound server takes the connection and answers nothing.
+    static constexpr char kNoAnswer[] = "The sound output does not answer";
+
     // Opens the default output on `want` and starts it, `source` feeding it
     // (SDL converts to whatever the output takes). Empty, or why it could not.
-    std::string Open(const Format& want, Source* source);
+    // A sound server is asked first whether it answers, for a bounded time;
+    // setting `giveUp` ends that wait early.
+    std::string Open(const Format& want, Source* source, const std::atomic<bool>* giveUp = nullptr);
     bool IsOpen() const;
     // Open, and the output has not been lost.
     bool Alive() const;

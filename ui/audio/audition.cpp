@@ -90,6 +90,8 @@ struct Audition::Shared : AudioOutput::Source {
     std::deque<std::function<void()>> jobs;
     bool quit = false;
     bool finishedWork = false;
+    // Set as the Audition goes: a wait for a silent server ends then.
+    std::atomic<bool> leaving{false};
     std::condition_variable done;
     // An SDL thread, so that SDL frees what it keeps per thread (its error
     // text) when the thread ends.
@@ -262,7 +264,7 @@ struct Audition::Shared : AudioOutput::Source {
         }
         // SDL converts to whatever the output takes; the values given
         // are exactly the sample's.
-        const std::string error = out.Open(want, this);
+        const std::string error = out.Open(want, this, &leaving);
         std::lock_guard guard(lock);
         state = error.empty() ? State::Open : State::Failed;
         failure = error;
@@ -396,6 +398,7 @@ Audition::~Audition()
 {
     notes_.reset();
     std::shared_ptr<Shared> s = shared_;
+    s->leaving = true;
     {
         std::lock_guard guard(s->jobsLock);
         s->quit = true;
@@ -574,7 +577,7 @@ void Audition::Poll()
     } else if (state == Shared::State::Opening) {
         if (!toldSlow_ && now - askedAt > kPatience) {
             toldSlow_ = true;
-            emit Message(QStringLiteral("The sound output does not answer"));
+            emit Message(QString::fromLatin1(AudioOutput::kNoAnswer));
         }
     } else if (state == Shared::State::Open) {
         if (!wasOpen_) {
