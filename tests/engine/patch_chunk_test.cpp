@@ -1,8 +1,8 @@
 // The patch inside a sample: written where asked, read back to the same
 // record, and a damaged or missing one refused with nothing read.
 #include "core/instrument.h"
-#include "dsp/wave_kind.h"
 #include "edit/randomise.h"
+#include "export_fixtures.h"
 #include "files/instrument_file.h"
 #include "formats/base64.h"
 #include "formats/export_format.h"
@@ -21,6 +21,7 @@
 #include <functional>
 
 using namespace tph;
+using tph::fixtures::WithTables;
 using tph::test::Bytes;
 using tph::test::ReadBytes;
 using tph::test::TempDir;
@@ -37,15 +38,6 @@ Bytes Image(const TInstrumentRec& r)
 {
     const auto* p = reinterpret_cast<const std::uint8_t*>(&r);
     return Bytes(p, p + InstrumentRecSize);
-}
-
-InstrumentState WithTables(const TInstrumentRec& r)
-{
-    InstrumentState s;
-    s.Instrument = r;
-    BuildWaveTable(r, 1, r.Osc1Kind, s.WaveTable1);
-    BuildWaveTable(r, 2, r.Osc2Kind, s.WaveTable2);
-    return s;
 }
 
 // TPH_TEST_PRESETS names a copy of the presets for a run that cannot reach

@@ -1,9 +1,9 @@
 // Round-robin SFZ: every take covers the keys, carries its place in the
 // sequence and names samples of its own.
 #include "core/errors.h"
-#include "dsp/wave_kind.h"
 #include "edit/randomise.h"
 #include "edit/variations.h"
+#include "export_fixtures.h"
 #include "formats/containers/sfz.h"
 #include "formats/patch_reader.h"
 #include "synthetic_zones.h"
@@ -28,6 +28,14 @@ namespace fs = std::filesystem;
 struct Region {
     std::map<std::string, std::string> opcodes;
 };
+
+// The fresh instrument without its slide, so that it settles.
+TInstrumentRec SettledFresh()
+{
+    TInstrumentRec r = FreshInstrument();
+    r.SlideOn = 0;
+    return r;
+}
 
 std::vector<Region> RegionsOf(const std::string& text)
 {
@@ -92,11 +100,7 @@ TEST(RoundRobin, EachTakeCoversTheKeysInItsPlaceOfTheSequence)
 TEST(RoundRobin, VariationsRenderedFromTheirPatchAndProblemsNamed)
 {
     test::TempDir dir("tph-round-robin");
-    InstrumentState tone;
-    tone.Instrument = FreshInstrument();
-    tone.Instrument.SlideOn = 0;
-    BuildWaveTable(tone.Instrument, 1, tone.Instrument.Osc1Kind, tone.WaveTable1);
-    BuildWaveTable(tone.Instrument, 2, tone.Instrument.Osc2Kind, tone.WaveTable2);
+    const InstrumentState tone = fixtures::WithTables(SettledFresh());
     const std::vector<InstrumentState> takes = Variations(tone, 3, 2);
     ExportFormat f;
     f.Loop.Mode = LoopMode::Auto;
@@ -132,11 +136,7 @@ TEST(RoundRobin, VariationsRenderedFromTheirPatchAndProblemsNamed)
 TEST(RoundRobin, EachTakesSamplesCarryThatTakesPatchAsAPlainSfzsDo)
 {
     test::TempDir dir("tph-round-robin");
-    InstrumentState tone;
-    tone.Instrument = FreshInstrument();
-    tone.Instrument.SlideOn = 0;
-    BuildWaveTable(tone.Instrument, 1, tone.Instrument.Osc1Kind, tone.WaveTable1);
-    BuildWaveTable(tone.Instrument, 2, tone.Instrument.Osc2Kind, tone.WaveTable2);
+    const InstrumentState tone = fixtures::WithTables(SettledFresh());
     const std::vector<InstrumentState> takes = Variations(tone, 5, 3);
     struct Case {
         SampleContainer files;

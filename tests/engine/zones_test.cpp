@@ -2,7 +2,7 @@
 // zones rendered at their own pitch.
 #include "core/errors.h"
 #include "core/note_name.h"
-#include "dsp/generators.h"
+#include "export_fixtures.h"
 #include "formats/export_format.h"
 #include "formats/sample_writers.h"
 #include "test_files.h"
@@ -21,35 +21,9 @@
 namespace tph {
 namespace {
 
-struct Tables {
-    WaveTable sine, square;
-    WaveTable twice; // two cycles: at an odd period it sounds an octave above it
-    Tables()
-    {
-        FillSine(sine);
-        FillSquare(square);
-        for (int i = 0; i < WaveTableLength; ++i)
-            twice[static_cast<std::size_t>(i)] =
-                static_cast<std::int32_t>(std::lround(20000 * std::sin(4 * 3.14159265358979L * i / WaveTableLength)));
-    }
-};
-const Tables& T()
-{
-    static const Tables t;
-    return t;
-}
-
-// Oscillator 2 a sine at `hz` (A-4 by default), oscillator 1 a square
-// modulating it, no slide: it settles at once.
-TInstrumentRec Tone(long double hz = 440, long double seconds = 0.3L)
-{
-    TInstrumentRec r = FreshInstrument();
-    r.Osc2Freq = ToReal48(hz);
-    r.Osc1Freq = ToReal48(hz / 5);
-    r.SlideOn = 0;
-    r.SampleLength = ToReal48(seconds);
-    return r;
-}
+using fixtures::RenderTone;
+using fixtures::T;
+using fixtures::Tone;
 
 ExportFormat XIZones(const char* plan)
 {
@@ -283,7 +257,7 @@ TEST(Zones, WithoutAPlanOneZoneIsTheInstrumentItself)
     ASSERT_EQ(z.Set.Zones.size(), 1u);
     EXPECT_EQ(z.Set.Zones[0].Note, 69);
     f.Tune.Mode = TuneMode::Auto;
-    EXPECT_EQ(z.Set.Zones[0].Sample.Values16, PrepareSample(RenderInMemory(r, T().square, T().sine), r, f).Values16);
+    EXPECT_EQ(z.Set.Zones[0].Sample.Values16, PrepareSample(RenderTone(r), r, f).Values16);
 }
 
 TEST(Zones, ExportFormatNamesWhatCannotHoldThem)
