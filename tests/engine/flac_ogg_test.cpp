@@ -20,9 +20,7 @@
 #include <map>
 
 using namespace tph;
-using tph::fixtures::RenderTone;
-using tph::fixtures::T;
-using tph::fixtures::Tone;
+using namespace tph::fixtures;
 using tph::test::Bytes;
 
 namespace {

@@ -9,6 +9,7 @@
 #include "formats/patch_chunk.h"
 #include "formats/patch_reader.h"
 #include "formats/sample_writers.h"
+#include "sfz_patch_cases.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,12 @@
 using namespace tph;
 using tph::fixtures::WithTables;
 using tph::test::Bytes;
+using tph::test::Le32;
 using tph::test::ReadBytes;
 using tph::test::TempDir;
 using tph::test::WriteBytes;
 
 namespace {
-
-std::uint32_t Le32(const Bytes& b, std::size_t at)
-{
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
-}
 
 Bytes Image(const TInstrumentRec& r)
 {
@@ -336,21 +333,9 @@ TEST(SamplePatch, AnSfzsSampleFilesCarryItAsSingleSamplesDo)
     TempDir dir("patch");
     const TInstrumentRec rec = Preset("pad/glass-pad.tph");
     const InstrumentState s = WithTables(rec);
-    struct Case {
-        SampleContainer files;
-        PatchMode mode;
-        bool carries;
-    };
-    const Case cases[] = {
-        {SampleContainer::Wave, PatchMode::Default, false}, {SampleContainer::Wave, PatchMode::On, true},
-        {SampleContainer::Flac, PatchMode::Default, true},  {SampleContainer::Ogg, PatchMode::Off, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(ContainerName(c.files)) + " " + std::to_string(static_cast<int>(c.mode)));
-        ExportFormat f;
-        f.Container = SampleContainer::Sfz;
-        f.SfzSamples = c.files;
-        f.Patch = c.mode;
+    for (const fixtures::SfzPatchCase& c : fixtures::SfzPatchCases) {
+        SCOPED_TRACE(c.Name());
+        const ExportFormat f = c.Format();
         EXPECT_EQ(ExportFormatProblem(f, 1000), "");
         std::filesystem::remove_all(dir.path());
         std::filesystem::create_directories(dir.path());

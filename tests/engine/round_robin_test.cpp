@@ -6,6 +6,7 @@
 #include "export_fixtures.h"
 #include "formats/containers/sfz.h"
 #include "formats/patch_reader.h"
+#include "sfz_patch_cases.h"
 #include "synthetic_zones.h"
 #include "test_files.h"
 #include "zones/round_robin.h"
@@ -138,21 +139,9 @@ TEST(RoundRobin, EachTakesSamplesCarryThatTakesPatchAsAPlainSfzsDo)
     test::TempDir dir("tph-round-robin");
     const InstrumentState tone = fixtures::WithTables(SettledFresh());
     const std::vector<InstrumentState> takes = Variations(tone, 5, 3);
-    struct Case {
-        SampleContainer files;
-        PatchMode mode;
-        bool carries;
-    };
-    const Case cases[] = {
-        {SampleContainer::Wave, PatchMode::Default, false}, {SampleContainer::Wave, PatchMode::On, true},
-        {SampleContainer::Flac, PatchMode::Default, true},  {SampleContainer::Ogg, PatchMode::Off, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(ContainerName(c.files)) + " " + std::to_string(static_cast<int>(c.mode)));
-        ExportFormat f;
-        f.Container = SampleContainer::Sfz;
-        f.SfzSamples = c.files;
-        f.Patch = c.mode;
+    for (const fixtures::SfzPatchCase& c : fixtures::SfzPatchCases) {
+        SCOPED_TRACE(c.Name());
+        const ExportFormat f = c.Format();
         fs::remove_all(dir.path());
         fs::create_directories(dir.path());
         const std::string path = (dir / "tone.sfz").string();

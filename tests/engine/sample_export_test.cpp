@@ -22,17 +22,11 @@
 #include <functional>
 
 using namespace tph;
-using tph::fixtures::RenderTone;
-using tph::fixtures::T;
-using tph::fixtures::Tone;
+using namespace tph::fixtures;
 using tph::test::Bytes;
+using tph::test::Le32;
 
 namespace {
-
-std::uint32_t Le32(const Bytes& b, std::size_t at)
-{
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
-}
 
 ExportFormat Format(SampleContainer c, std::function<void(ExportFormat&)> set = {})
 {

@@ -21,9 +21,8 @@
 namespace tph {
 namespace {
 
-using fixtures::RenderTone;
-using fixtures::T;
-using fixtures::Tone;
+using namespace fixtures;
+using test::Le32;
 
 ExportFormat XIZones(const char* plan)
 {
@@ -270,11 +269,6 @@ TEST(Zones, ExportFormatNamesWhatCannotHoldThem)
     f.Container = SampleContainer::Raw;
     EXPECT_EQ(ExportFormatProblem(f, 1000).rfind("--zones: a .raw file holds one sample", 0), 0u);
     EXPECT_EQ(HeldBy(SampleContainer::Wave, f).Zones, ZonePlan{});
-}
-
-std::uint32_t Le32(const test::Bytes& b, std::size_t at)
-{
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
 }
 
 TEST(ZoneExport, AnXIHoldsEachZoneWithItsLoopTuningAndTheKeyMap)
