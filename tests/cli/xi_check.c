@@ -14,6 +14,7 @@
  *                     libxmp's output
  *
  * Exit status 0 when everything matches; otherwise it says what differs. */
+#include "whole_file.h"
 #include "xm_module.h"
 
 #include <xmp.h>
@@ -23,25 +24,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-static unsigned char *read_file(const char *path, long *size)
-{
-    FILE *f = fopen(path, "rb");
-    if (!f) {
-        perror(path);
-        exit(2);
-    }
-    fseek(f, 0, SEEK_END);
-    *size = ftell(f);
-    fseek(f, 0, SEEK_SET);
-    unsigned char *buf = malloc(*size > 0 ? (size_t)*size : 1);
-    if (!buf || fread(buf, 1, (size_t)*size, f) != (size_t)*size) {
-        fprintf(stderr, "%s: cannot read\n", path);
-        exit(2);
-    }
-    fclose(f);
-    return buf;
-}
 
 static int failures = 0;
 
@@ -128,9 +110,10 @@ int main(int argc, char **argv)
     }
     argv[1] = (char *)files[0];
     argv[2] = (char *)files[1];
-    long xiSize, rawSize;
-    unsigned char *xi = read_file(argv[1], &xiSize);
-    unsigned char *raw = read_file(argv[2], &rawSize);
+    size_t xiBytes, rawBytes;
+    unsigned char *xi = read_whole_file(argv[1], &xiBytes);
+    unsigned char *raw = read_whole_file(argv[2], &rawBytes);
+    const long xiSize = (long)xiBytes, rawSize = (long)rawBytes;
     if (xiSize < 338 || memcmp(xi, "Extended Instrument: ", 21) != 0) {
         fprintf(stderr, "xi_check: %s is no extended instrument\n", argv[1]);
         return 1;
