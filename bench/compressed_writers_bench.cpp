@@ -2,10 +2,10 @@
 // seconds of a 300 Hz tone at 44100 Hz, 16-bit, into memory (no file).
 // Items are values coded.
 #include "core/instrument.h"
-#include "dsp/generators.h"
 #include "formats/containers/container_table.h"
 #include "formats/containers/container_writer.h"
 #include "formats/prepared_sample.h"
+#include "ten_second_tone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,15 +16,8 @@ namespace {
 const PreparedSample& Tone()
 {
     static const PreparedSample s = [] {
-        TInstrumentRec rec = FreshInstrument();
-        rec.Osc2Freq = ToReal48(300);
-        rec.Osc1Freq = ToReal48(60);
-        rec.SlideOn = 0;
-        rec.SampleLength = ToReal48(10);
-        WaveTable sine;
-        FillSine(sine);
         PreparedSample p;
-        p.Values16 = RenderInMemory(rec, sine, sine).Values;
+        p.Values16 = bench::TenSecondTone().Rendered.Values;
         return p;
     }();
     return s;

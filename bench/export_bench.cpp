@@ -1,11 +1,11 @@
 // The export steps after the rendering: resampling, 8 bits with dither, and
 // a whole preparation (auto loop, auto tuning, another rate). Items are
 // values of the 44100 Hz rendering.
-#include "formats/bit_depth.h"
-#include "dsp/generators.h"
 #include "core/instrument.h"
+#include "formats/bit_depth.h"
 #include "formats/prepared_sample.h"
 #include "formats/resample.h"
+#include "ten_second_tone.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,25 +16,9 @@ using namespace tph;
 
 namespace {
 
-// Ten seconds of a 300 Hz tone, as the renderer gives it.
-const Rendering& Tone()
-{
-    static const Rendering r = [] {
-        TInstrumentRec rec = FreshInstrument();
-        rec.Osc2Freq = ToReal48(300);
-        rec.Osc1Freq = ToReal48(60);
-        rec.SlideOn = 0;
-        rec.SampleLength = ToReal48(10);
-        WaveTable sine;
-        FillSine(sine);
-        return RenderInMemory(rec, sine, sine);
-    }();
-    return r;
-}
-
 void BM_Resample(benchmark::State& state)
 {
-    const Rendering& r = Tone();
+    const Rendering& r = bench::TenSecondTone().Rendered;
     for (auto _ : state)
         benchmark::DoNotOptimize(Resample(r.Values, 44100, static_cast<double>(state.range(0))));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(r.Values.size()));
@@ -43,7 +27,7 @@ BENCHMARK(BM_Resample)->Arg(8000)->Arg(22050)->Arg(48000)->Unit(benchmark::kMill
 
 void BM_EightBitsDithered(benchmark::State& state)
 {
-    const Rendering& r = Tone();
+    const Rendering& r = bench::TenSecondTone().Rendered;
     for (auto _ : state)
         benchmark::DoNotOptimize(ToEightBits(r.Values, true));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(r.Values.size()));
@@ -54,8 +38,9 @@ BENCHMARK(BM_EightBitsDithered)->Unit(benchmark::kMillisecond);
 // only the loop's few thousand values are resampled.
 void BM_PrepareTunedLoop(benchmark::State& state)
 {
-    const Rendering& r = Tone();
-    TInstrumentRec rec = FreshInstrument();
+    const Rendering& r = bench::TenSecondTone().Rendered;
+    // The tone's own record: auto tuning listens for its oscillator 2.
+    const TInstrumentRec& rec = bench::TenSecondTone().Instrument;
     ExportFormat f;
     f.Container = SampleContainer::XI;
     f.Rate = 22050;

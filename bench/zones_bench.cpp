@@ -2,13 +2,14 @@
 // rendered and written as XI and as SoundFont 2, against one zone of the
 // same, on all processors and on one. The never-settling instrument and the
 // pad preset; no loop (the never-settling one has none). Items are values
-// rendered.
+// rendered. BM_ZonesRendered*: the same without writing the file.
 #include "core/instrument.h"
 #include "dsp/wave_kind.h"
 #include "files/instrument_file.h"
 #include "formats/export_format.h"
 #include "formats/sample_writers.h"
 #include "render/task_pool.h"
+#include "zones/render_zones.h"
 #include "zones/zone_plan.h"
 #include "../tests/engine/never_settling.h"
 
@@ -76,8 +77,29 @@ void Zones(benchmark::State& state, const Patch& patch)
     std::filesystem::remove_all(dir);
 }
 
+// The zones rendered and prepared, not written: the file's writing (an
+// fsync of every value) is the same work however the zones were made.
+void Rendered(benchmark::State& state, const Patch& patch)
+{
+    const int zones = static_cast<int>(state.range(0));
+    const int jobs = state.range(1) == 0 ? OnlineCores() : static_cast<int>(state.range(1));
+    ExportFormat f;
+    f.Container = state.range(2) == 0 ? SampleContainer::XI : SampleContainer::Sf2;
+    f.Zones = zones == 1 ? ZonePlan{{60}} : ZoneRange(24, 99, 5);
+    for (auto _ : state) {
+        const ZoneRendering z = RenderZones(patch.rec, patch.t1, patch.t2, f, RenderOptions{jobs});
+        if (z.Set.Zones.size() != static_cast<std::size_t>(zones))
+            state.SkipWithError("zones refused");
+        benchmark::DoNotOptimize(z.Set.Zones.data());
+    }
+    state.SetItemsProcessed(state.iterations() * zones * RenderedValueCount(patch.rec));
+    state.SetLabel(std::to_string(jobs) + " jobs");
+}
+
 void BM_ZonesNeverSettling(benchmark::State& state) { Zones(state, NeverSettling()); }
 void BM_ZonesPad(benchmark::State& state) { Zones(state, Pad()); }
+void BM_ZonesRenderedNeverSettling(benchmark::State& state) { Rendered(state, NeverSettling()); }
+void BM_ZonesRenderedPad(benchmark::State& state) { Rendered(state, Pad()); }
 
 void Cases(benchmark::internal::Benchmark* b)
 {
@@ -89,5 +111,7 @@ void Cases(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_ZonesNeverSettling)->Apply(Cases);
 BENCHMARK(BM_ZonesPad)->Apply(Cases);
+BENCHMARK(BM_ZonesRenderedNeverSettling)->Apply(Cases);
+BENCHMARK(BM_ZonesRenderedPad)->Apply(Cases);
 
 } // namespace

@@ -7,6 +7,8 @@ BUILD_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
   librsvg2-bin dpkg-dev file"
 # MIDI input: RtMidi gives the ALSA sequencer and JACK MIDI.
 BUILD_PACKAGES="$BUILD_PACKAGES librtmidi-dev"
+# libjack's shutdown notice: the MIDI input meets a restarted JACK server again.
+BUILD_PACKAGES="$BUILD_PACKAGES libjack-jackd2-dev"
 # The CRC-32 that tells a damaged patch inside a sample: zlib's.
 BUILD_PACKAGES="$BUILD_PACKAGES zlib1g-dev"
 # tessaphon-render --manifest writes its JSON lines with nlohmann's library.

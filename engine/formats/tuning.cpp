@@ -15,23 +15,19 @@ namespace {
 constexpr long double C4PlayRate = 8363.0L;
 constexpr long double C4Pitch = 60.0L;
 
-// The values as a function of time, read between them linearly.
-template <typename At>
-long double Between(const At& at, long double t)
+// How much the `count` values from x[0] differ from themselves `lag` later,
+// read between values linearly there. The lag is a whole number of values
+// and a fraction at least 1/64 from either end, so value i + lag lies
+// between x[i + whole] and the one after, however i + lag rounds; the
+// fraction is taken from the rounded sum, value by value.
+long double Difference(const std::int16_t* x, std::int64_t count, long double lag)
 {
-    const long double whole = std::floor(t);
-    const auto i = static_cast<std::int64_t>(whole);
-    const long double f = t - whole;
-    return f == 0 ? at(i) : at(i) * (1 - f) + at(i + 1) * f;
-}
-
-// How much the `count` values from 0 differ from themselves `lag` later.
-template <typename At>
-long double Difference(const At& at, std::int64_t count, long double lag)
-{
+    const auto whole = static_cast<std::int64_t>(std::floor(lag));
     long double sum = 0;
     for (std::int64_t i = 0; i < count; ++i) {
-        const long double e = at(i) - Between(at, i + lag);
+        const long double f = (i + lag) - static_cast<long double>(i + whole);
+        const long double a = x[i + whole], b = x[i + whole + 1];
+        const long double e = x[i] - (f == 0 ? a : a * (1 - f) + b * f);
         sum += e * e;
     }
     return sum;
@@ -64,7 +60,6 @@ std::int64_t WholeDifference(const std::int16_t* x, std::int64_t count, std::int
 // whole period repeats: the sound has no clear pitch.
 int RepeatParts(const std::int16_t* x, std::int64_t count, std::int64_t period)
 {
-    const auto at = [x](std::int64_t i) -> long double { return x[i]; };
     std::vector<std::int64_t> cumulative(static_cast<std::size_t>(period) + 1, 0);
     for (std::int64_t lag = 1; lag <= period; ++lag)
         cumulative[static_cast<std::size_t>(lag)] =
@@ -76,7 +71,7 @@ int RepeatParts(const std::int16_t* x, std::int64_t count, std::int64_t period)
                                  static_cast<long double>(below);
         const long double difference = period % d == 0
                                            ? static_cast<long double>(WholeDifference(x, count, period / d))
-                                           : Difference(at, count, lag);
+                                           : Difference(x, count, lag);
         if (mean > 0 && difference <= RepeatLimit * mean)
             return static_cast<int>(d);
     }

@@ -7,16 +7,15 @@ write: libsndfile (wav_check), sox and libxmp (xi_check).
 """
 import math
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "presets"))
 import make_presets as tph  # noqa: E402
+from test_support import own_folder, read, soxi, tone, wav_check, write_instrument  # noqa: E402
 
 RENDER = XI_CHECK = WAV_CHECK = None
 C4 = 440 * 2 ** (-9 / 12)  # 261.6256 Hz
@@ -26,29 +25,8 @@ def run(*args):
     return subprocess.run([RENDER, *args], capture_output=True)
 
 
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def soxi(path, flag):
-    return subprocess.run(["soxi", flag, path], capture_output=True, text=True, check=True).stdout.strip()
-
-
 def values16(data):
     return list(struct.unpack(f"<{len(data) // 2}h", data))
-
-
-def tone(hz=300, pure=False):
-    """Oscillator 2 a sine at hz, oscillator 1 a sine modulating it (or
-    silent), no slide."""
-    b = tph.fresh()
-    tph.frequency(b, 2, hz)
-    tph.frequency(b, 1, hz // 5)
-    if pure:
-        tph.amplitude(b, 1, 0)
-    tph.sliding(b, False)
-    return b
 
 
 def xi_values(path):
@@ -67,15 +45,8 @@ def xi_values(path):
 
 class Case(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tph-export-")
-        self.cwd = os.getcwd()
-        os.chdir(self.dir)
-        with open("tone.tph", "wb") as f:
-            f.write(bytes(tone()))
-
-    def tearDown(self):
-        os.chdir(self.cwd)
-        shutil.rmtree(self.dir)
+        own_folder(self, "tph-export-", enter=True)
+        write_instrument("tone.tph", tone())
 
     def ok(self, *args):
         r = run(*args)
@@ -83,14 +54,7 @@ class Case(unittest.TestCase):
         return r
 
     def wav_check(self, path):
-        if WAV_CHECK == "-":
-            self.skipTest("built without libsndfile")
-        out = subprocess.run([WAV_CHECK, path], capture_output=True, text=True)
-        self.assertEqual(out.returncode, 0, out.stderr)
-        head, _, values = out.stdout.partition("values\n")
-        info = dict(line.split(" ", 1) for line in head.splitlines())
-        info["values"] = [int(v) for v in values.split()]
-        return info
+        return wav_check(self, WAV_CHECK, path)
 
     def xi_check(self, *args):
         if XI_CHECK == "-":
@@ -173,8 +137,9 @@ class Export(Case):
         self.assertFalse(os.path.exists(os.path.join("out", "random-73-1.wav")))
 
     def test_22050_hz_8_bit_wave_at_300_hz(self):
-        with open("pure.tph", "wb") as f:
-            f.write(bytes(tone(pure=True)))
+        pure = tone()
+        tph.amplitude(pure, 1, 0)  # oscillator 1 silent
+        write_instrument("pure.tph", pure)
         self.ok("--rate", "22050", "--bits", "8", "pure.tph", "small.wav")
         self.assertEqual(soxi("small.wav", "-r"), "22050")
         self.assertEqual(soxi("small.wav", "-b"), "8")
@@ -207,8 +172,7 @@ class Export(Case):
                 self.assertEqual(soxi("loop.wav", "-s"), info["frames"])
 
     def test_a_loop_that_cannot_hold_whole_periods_is_rounded_with_a_warning(self):
-        with open("low.tph", "wb") as f:
-            f.write(bytes(tone(110)))  # a period of 401 values
+        write_instrument("low.tph", tone(110))  # a period of 401 values
         r = self.ok("--loop", "auto", "--rate", "22051", "low.tph", "low.wav")
         self.assertIn("warning: low.wav: at 22051 Hz whole periods do not fit", r.stderr.decode())
         info = self.wav_check("low.wav")
@@ -250,8 +214,7 @@ class Export(Case):
                 self.assertFalse(os.path.exists("bad.wav"))
 
     def test_auto_loop_of_a_sound_that_never_settles(self):
-        with open("slide.tph", "wb") as f:
-            f.write(bytes(tph.fresh()))  # its slide still moves after 0.5 s
+        write_instrument("slide.tph", tph.fresh())  # its slide still moves after 0.5 s
         r = run("--loop", "auto", "slide.tph", "s.xi")
         self.assertEqual(r.returncode, 1)
         self.assertIn("does not settle", r.stderr.decode())
@@ -261,8 +224,7 @@ class Export(Case):
     def test_a_sound_that_dies_away_is_a_one_shot_trimmed_and_normalised_on_request(self):
         b = tone()
         tph.envelope(b, 2, True, 0, 13)  # the carrier closes after about 100 ms
-        with open("dies.tph", "wb") as f:
-            f.write(bytes(b))
+        write_instrument("dies.tph", b)
         self.ok("dies.tph", "whole.raw")
         whole = values16(read("whole.raw"))
         for bits in ([], ["--bits", "8", "--dither"]):

@@ -6,15 +6,14 @@ project did not write: flac and metaflac, vorbiscomment, sox and libsndfile
     flac_ogg_cli_test.py TESSAPHON-RENDER WAV-CHECK
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "presets"))
 import make_presets as tph  # noqa: E402
+from test_support import own_folder, read, soxi, tone, wav_check, write_instrument  # noqa: E402
 
 RENDER = WAV_CHECK = None
 
@@ -42,33 +41,18 @@ def tool(*args):
     return r.stdout.decode(errors="replace")
 
 
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def tags(text):
     return dict(line.strip().split("=", 1) for line in text.splitlines() if "=" in line)
 
 
 class Case(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tph-flacogg-")
-        self.cwd = os.getcwd()
-        os.chdir(self.dir)
-        b = tph.fresh()
-        tph.frequency(b, 2, 330)
-        tph.frequency(b, 1, 66)
-        tph.sliding(b, False)
+        own_folder(self, "tph-flacogg-", enter=True)
+        b = tone(330)
         # Half scale: decoded Vorbis overshoots full scale a little, which
         # libsndfile's 16-bit reading wraps around.
         tph.attenuator(b, 500)
-        with open("tone.tph", "wb") as f:
-            f.write(bytes(b))
-
-    def tearDown(self):
-        os.chdir(self.cwd)
-        shutil.rmtree(self.dir)
+        write_instrument("tone.tph", b)
 
     def ok(self, *args):
         r = run(*args)
@@ -76,14 +60,7 @@ class Case(unittest.TestCase):
         return r
 
     def wav_check(self, path):
-        if WAV_CHECK == "-":
-            self.skipTest("built without libsndfile")
-        out = subprocess.run([WAV_CHECK, path], capture_output=True, text=True)
-        self.assertEqual(out.returncode, 0, out.stderr)
-        head, _, values = out.stdout.partition("values\n")
-        info = dict(line.split(" ", 1) for line in head.splitlines())
-        info["values"] = [int(v) for v in values.split()]
-        return info
+        return wav_check(self, WAV_CHECK, path)
 
     def render(self, rate, bits, extra, name):
         self.ok("--rate", rate, "--bits", bits, *extra, "tone.tph", name)
@@ -227,10 +204,6 @@ class Naming(Case):
         text = self.ok("--help").stdout.decode()
         for word in ("(FLAC, lossless)", "ogg (Ogg Vorbis, quality 0.6)"):
             self.assertIn(word, text)
-
-
-def soxi(path, flag):
-    return subprocess.run(["soxi", flag, path], capture_output=True, text=True, check=True).stdout.strip()
 
 
 if __name__ == "__main__":

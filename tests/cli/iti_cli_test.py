@@ -17,9 +17,7 @@ import tempfile
 import unittest
 import wave
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "presets"))
-import make_presets as tph  # noqa: E402
+from test_support import own_folder, played, tone, write_instrument
 
 RENDER = IT_CHECK = None
 INSTRUMENT_BYTES, SAMPLE_HEADER_BYTES = 554, 80
@@ -98,17 +96,8 @@ class ItiInLibopenmpt(unittest.TestCase):
     def setUp(self):
         if IT_CHECK == "-":
             self.skipTest("built without libopenmpt")
-        self.dir = tempfile.mkdtemp(prefix="tph-iti-")
-        # A 300 Hz tone that settles: oscillator 1 modulates it, nothing slides.
-        b = tph.fresh()
-        tph.frequency(b, 2, 300)
-        tph.frequency(b, 1, 60)
-        tph.sliding(b, False)
-        with open(self.path("tone.tph"), "wb") as f:
-            f.write(bytes(b))
-
-    def tearDown(self):
-        shutil.rmtree(self.dir)
+        self.dir = own_folder(self, "tph-iti-")
+        write_instrument(self.path("tone.tph"), tone(300))
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -117,11 +106,10 @@ class ItiInLibopenmpt(unittest.TestCase):
         module = self.path(f"note-{note}.it")
         with open(module, "wb") as f:
             f.write(module_around(iti, note))
-        out = subprocess.run([IT_CHECK, module, str(seconds), *map(str, requests)], capture_output=True, text=True)
-        self.assertEqual(out.returncode, 0, out.stderr)
+        answers = played(self, IT_CHECK, module, seconds, *requests)
         if os.environ.get("TPH_SHOW"):
-            print(note, out.stdout.split())
-        return [float(line.split()[1]) for line in out.stdout.splitlines()]
+            print(note, answers)
+        return answers
 
     def render(self, name, *options):
         r = run(*options, "--tune", "auto", "--loop", "auto", self.path("tone.tph"), self.path(name))
@@ -197,12 +185,7 @@ class ItiInSchismTracker(unittest.TestCase):
             self.skipTest("schismtracker not installed")
         d = tempfile.mkdtemp(prefix="tph-iti-schism-")
         try:
-            b = tph.fresh()
-            tph.frequency(b, 2, 300)
-            tph.frequency(b, 1, 60)
-            tph.sliding(b, False)
-            with open(os.path.join(d, "tone.tph"), "wb") as f:
-                f.write(bytes(b))
+            write_instrument(os.path.join(d, "tone.tph"), tone(300))
             iti = os.path.join(d, "tone.iti")
             r = run("--tune", "auto", "--loop", "auto", os.path.join(d, "tone.tph"), iti)
             self.assertEqual(r.returncode, 0, r.stderr)

@@ -7,15 +7,14 @@
  * load (0 when libxmp took the file), then the count, the number not 0 and
  * an FNV-1a hash of the 16-bit mono values it plays at 44100 Hz over two
  * seconds. */
+#include "xm_module.h"
+
 #include <xmp.h>
 
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-static void put16(unsigned char *p, unsigned v) { p[0] = (unsigned char)v; p[1] = (unsigned char)(v >> 8); }
-static void put32(unsigned char *p, unsigned long v) { put16(p, v & 0xFFFF); put16(p + 2, (v >> 16) & 0xFFFF); }
 
 int main(int argc, char **argv)
 {
@@ -24,28 +23,9 @@ int main(int argc, char **argv)
         return 2;
     }
     /* An XM module of one empty pattern on two channels, no instruments. */
-    const long pattern = 9 + 128;
-    const long size = 60 + 276 + pattern;
+    const long size = XM_HEAD_BYTES + 128;
     unsigned char *xm = calloc(1, (size_t)size);
-    unsigned char *p = xm;
-    memcpy(p, "Extended Module: ", 17);
-    memcpy(p + 17, "smix_check", 10);
-    p[37] = 0x1A;
-    memcpy(p + 38, "smix_check", 10);
-    put16(p + 58, 0x0104);
-    p += 60;
-    put32(p, 276);
-    put16(p + 4, 1);  /* song length */
-    put16(p + 8, 2);  /* channels */
-    put16(p + 10, 1); /* patterns */
-    put16(p + 14, 1); /* linear frequencies */
-    put16(p + 16, 6);
-    put16(p + 18, 125);
-    p += 276;
-    put32(p, 9);
-    put16(p + 5, 64);
-    put16(p + 7, 128);
-    memset(p + 9, 0x80, 128);
+    memset(put_xm_head(xm, "smix_check", 0, 128), 0x80, 128);
 
     xmp_context ctx = xmp_create_context();
     if (xmp_start_smix(ctx, 1, 1) != 0 || xmp_load_module_from_memory(ctx, xm, size) != 0) {

@@ -14,6 +14,9 @@
  *                     libxmp's output
  *
  * Exit status 0 when everything matches; otherwise it says what differs. */
+#include "whole_file.h"
+#include "xm_module.h"
+
 #include <xmp.h>
 
 #include <math.h>
@@ -21,25 +24,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-static unsigned char *read_file(const char *path, long *size)
-{
-    FILE *f = fopen(path, "rb");
-    if (!f) {
-        perror(path);
-        exit(2);
-    }
-    fseek(f, 0, SEEK_END);
-    *size = ftell(f);
-    fseek(f, 0, SEEK_SET);
-    unsigned char *buf = malloc(*size > 0 ? (size_t)*size : 1);
-    if (!buf || fread(buf, 1, (size_t)*size, f) != (size_t)*size) {
-        fprintf(stderr, "%s: cannot read\n", path);
-        exit(2);
-    }
-    fclose(f);
-    return buf;
-}
 
 static int failures = 0;
 
@@ -50,9 +34,6 @@ static void expect(int ok, const char *what)
         ++failures;
     }
 }
-
-static void put16(unsigned char *p, unsigned v) { p[0] = (unsigned char)v; p[1] = (unsigned char)(v >> 8); }
-static void put32(unsigned char *p, unsigned long v) { put16(p, v & 0xFFFF); put16(p + 2, (v >> 16) & 0xFFFF); }
 
 /* The pitch of a steady tone near `hz`, from the lag of 16 periods at which
  * it best repeats (within 50 cents), refined between lags. */
@@ -129,38 +110,20 @@ int main(int argc, char **argv)
     }
     argv[1] = (char *)files[0];
     argv[2] = (char *)files[1];
-    long xiSize, rawSize;
-    unsigned char *xi = read_file(argv[1], &xiSize);
-    unsigned char *raw = read_file(argv[2], &rawSize);
+    size_t xiBytes, rawBytes;
+    unsigned char *xi = read_whole_file(argv[1], &xiBytes);
+    unsigned char *raw = read_whole_file(argv[2], &rawBytes);
+    const long xiSize = (long)xiBytes, rawSize = (long)rawBytes;
     if (xiSize < 338 || memcmp(xi, "Extended Instrument: ", 21) != 0) {
         fprintf(stderr, "xi_check: %s is no extended instrument\n", argv[1]);
         return 1;
     }
 
-    /* XM header, one order, one pattern with a note in row 0. */
-    const long pattern = 9 + 3 + 127;
-    long size = 60 + 276 + pattern + 263 + (xiSize - 298);
+    /* One pattern with a note in row 0, one instrument. */
+    const long packed = 3 + 127;
+    long size = XM_HEAD_BYTES + packed + 263 + (xiSize - 298);
     unsigned char *xm = calloc(1, (size_t)size);
-    unsigned char *p = xm;
-    memcpy(p, "Extended Module: ", 17);
-    memcpy(p + 17, "xi_check", 8);
-    p[37] = 0x1A;
-    memcpy(p + 38, "xi_check", 8);
-    put16(p + 58, 0x0104);
-    p += 60;
-    put32(p, 276);
-    put16(p + 4, 1);   /* song length */
-    put16(p + 8, 2);   /* channels */
-    put16(p + 10, 1);  /* patterns */
-    put16(p + 12, 1);  /* instruments */
-    put16(p + 14, 1);  /* linear frequencies */
-    put16(p + 16, 6);  /* tempo */
-    put16(p + 18, 125);
-    p += 276;
-    put32(p, 9);
-    put16(p + 5, 64);  /* rows */
-    put16(p + 7, (unsigned)(pattern - 9));
-    p += 9;
+    unsigned char *p = put_xm_head(xm, "xi_check", 1, (unsigned)packed);
     *p++ = 0x83;       /* note and instrument follow */
     *p++ = 49;         /* C-4 */
     *p++ = 1;

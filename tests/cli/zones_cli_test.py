@@ -10,16 +10,12 @@ and the options' errors.
 import json
 import math
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "presets"))
-import make_presets as tph  # noqa: E402
+from test_support import own_folder, played, tone, write_instrument
 
 RENDER = IT_CHECK = XM_CHECK = None
 XI_INSTRUMENT, XI_SAMPLE = 298, 40
@@ -69,17 +65,8 @@ class Players:
         self.players = [p for p in (IT_CHECK, XM_CHECK) if p != "-"]
         if not self.players:
             self.skipTest("built without libopenmpt and libxmp")
-        self.dir = tempfile.mkdtemp(prefix="tph-zones-")
-        # A 300 Hz tone that settles: oscillator 1 modulates it, nothing slides.
-        b = tph.fresh()
-        tph.frequency(b, 2, 300)
-        tph.frequency(b, 1, 60)
-        tph.sliding(b, False)
-        with open(self.path("tone.tph"), "wb") as f:
-            f.write(bytes(b))
-
-    def tearDown(self):
-        shutil.rmtree(self.dir)
+        self.dir = own_folder(self, "tph-zones-")
+        write_instrument(self.path("tone.tph"), tone(300))
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -94,9 +81,7 @@ class Players:
         module = self.path(f"key-{key}.xm")
         with open(module, "wb") as f:
             f.write(module_around(xi, key))
-        out = subprocess.run([player, module, str(seconds), *map(str, requests)], capture_output=True, text=True)
-        self.assertEqual(out.returncode, 0, out.stderr)
-        return [float(line.split()[1]) for line in out.stdout.splitlines()]
+        return played(self, player, module, seconds, *requests)
 
 
 class ZonesPlayed(Players, unittest.TestCase):
@@ -134,10 +119,7 @@ class ZonesPlayed(Players, unittest.TestCase):
 
 class ZoneOptions(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="tph-zones-")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir)
+        self.dir = own_folder(self, "tph-zones-")
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -159,12 +141,7 @@ class ZoneOptions(unittest.TestCase):
                 self.assertEqual(os.listdir(self.dir), [])
 
     def test_a_refused_zone_is_told_and_the_others_are_written(self):
-        b = tph.fresh()
-        tph.frequency(b, 2, 440)
-        tph.frequency(b, 1, 4000)
-        tph.sliding(b, False)
-        with open(self.path("high.tph"), "wb") as f:
-            f.write(bytes(b))
+        write_instrument(self.path("high.tph"), tone(440, modulator=4000))
         r = run("--zones", "C-4,C-6,C-8,G-9", self.path("high.tph"), self.path("high.xi"))
         self.assertEqual(r.returncode, 1, r.stderr)
         lines = r.stderr.splitlines()
@@ -176,12 +153,7 @@ class ZoneOptions(unittest.TestCase):
 
     def test_the_same_files_for_any_jobs_and_in_a_batch(self):
         options = ["--zones", "C-2:C-7/12", "--loop", "auto", "--length", "0.3"]
-        b = tph.fresh()
-        tph.frequency(b, 2, 300)
-        tph.frequency(b, 1, 60)
-        tph.sliding(b, False)
-        with open(self.path("tone.tph"), "wb") as f:
-            f.write(bytes(b))
+        write_instrument(self.path("tone.tph"), tone(300))
         files = []
         for jobs in ("1", "7"):
             out = self.path(f"tone-{jobs}.xi")
@@ -206,12 +178,7 @@ class ZoneOptions(unittest.TestCase):
         self.assertTrue(any(n.endswith(".xi") for n in os.listdir(self.path("random"))), r.stderr)
 
     def test_the_manifest_tells_of_the_zone_at_the_instruments_pitch(self):
-        b = tph.fresh()
-        tph.frequency(b, 2, 300)  # D-4
-        tph.frequency(b, 1, 60)
-        tph.sliding(b, False)
-        with open(self.path("tone.tph"), "wb") as f:
-            f.write(bytes(b))
+        write_instrument(self.path("tone.tph"), tone(300))  # D-4
         r = run("--zones", "C-3:C-5/12", "--loop", "auto", "--manifest", self.path("m.jsonl"), self.path("tone.tph"),
                 self.path("tone.xi"))
         self.assertEqual(r.returncode, 0, r.stderr)

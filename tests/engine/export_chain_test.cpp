@@ -1,7 +1,7 @@
 // The export chain's treatment of level and silence: normalise, trim, the
 // one-shot that an auto loop of a dying sound becomes, and dither.
 #include "core/errors.h"
-#include "dsp/generators.h"
+#include "export_fixtures.h"
 #include "formats/bit_depth.h"
 #include "formats/normalise.h"
 #include "formats/prepared_sample.h"
@@ -15,31 +15,14 @@
 #include <functional>
 
 using namespace tph;
+using tph::fixtures::RenderTone;
 
 namespace {
-
-struct Tables {
-    WaveTable sine, square;
-    Tables()
-    {
-        FillSine(sine);
-        FillSquare(square);
-    }
-};
-const Tables& T()
-{
-    static const Tables t;
-    return t;
-}
 
 // A 300 Hz tone; with `decayMs` its carrier's envelope closes after that.
 TInstrumentRec Tone(int decayMs = 0, long double seconds = 0.5L)
 {
-    TInstrumentRec r = FreshInstrument();
-    r.Osc2Freq = ToReal48(300);
-    r.Osc1Freq = ToReal48(60);
-    r.SlideOn = 0;
-    r.SampleLength = ToReal48(seconds);
+    TInstrumentRec r = fixtures::Tone(300, seconds);
     if (decayMs) {
         r.Osc2EnvOn = 1;
         r.Osc2Attack = 0;
@@ -48,14 +31,12 @@ TInstrumentRec Tone(int decayMs = 0, long double seconds = 0.5L)
     return r;
 }
 
-Rendering Render(const TInstrumentRec& r) { return RenderInMemory(r, T().square, T().sine); }
-
 PreparedSample Prepare(const TInstrumentRec& r, std::function<void(ExportFormat&)> set)
 {
     ExportFormat f;
     f.Container = SampleContainer::XI;
     set(f);
-    return PrepareSample(Render(r), r, f);
+    return PrepareSample(RenderTone(r), r, f);
 }
 
 int Peak(const std::vector<std::int16_t>& v)
@@ -89,7 +70,7 @@ TEST(ExportChain, AnAutoLoopOfASoundThatDiesAwayIsAOneShot)
          }(), 8},
     };
     for (const auto& c : cases) {
-        const Rendering rendering = Render(c.r);
+        const Rendering rendering = RenderTone(c.r);
         for (bool dither : {false, true}) {
             SCOPED_TRACE(c.what);
             const PreparedSample s = Prepare(c.r, [&](ExportFormat& f) {
@@ -137,7 +118,7 @@ TEST(ExportChain, DitherLeavesDigitalSilenceSilent)
 TEST(ExportChain, TrimCutsTheSilentEndAndKeepsEverythingBefore)
 {
     const TInstrumentRec r = Tone(100);
-    const Rendering rendering = Render(r);
+    const Rendering rendering = RenderTone(r);
     std::int64_t last = 0; // the last value beyond +-32
     for (std::size_t i = 0; i < rendering.Values.size(); ++i)
         if (std::abs(rendering.Values[i]) > SilentLevel16)
@@ -172,7 +153,7 @@ TEST(ExportChain, NormaliseScalesThePeakAndKeepsTheLoop)
 {
     TInstrumentRec r = Tone();
     r.Attenuate = ToReal48(0.3L);
-    const Rendering rendering = Render(r);
+    const Rendering rendering = RenderTone(r);
     for (double db : {-1.0, -6.0, 0.0}) {
         const PreparedSample s = Prepare(r, [&](ExportFormat& f) {
             f.Normalise = db;

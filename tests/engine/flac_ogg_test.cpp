@@ -3,7 +3,7 @@
 // comments, and the WAVE chunks that `flac -d --keep-foreign-metadata`
 // restores.
 #include "core/instrument.h"
-#include "dsp/generators.h"
+#include "export_fixtures.h"
 #include "formats/export_format.h"
 #include "formats/patch_chunk.h"
 #include "formats/prepared_sample.h"
@@ -20,33 +20,10 @@
 #include <map>
 
 using namespace tph;
+using namespace tph::fixtures;
 using tph::test::Bytes;
 
 namespace {
-
-struct Tables {
-    WaveTable sine, square;
-    Tables()
-    {
-        FillSine(sine);
-        FillSquare(square);
-    }
-};
-const Tables& T()
-{
-    static const Tables t;
-    return t;
-}
-
-TInstrumentRec Tone(long double hz)
-{
-    TInstrumentRec r = FreshInstrument();
-    r.Osc2Freq = ToReal48(hz);
-    r.Osc1Freq = ToReal48(hz / 5);
-    r.SlideOn = 0;
-    r.SampleLength = ToReal48(0.3L);
-    return r;
-}
 
 using Comments = std::map<std::string, std::string>;
 
@@ -196,7 +173,7 @@ TEST(FlacSample, DecodesToTheWaveValuesWithItsChunksAndComments)
 {
     tph::test::TempDir dir("tph-flac");
     const TInstrumentRec r = Tone(330);
-    const Rendering rendering = RenderInMemory(r, T().square, T().sine);
+    const Rendering rendering = RenderTone(r);
     const std::string flac = (dir / "x.flac").string(), wav = (dir / "x.wav").string();
     for (const Case& k : Cases) {
         SCOPED_TRACE(Named(k));
@@ -252,7 +229,7 @@ TEST(OggSample, DecodesCloseToTheValuesWithTheComments)
 {
     tph::test::TempDir dir("tph-ogg");
     const TInstrumentRec r = Tone(330);
-    const Rendering rendering = RenderInMemory(r, T().square, T().sine);
+    const Rendering rendering = RenderTone(r);
     const std::string ogg = (dir / "x.ogg").string(), again = (dir / "again.ogg").string();
     Bytes chain;
     std::int64_t chained = 0;

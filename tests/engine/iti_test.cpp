@@ -16,11 +16,7 @@ namespace tph {
 namespace {
 
 using test::Bytes;
-
-std::uint32_t Le32(const Bytes& b, std::size_t at)
-{
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
-}
+using test::Le32;
 
 std::string Text(const Bytes& b, std::size_t at, std::size_t n)
 {

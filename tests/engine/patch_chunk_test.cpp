@@ -1,14 +1,15 @@
 // The patch inside a sample: written where asked, read back to the same
 // record, and a damaged or missing one refused with nothing read.
 #include "core/instrument.h"
-#include "dsp/wave_kind.h"
 #include "edit/randomise.h"
+#include "export_fixtures.h"
 #include "files/instrument_file.h"
 #include "formats/base64.h"
 #include "formats/export_format.h"
 #include "formats/patch_chunk.h"
 #include "formats/patch_reader.h"
 #include "formats/sample_writers.h"
+#include "sfz_patch_cases.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -21,31 +22,19 @@
 #include <functional>
 
 using namespace tph;
+using tph::fixtures::WithTables;
 using tph::test::Bytes;
+using tph::test::Le32;
 using tph::test::ReadBytes;
 using tph::test::TempDir;
 using tph::test::WriteBytes;
 
 namespace {
 
-std::uint32_t Le32(const Bytes& b, std::size_t at)
-{
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
-}
-
 Bytes Image(const TInstrumentRec& r)
 {
     const auto* p = reinterpret_cast<const std::uint8_t*>(&r);
     return Bytes(p, p + InstrumentRecSize);
-}
-
-InstrumentState WithTables(const TInstrumentRec& r)
-{
-    InstrumentState s;
-    s.Instrument = r;
-    BuildWaveTable(r, 1, r.Osc1Kind, s.WaveTable1);
-    BuildWaveTable(r, 2, r.Osc2Kind, s.WaveTable2);
-    return s;
 }
 
 // TPH_TEST_PRESETS names a copy of the presets for a run that cannot reach
@@ -344,21 +333,9 @@ TEST(SamplePatch, AnSfzsSampleFilesCarryItAsSingleSamplesDo)
     TempDir dir("patch");
     const TInstrumentRec rec = Preset("pad/glass-pad.tph");
     const InstrumentState s = WithTables(rec);
-    struct Case {
-        SampleContainer files;
-        PatchMode mode;
-        bool carries;
-    };
-    const Case cases[] = {
-        {SampleContainer::Wave, PatchMode::Default, false}, {SampleContainer::Wave, PatchMode::On, true},
-        {SampleContainer::Flac, PatchMode::Default, true},  {SampleContainer::Ogg, PatchMode::Off, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(ContainerName(c.files)) + " " + std::to_string(static_cast<int>(c.mode)));
-        ExportFormat f;
-        f.Container = SampleContainer::Sfz;
-        f.SfzSamples = c.files;
-        f.Patch = c.mode;
+    for (const fixtures::SfzPatchCase& c : fixtures::SfzPatchCases) {
+        SCOPED_TRACE(c.Name());
+        const ExportFormat f = c.Format();
         EXPECT_EQ(ExportFormatProblem(f, 1000), "");
         std::filesystem::remove_all(dir.path());
         std::filesystem::create_directories(dir.path());

@@ -1,11 +1,12 @@
 // Round-robin SFZ: every take covers the keys, carries its place in the
 // sequence and names samples of its own.
 #include "core/errors.h"
-#include "dsp/wave_kind.h"
 #include "edit/randomise.h"
 #include "edit/variations.h"
+#include "export_fixtures.h"
 #include "formats/containers/sfz.h"
 #include "formats/patch_reader.h"
+#include "sfz_patch_cases.h"
 #include "synthetic_zones.h"
 #include "test_files.h"
 #include "zones/round_robin.h"
@@ -28,6 +29,14 @@ namespace fs = std::filesystem;
 struct Region {
     std::map<std::string, std::string> opcodes;
 };
+
+// The fresh instrument without its slide, so that it settles.
+TInstrumentRec SettledFresh()
+{
+    TInstrumentRec r = FreshInstrument();
+    r.SlideOn = 0;
+    return r;
+}
 
 std::vector<Region> RegionsOf(const std::string& text)
 {
@@ -92,11 +101,7 @@ TEST(RoundRobin, EachTakeCoversTheKeysInItsPlaceOfTheSequence)
 TEST(RoundRobin, VariationsRenderedFromTheirPatchAndProblemsNamed)
 {
     test::TempDir dir("tph-round-robin");
-    InstrumentState tone;
-    tone.Instrument = FreshInstrument();
-    tone.Instrument.SlideOn = 0;
-    BuildWaveTable(tone.Instrument, 1, tone.Instrument.Osc1Kind, tone.WaveTable1);
-    BuildWaveTable(tone.Instrument, 2, tone.Instrument.Osc2Kind, tone.WaveTable2);
+    const InstrumentState tone = fixtures::WithTables(SettledFresh());
     const std::vector<InstrumentState> takes = Variations(tone, 3, 2);
     ExportFormat f;
     f.Loop.Mode = LoopMode::Auto;
@@ -132,27 +137,11 @@ TEST(RoundRobin, VariationsRenderedFromTheirPatchAndProblemsNamed)
 TEST(RoundRobin, EachTakesSamplesCarryThatTakesPatchAsAPlainSfzsDo)
 {
     test::TempDir dir("tph-round-robin");
-    InstrumentState tone;
-    tone.Instrument = FreshInstrument();
-    tone.Instrument.SlideOn = 0;
-    BuildWaveTable(tone.Instrument, 1, tone.Instrument.Osc1Kind, tone.WaveTable1);
-    BuildWaveTable(tone.Instrument, 2, tone.Instrument.Osc2Kind, tone.WaveTable2);
+    const InstrumentState tone = fixtures::WithTables(SettledFresh());
     const std::vector<InstrumentState> takes = Variations(tone, 5, 3);
-    struct Case {
-        SampleContainer files;
-        PatchMode mode;
-        bool carries;
-    };
-    const Case cases[] = {
-        {SampleContainer::Wave, PatchMode::Default, false}, {SampleContainer::Wave, PatchMode::On, true},
-        {SampleContainer::Flac, PatchMode::Default, true},  {SampleContainer::Ogg, PatchMode::Off, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(ContainerName(c.files)) + " " + std::to_string(static_cast<int>(c.mode)));
-        ExportFormat f;
-        f.Container = SampleContainer::Sfz;
-        f.SfzSamples = c.files;
-        f.Patch = c.mode;
+    for (const fixtures::SfzPatchCase& c : fixtures::SfzPatchCases) {
+        SCOPED_TRACE(c.Name());
+        const ExportFormat f = c.Format();
         fs::remove_all(dir.path());
         fs::create_directories(dir.path());
         const std::string path = (dir / "tone.sfz").string();

@@ -2,7 +2,6 @@
 // containers carry them.
 #include "formats/bit_depth.h"
 #include "core/errors.h"
-#include "dsp/generators.h"
 #include "core/instrument.h"
 #include "formats/loop_points.h"
 #include "core/note_name.h"
@@ -10,6 +9,7 @@
 #include "render/renderer.h"
 #include "formats/resample.h"
 #include "formats/export_format.h"
+#include "export_fixtures.h"
 #include "formats/sample_writers.h"
 #include "test_files.h"
 #include "formats/tuning.h"
@@ -22,41 +22,11 @@
 #include <functional>
 
 using namespace tph;
+using namespace tph::fixtures;
 using tph::test::Bytes;
+using tph::test::Le32;
 
 namespace {
-
-std::uint32_t Le32(const Bytes& b, std::size_t at)
-{
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
-}
-
-struct Tables {
-    WaveTable sine, square;
-    Tables()
-    {
-        FillSine(sine);
-        FillSquare(square);
-    }
-};
-const Tables& T()
-{
-    static const Tables t;
-    return t;
-}
-
-// Oscillator 2 a sine at `hz`, oscillator 1 a square modulating it, no slide.
-TInstrumentRec Tone(long double hz, long double seconds = 0.5L)
-{
-    TInstrumentRec r = FreshInstrument();
-    r.Osc2Freq = ToReal48(hz);
-    r.Osc1Freq = ToReal48(hz / 5);
-    r.SlideOn = 0;
-    r.SampleLength = ToReal48(seconds);
-    return r;
-}
-
-Rendering Render(const TInstrumentRec& r) { return RenderInMemory(r, T().square, T().sine); }
 
 ExportFormat Format(SampleContainer c, std::function<void(ExportFormat&)> set = {})
 {
@@ -98,7 +68,7 @@ long double Cents(long double a, long double b) { return 1200.0L * std::log2(a /
 TEST(SampleExport, EveryOptionOffWritesTodaysBytes)
 {
     tph::test::TempDir dir("tph-export");
-    const TInstrumentRec r = Tone(300);
+    const TInstrumentRec r = Tone(300, 0.5L);
     using Writer = void (*)(const std::string&, const TInstrumentRec&, const WaveTable&, const WaveTable&);
     const struct {
         SampleContainer c;
@@ -128,9 +98,9 @@ TEST(SampleExport, TheAutoLoopIsTheRenderingContinued)
         {"55 Hz, longer than the minimum loop", [](TInstrumentRec& r) { r.Osc2Freq = ToReal48(55); r.Osc1Freq = ToReal48(11); }},
     };
     for (const auto& c : cases) {
-        TInstrumentRec r = Tone(300);
+        TInstrumentRec r = Tone(300, 0.5L);
         c.set(r);
-        const Rendering rendering = Render(r);
+        const Rendering rendering = RenderTone(r);
         ASSERT_TRUE(rendering.Settled.Found()) << c.what;
         const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [](ExportFormat& f) {
                                                    f.Loop.Mode = LoopMode::Auto;
@@ -148,7 +118,7 @@ TEST(SampleExport, TheAutoLoopIsTheRenderingContinued)
         // Played as a loop, value for value the rendering of twice the length.
         TInstrumentRec longer = r;
         longer.SampleLength = ToReal48(2 * ToExtended(r.SampleLength) + 0.1L);
-        const Rendering reference = Render(longer);
+        const Rendering reference = RenderTone(longer);
         for (std::size_t i = 0; i < reference.Values.size(); ++i) {
             const std::int64_t at = static_cast<std::int64_t>(i) < l.End ? static_cast<std::int64_t>(i)
                                                                            : l.Start + (static_cast<std::int64_t>(i) - l.Start) % length;
@@ -171,7 +141,7 @@ TEST(SampleExport, AnAutoLoopOfASoundThatNeverSettlesFailsAndWritesNothing)
         EXPECT_NE(std::strstr(e.what(), "does not settle"), nullptr) << e.what();
     }
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(PlanAutoLoop(RenderInMemory(r, T().square, T().sine).Settled));
+    EXPECT_FALSE(PlanAutoLoop(RenderTone(r).Settled));
     // Points still work for it.
     WriteSampleFile(path, Format(SampleContainer::XI, [](ExportFormat& f) { f.Loop = {LoopMode::Points, 100, 2000}; }), r,
                     T().square, T().sine);
@@ -183,11 +153,11 @@ TEST(SampleExport, AnAutoLoopOfASoundThatNeverSettlesFailsAndWritesNothing)
 
 TEST(SampleExport, ResampledLoopsKeepWholePeriodsWhereTheRateAllows)
 {
-    const TInstrumentRec r = Tone(300);
-    const Rendering rendering = Render(r); // period 147
+    const TInstrumentRec r = Tone(300, 0.5L);
+    const Rendering rendering = RenderTone(r); // period 147
     TInstrumentRec longer = r;
     longer.SampleLength = ToReal48(1.5L);
-    const Rendering reference = Render(longer);
+    const Rendering reference = RenderTone(longer);
     const struct {
         int rate;
         bool exact;
@@ -226,8 +196,8 @@ TEST(SampleExport, ALoopThatCannotHoldWholePeriodsIsRounded)
 {
     // 110 Hz: a period of 401 values, prime; at 22051 Hz whole periods would
     // take 44100 of them.
-    const TInstrumentRec r = Tone(110);
-    const Rendering rendering = Render(r);
+    const TInstrumentRec r = Tone(110, 0.5L);
+    const Rendering rendering = RenderTone(r);
     ASSERT_EQ(rendering.Settled.Period, 401);
     const PreparedSample s = PrepareSample(rendering, r, Format(SampleContainer::XI, [](ExportFormat& f) {
                                                f.Loop.Mode = LoopMode::Auto;
@@ -259,7 +229,7 @@ TEST(SampleExport, AutoTuningPutsC4Within3CentsOnEitherKindOfPlayer)
         TInstrumentRec r = Tone(c.hz, 1);
         if (c.set)
             c.set(r);
-        const Rendering rendering = Render(r);
+        const Rendering rendering = RenderTone(r);
         const std::int64_t period = MeasuredPeriod(rendering.Values);
         ASSERT_GT(period, 0) << c.what;
         const long double hz = 44100.0L / period;
@@ -284,15 +254,12 @@ TEST(SampleExport, AutoTuningHearsAPeriodThatRepeatsWithinTheSynchroniserPeriod)
     // Oscillator 2's table holds two cycles: at 300 Hz (147 values, odd)
     // the values repeat exactly only every 147, but the tone is 600 Hz. So
     // is a slide that never settles on oscillator 1, silent here.
-    WaveTable twice;
-    for (int i = 0; i < WaveTableLength; ++i)
-        twice[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(std::lround(20000 * std::sin(4 * 3.14159265358979L * i / WaveTableLength)));
     for (bool slide : {false, true}) {
         TInstrumentRec r = Tone(300, 1);
         r.Osc1Ampl = ToReal48(0);
         r.SlideOn = slide;
         r.SlideUpDown = 1;
-        const Rendering rendering = RenderInMemory(r, T().square, twice);
+        const Rendering rendering = RenderInMemory(r, T().square, T().twice);
         ASSERT_EQ(rendering.Settled.Found(), !slide);
         const long double hz = RenderedFrequency(rendering.Values, rendering.Settled, r);
         EXPECT_LT(std::abs(Cents(hz, 600)), 0.01L) << slide << ": " << static_cast<double>(hz);
@@ -361,13 +328,13 @@ TEST(SampleExport, EightBitValues)
 TEST(SampleExport, ContainersCarryRateDepthLoopAndTuning)
 {
     tph::test::TempDir dir("tph-export");
-    const TInstrumentRec r = Tone(300);
+    const TInstrumentRec r = Tone(300, 0.5L);
     const std::string path = (dir / "x").string();
     auto write = [&](SampleContainer c, std::function<void(ExportFormat&)> set) {
         WriteSampleFile(path, Format(c, set), r, T().square, T().sine);
         return tph::test::ReadBytes(path);
     };
-    const Rendering rendering = Render(r);
+    const Rendering rendering = RenderTone(r);
 
     // 8-bit WAVE at 22050 Hz: unsigned bytes, a pad byte after an odd data
     // chunk, and a smpl chunk after it with the loop's last value inclusive.
@@ -476,9 +443,9 @@ TEST(SampleExport, BadFormatsNameTheOption)
 
 TEST(SampleExport, AutoTuningOfSilenceFails)
 {
-    TInstrumentRec r = Tone(300);
+    TInstrumentRec r = Tone(300, 0.5L);
     r.Osc2Ampl = ToReal48(0);
-    EXPECT_THROW(PrepareSample(Render(r), r, Format(SampleContainer::XI, [](ExportFormat& f) { f.Tune.Mode = TuneMode::Auto; })),
+    EXPECT_THROW(PrepareSample(RenderTone(r), r, Format(SampleContainer::XI, [](ExportFormat& f) { f.Tune.Mode = TuneMode::Auto; })),
                  RuntimeError);
 }
 

@@ -3,6 +3,7 @@
 #include "core/instrument.h"
 #include "render/renderer.h"
 #include "formats/sample_writers.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t Le32(const Bytes& b, std::size_t at)
-{
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
-}
-
-std::uint16_t Le16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8); }
+using tph::test::Bytes;
+using tph::test::Le16;
+using tph::test::Le32;
 
 Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
 

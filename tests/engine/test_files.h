@@ -1,5 +1,5 @@
-// Files for tests: a folder of the test's own, and whole files read and
-// written in one call.
+// Files for tests: a folder of the test's own, whole files read and written
+// in one call, and the little-endian numbers in them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -62,6 +62,17 @@ inline std::string ReadText(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The number at `at`; past the end of the bytes it throws.
+inline std::uint16_t Le16(const Bytes& b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
+}
+
+inline std::uint32_t Le32(const Bytes& b, std::size_t at)
+{
+    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
 }
 
 // Replaces the file, making the folders it needs; a file the test meant to

@@ -2,7 +2,7 @@
 // zones rendered at their own pitch.
 #include "core/errors.h"
 #include "core/note_name.h"
-#include "dsp/generators.h"
+#include "export_fixtures.h"
 #include "formats/export_format.h"
 #include "formats/sample_writers.h"
 #include "test_files.h"
@@ -21,35 +21,8 @@
 namespace tph {
 namespace {
 
-struct Tables {
-    WaveTable sine, square;
-    WaveTable twice; // two cycles: at an odd period it sounds an octave above it
-    Tables()
-    {
-        FillSine(sine);
-        FillSquare(square);
-        for (int i = 0; i < WaveTableLength; ++i)
-            twice[static_cast<std::size_t>(i)] =
-                static_cast<std::int32_t>(std::lround(20000 * std::sin(4 * 3.14159265358979L * i / WaveTableLength)));
-    }
-};
-const Tables& T()
-{
-    static const Tables t;
-    return t;
-}
-
-// Oscillator 2 a sine at `hz` (A-4 by default), oscillator 1 a square
-// modulating it, no slide: it settles at once.
-TInstrumentRec Tone(long double hz = 440, long double seconds = 0.3L)
-{
-    TInstrumentRec r = FreshInstrument();
-    r.Osc2Freq = ToReal48(hz);
-    r.Osc1Freq = ToReal48(hz / 5);
-    r.SlideOn = 0;
-    r.SampleLength = ToReal48(seconds);
-    return r;
-}
+using namespace fixtures;
+using test::Le32;
 
 ExportFormat XIZones(const char* plan)
 {
@@ -283,7 +256,7 @@ TEST(Zones, WithoutAPlanOneZoneIsTheInstrumentItself)
     ASSERT_EQ(z.Set.Zones.size(), 1u);
     EXPECT_EQ(z.Set.Zones[0].Note, 69);
     f.Tune.Mode = TuneMode::Auto;
-    EXPECT_EQ(z.Set.Zones[0].Sample.Values16, PrepareSample(RenderInMemory(r, T().square, T().sine), r, f).Values16);
+    EXPECT_EQ(z.Set.Zones[0].Sample.Values16, PrepareSample(RenderTone(r), r, f).Values16);
 }
 
 TEST(Zones, ExportFormatNamesWhatCannotHoldThem)
@@ -296,11 +269,6 @@ TEST(Zones, ExportFormatNamesWhatCannotHoldThem)
     f.Container = SampleContainer::Raw;
     EXPECT_EQ(ExportFormatProblem(f, 1000).rfind("--zones: a .raw file holds one sample", 0), 0u);
     EXPECT_EQ(HeldBy(SampleContainer::Wave, f).Zones, ZonePlan{});
-}
-
-std::uint32_t Le32(const test::Bytes& b, std::size_t at)
-{
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
 }
 
 TEST(ZoneExport, AnXIHoldsEachZoneWithItsLoopTuningAndTheKeyMap)

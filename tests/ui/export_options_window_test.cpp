@@ -2,6 +2,7 @@
 #include "windows/export_options_window.h"
 #include "dsp/generators.h"
 #include "core/instrument.h"
+#include "formats/containers/sfz.h"
 #include "formats/export_format.h"
 #include "formats/sample_writers.h"
 #include "ui_export_options_window.h"
@@ -23,9 +24,11 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <FLAC/stream_decoder.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 using namespace tph;
@@ -501,4 +504,163 @@ TEST_F(ExportOptionsWindowTest, TheDialogOpensAsTallAsItsWrappedNotesNeed)
     ASSERT_TRUE(w.layout()->hasHeightForWidth());
     EXPECT_GE(w.height(), w.layout()->totalHeightForWidth(w.width()));
     EXPECT_GE(w.form()->RateBox->height(), w.form()->RateBox->minimumSizeHint().height());
+}
+
+namespace {
+
+// The paths after "sample=" in an SFZ text, as written there.
+std::vector<std::string> SfzSamplePaths(const std::string& sfz)
+{
+    std::vector<std::string> paths;
+    std::ifstream in(sfz);
+    for (std::string line; std::getline(in, line);)
+        if (const auto at = line.find(" sample="); at != std::string::npos)
+            paths.push_back(line.substr(at + 8));
+    return paths;
+}
+
+// The values of a 16-bit mono WAVE file's data chunk.
+std::vector<std::int32_t> WaveValues(const Bytes& b)
+{
+    for (std::size_t at = 12; at + 8 <= b.size(); at += 8 + ((Le32(b, at + 4) + 1) & ~1u)) {
+        if (std::string(b.begin() + at, b.begin() + at + 4) != "data")
+            continue;
+        std::vector<std::int32_t> values;
+        for (std::size_t i = at + 8; i + 1 < at + 8 + Le32(b, at + 4); i += 2)
+            values.push_back(static_cast<std::int16_t>(b[i] | b[i + 1] << 8));
+        return values;
+    }
+    ADD_FAILURE() << "no data chunk";
+    return {};
+}
+
+// A FLAC file's values as libFLAC decodes them, its MD5 checked; nullopt
+// when it does not decode.
+std::optional<std::vector<std::int32_t>> FlacValues(const std::string& path)
+{
+    std::vector<std::int32_t> values;
+    bool failed = false;
+    FLAC__StreamDecoder* d = FLAC__stream_decoder_new();
+    FLAC__stream_decoder_set_md5_checking(d, true);
+    auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const buffer[],
+                    void* client) {
+        auto* v = static_cast<std::vector<std::int32_t>*>(client);
+        v->insert(v->end(), buffer[0], buffer[0] + frame->header.blocksize);
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    };
+    auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+    if (FLAC__stream_decoder_init_file(d, path.c_str(), write, nullptr, error, &values) !=
+            FLAC__STREAM_DECODER_INIT_STATUS_OK ||
+        !FLAC__stream_decoder_process_until_end_of_stream(d) ||
+        FLAC__stream_decoder_get_state(d) != FLAC__STREAM_DECODER_END_OF_STREAM)
+        failed = true;
+    if (!FLAC__stream_decoder_finish(d)) // false when the values' MD5 differs
+        failed = true;
+    FLAC__stream_decoder_delete(d);
+    if (failed)
+        return std::nullopt;
+    return values;
+}
+
+} // namespace
+
+TEST_F(ExportOptionsWindowTest, SfzSamplesAreTheKindChosenRememberedAndWaveUnlessChosen)
+{
+    Ui::ExportOptionsWindow& d = Dialog();
+    QComboBox& box = *d.SfzSamplesBox;
+    ASSERT_EQ(box.count(), static_cast<int>(std::size(SfzSampleContainers)));
+    EXPECT_EQ(box.currentData().toInt(), static_cast<int>(SampleContainer::Wave));
+    // An SFZ holds samples with the zones off too.
+    EXPECT_TRUE(box.isEnabled());
+    d.ZonesGroup->setChecked(true);
+    EXPECT_TRUE(box.isEnabled());
+    d.ZoneFrom->setText("C-3");
+    d.ZoneTo->setText("C-5");
+    d.ZoneStep->setValue(12);
+    d.LoopBox->setCurrentIndex(1);
+    Ok(d);
+    EXPECT_EQ(form->ExportOptions().Format().SfzSamples, SampleContainer::Wave);
+    EXPECT_FALSE(QSettings().contains("Export/SfzSamples")); // the settings as they were
+
+    // Left at WAVE: the files an SFZ always had.
+    auto save = [&](const std::string& folder) {
+        std::filesystem::create_directories(Path(folder));
+        Answer(Path(folder + "/pad.sfz"), 1);
+        u->SaveSampleAction->trigger();
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        return Tree(Path(folder));
+    };
+    auto engine = [&](const std::string& folder, SampleContainer samples) {
+        ExportFormat f = HeldBy(SampleContainer::Sfz, form->ExportOptions().Format());
+        f.SfzSamples = samples;
+        std::filesystem::create_directories(Path(folder));
+        WriteSampleFile(Path(folder + "/pad.sfz"), f, prog.Editor.Instrument(), prog.Editor.Table(1),
+                        prog.Editor.Table(2));
+        return Tree(Path(folder));
+    };
+    const auto wave = save("wav");
+    EXPECT_EQ(wave.size(), 4u);
+    EXPECT_TRUE(wave == engine("engine-wav", SampleContainer::Wave));
+    const std::vector<std::string> wavePaths = SfzSamplePaths(Path("wav/pad.sfz"));
+    ASSERT_EQ(wavePaths.size(), 3u);
+
+    for (const SampleContainer samples : {SampleContainer::Flac, SampleContainer::Ogg}) {
+        const std::string name = ContainerName(samples);
+        SCOPED_TRACE(name);
+        u->ExportOptions1->trigger();
+        box.setCurrentIndex(box.findData(static_cast<int>(samples)));
+        Ok(d);
+        const auto written = save(name);
+        EXPECT_TRUE(written == engine("engine-" + name, samples));
+        // The text names a file of that kind for every zone, in the folder beside it.
+        const std::vector<std::string> paths = SfzSamplePaths(Path(name + "/pad.sfz"));
+        ASSERT_EQ(paths.size(), wavePaths.size());
+        EXPECT_EQ(written.size(), paths.size() + 1);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(std::filesystem::path(paths[i]).replace_extension(".wav"), wavePaths[i]);
+            EXPECT_EQ(std::filesystem::path(paths[i]).extension(), ContainerExtension(samples));
+            EXPECT_TRUE(written.count(paths[i])) << paths[i];
+        }
+        // Lossless: each FLAC decodes to its zone's WAVE values.
+        if (samples == SampleContainer::Flac) {
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                const auto values = FlacValues(Path(name + "/" + paths[i]));
+                ASSERT_TRUE(values.has_value()) << paths[i];
+                EXPECT_EQ(*values, WaveValues(wave.at(wavePaths[i]))) << paths[i];
+            }
+        }
+        // A later run of the program starts from the choice.
+        ExportOptionsWindow later;
+        EXPECT_EQ(later.Format().SfzSamples, samples);
+        EXPECT_EQ(later.form()->SfzSamplesBox->currentData().toInt(), static_cast<int>(samples));
+    }
+
+    // Other files than an SFZ are as they were, whatever the choice.
+    Answer(Path("one.wav"), 1);
+    u->SaveSampleAction->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ExportFormat plain = HeldBy(SampleContainer::Wave, form->ExportOptions().Format());
+    EXPECT_EQ(plain.SfzSamples, SampleContainer::Wave);
+    WriteSampleFile(Path("engine-one.wav"), plain, prog.Editor.Instrument(), prog.Editor.Table(1),
+                    prog.Editor.Table(2));
+    EXPECT_EQ(tph::test::ReadBytes(Path("one.wav")), tph::test::ReadBytes(Path("engine-one.wav")));
+
+    // Back to WAVE: the setting goes and the samples are WAVE again.
+    u->ExportOptions1->trigger();
+    box.setCurrentIndex(box.findData(static_cast<int>(SampleContainer::Wave)));
+    Ok(d);
+    EXPECT_FALSE(QSettings().contains("Export/SfzSamples"));
+    EXPECT_TRUE(save("wav-again") == wave);
+
+    // What the settings hold beyond an SFZ's sample kinds is WAVE.
+    const std::pair<const char*, SampleContainer> stored[] = {
+        {"FLAC", SampleContainer::Flac}, {"ogg", SampleContainer::Ogg}, {"xi", SampleContainer::Wave},
+        {"sfz", SampleContainer::Wave},  {"mp3", SampleContainer::Wave}, {"", SampleContainer::Wave},
+    };
+    for (const auto& [text, kind] : stored) {
+        QSettings().setValue("Export/SfzSamples", text);
+        ExportOptionsWindow w;
+        EXPECT_EQ(w.Format().SfzSamples, kind) << text;
+        EXPECT_EQ(w.form()->SfzSamplesBox->currentData().toInt(), static_cast<int>(kind)) << text;
+    }
 }

@@ -6,10 +6,15 @@
 #include "edit/variations.h"
 #include "files/instrument_file.h"
 #include "formats/sample_writers.h"
+#include "ui_export_options_window.h"
 #include "ui_variations_dialog.h"
+#include "windows/export_options_window.h"
 #include "window_fixture.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 
@@ -137,6 +142,29 @@ TEST_F(ExportVariationsTest, AnSfzNameGetsOneRoundRobinOfEveryTake)
     std::size_t samples = 0;
     for (const auto& entry : std::filesystem::directory_iterator(Path("rr"))) {
         EXPECT_EQ(entry.path().filename().string().rfind("rr-0", 0), 0u) << entry.path();
+        ++samples;
+    }
+    EXPECT_EQ(samples, 2u);
+}
+
+TEST_F(ExportVariationsTest, TheRoundRobinsSamplesAreTheKindExportOptionsChose)
+{
+    u->ExportOptions1->trigger();
+    Ui::ExportOptionsWindow& d = *form->ExportOptions().form();
+    d.SfzSamplesBox->setCurrentIndex(d.SfzSamplesBox->findData(static_cast<int>(SampleContainer::Ogg)));
+    d.ButtonBox->button(QDialogButtonBox::Ok)->click();
+    choices.push_back(VariationsChoice{2, 9});
+    Answer(Path("rr.sfz"), 1);
+    u->ExportVariationsAction->trigger();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const std::string text = test::ReadText(Path("rr.sfz"));
+    std::size_t samples = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("rr"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(entry.path().extension(), ".ogg") << name;
+        EXPECT_NE(text.find(" sample=rr/" + name + "\n"), std::string::npos) << text;
+        const Bytes b = test::ReadBytes(entry.path().string());
+        EXPECT_EQ(std::string(b.begin(), b.begin() + std::min<std::size_t>(4, b.size())), "OggS") << name;
         ++samples;
     }
     EXPECT_EQ(samples, 2u);

@@ -50,9 +50,7 @@ protected:
         if (RunTool("sh", {"-c", "command -v jackd"}) != 0)
             GTEST_SKIP() << "jackd is not installed (Debian: jackd2; scripts/test installs it)";
         QString name;
-        ASSERT_EQ(RunTool(TPH_SOURCE_DIR "/scripts/jack-test-server", {"start", QString::fromStdString(jackDir.path())},
-                          &name),
-                  0);
+        ASSERT_EQ(Server("start", &name), 0);
         serverStarted = true;
         server = std::make_unique<ScopedEnv>("JACK_DEFAULT_SERVER", name.toStdString());
         // Settings of this test's own, before the submenu reads them.
@@ -80,7 +78,24 @@ protected:
     {
         MainWindowFixture::TearDown();
         if (serverStarted)
-            RunTool(TPH_SOURCE_DIR "/scripts/jack-test-server", {"stop", QString::fromStdString(jackDir.path())});
+            Server("stop");
+    }
+
+    // Starts or stops the test's JACK server; started again, it has the same name.
+    int Server(const char* command, QString* name = nullptr)
+    {
+        return RunTool(TPH_SOURCE_DIR "/scripts/jack-test-server",
+                       {command, QString::fromStdString(jackDir.path())}, name);
+    }
+
+    // Whether the program's own JACK port is there, as a patchbay sees it.
+    static bool OwnPortListed()
+    {
+        RtMidiOut probe(RtMidi::UNIX_JACK, "tph-test-probe");
+        for (unsigned i = 0; i < probe.getPortCount(); ++i)
+            if (probe.getPortName(i) == "Tessaphon:MIDI In")
+                return true;
+        return false;
     }
 
     // The submenu's texts, as it shows them when opened.
@@ -247,6 +262,54 @@ TEST_F(MidiTest, ThePortsAreListedChosenRememberedAndFoundAgainWhenReplugged)
     keys->Send({0x91, 65, 100});
     keys->Send({0x90, 66, 100});
     EXPECT_TRUE(WaitForNotes({66}));
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+// The JACK server stopped and started again, with a port chosen and with
+// none: the program's client and port come back by themselves, and so does
+// the connection to the chosen keyboard once it is there again.
+TEST_F(MidiTest, AJackServerRestartedIsFoundAgain)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch);
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "a port chosen" : "no port chosen");
+        auto keys = std::make_unique<Keys>();
+        if (chosen) {
+            Connect();
+        } else {
+            Item("&None")->trigger();
+            ASSERT_TRUE(OwnPortListed());
+        }
+        // This process's JACK clients go with the server: the keyboard's here.
+        keys.reset();
+        ASSERT_EQ(Server("stop"), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !keyboard->Input().Connected(); }, 5000));
+        QTest::qWait(1500); // the input looks for the server meanwhile, and finds none
+        ASSERT_EQ(Server("start"), 0);
+        ASSERT_TRUE(QTest::qWaitFor(OwnPortListed, 10000));
+        keys = std::make_unique<Keys>();
+        if (chosen) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard->Input().Connected(); }, 10000));
+            EXPECT_TRUE(Item(kSenderPort)->isChecked());
+            keys->Send({0x90, 64, 100});
+        } else {
+            // As a patchbay connects it.
+            keys.reset();
+            RtMidiOut patched(RtMidi::UNIX_JACK, kSender);
+            for (unsigned i = 0; i < patched.getPortCount(); ++i)
+                if (patched.getPortName(i) == "Tessaphon:MIDI In")
+                    patched.openPort(i, "keys");
+            ASSERT_TRUE(patched.isPortOpen());
+            std::vector<unsigned char> on{0x90, 64, 100};
+            // The connection is made in a later cycle of the server's.
+            for (int i = 0; i < 50 && !WaitForNotes({64}, 200); ++i)
+                patched.sendMessage(&on);
+        }
+        EXPECT_TRUE(WaitForNotes({64}));
+        Item("&Stop All Notes")->trigger();
+        EXPECT_TRUE(WaitForNotes({}));
+    }
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 

@@ -1,6 +1,7 @@
 #include "midi/midi_input.h"
 
 #include "audio/audition.h"
+#include "midi/jack_watch.h"
 #include "preview/midi_message.h"
 #include "preview/midi_port_name.h"
 #include "preview/piano_notes.h"
@@ -54,6 +55,7 @@ MidiInput::MidiInput(QObject* parent)
     : QObject(parent), alsa_(new Backend{RtMidi::LINUX_ALSA, QStringLiteral(" (ALSA)"), nullptr, false, this, {}}),
       jack_(new Backend{RtMidi::UNIX_JACK, QStringLiteral(" (JACK)"), nullptr, false, this, {}})
 {
+    watch_ = std::make_unique<JackWatch>([this] { LoseJack(); }, [this] { FindJack(); });
     Open(*alsa_, {});
     Open(*jack_, {});
     check_.setInterval(1000);
@@ -62,6 +64,7 @@ MidiInput::MidiInput(QObject* parent)
 
 MidiInput::~MidiInput()
 {
+    watch_.reset();
     // Closed before the target can go: no message arrives after this.
     alsa_->in.reset();
     jack_->in.reset();
@@ -70,9 +73,18 @@ MidiInput::~MidiInput()
     deliverer_.join();
 }
 
+// While the JACK server is away, only the watch opens a JACK client.
+void MidiInput::Open(Backend& b, const std::string& port)
+{
+    if (&b == jack_.get() && watch_->Away())
+        b.in.reset();
+    else
+        OpenClient(b, port);
+}
+
 // A fresh client with the program's port, connected to `port` if it is named
 // and there; a system that does not answer leaves no client.
-void MidiInput::Open(Backend& b, const std::string& port)
+void MidiInput::OpenClient(Backend& b, const std::string& port)
 {
     b.in.reset();
     try {
@@ -101,30 +113,45 @@ void MidiInput::Open(Backend& b, const std::string& port)
     } catch (const RtMidiError&) {
         b.in.reset();
     }
+    if (&b == jack_.get() && b.in)
+        watch_->Follow();
 }
 
-bool MidiInput::Available() const { return alsa_->in || jack_->in; }
+bool MidiInput::Available() const
+{
+    std::lock_guard guard(clients_);
+    return alsa_->in || jack_->in;
+}
 
 QStringList MidiInput::Ports()
 {
-    // A JACK server may have started since.
-    if (!jack_->in)
-        Open(*jack_, {});
-    Check();
     QStringList ports;
-    for (Backend* b : {alsa_.get(), jack_.get()})
-        for (const std::string& name : b->Names())
-            ports << QString::fromStdString(name) + b->suffix;
+    bool changed = false;
+    {
+        std::lock_guard guard(clients_);
+        // A JACK server may have started since.
+        if (!jack_->in)
+            Open(*jack_, {});
+        changed = Reconnect();
+        for (Backend* b : {alsa_.get(), jack_.get()})
+            for (const std::string& name : b->Names())
+                ports << QString::fromStdString(name) + b->suffix;
+    }
+    if (changed)
+        emit ConnectionChanged();
     return ports;
 }
 
 void MidiInput::Choose(const QString& port)
 {
-    chosen_ = port;
-    connected_ = false;
-    for (Backend* b : {alsa_.get(), jack_.get()})
-        Open(*b, {});
-    Check();
+    {
+        std::lock_guard guard(clients_);
+        chosen_ = port;
+        connected_ = false;
+        for (Backend* b : {alsa_.get(), jack_.get()})
+            Open(*b, {});
+        Reconnect();
+    }
     if (chosen_.isEmpty())
         check_.stop();
     else
@@ -134,8 +161,21 @@ void MidiInput::Choose(const QString& port)
 
 void MidiInput::Check()
 {
+    bool changed = false;
+    {
+        std::lock_guard guard(clients_);
+        changed = Reconnect();
+    }
+    if (changed)
+        emit ConnectionChanged();
+}
+
+// Whether the chosen port came or went.
+bool MidiInput::Reconnect()
+{
     if (chosen_.isEmpty())
-        return;
+        return false;
+    bool changed = false;
     for (Backend* b : {alsa_.get(), jack_.get()}) {
         if (!chosen_.endsWith(b->suffix))
             continue;
@@ -146,12 +186,33 @@ void MidiInput::Check()
         if (there && !connected_) {
             Open(*b, name);
             connected_ = b->in != nullptr;
-            emit ConnectionChanged();
+            changed = true;
         } else if (!there && connected_) {
             connected_ = false;
-            emit ConnectionChanged();
+            changed = true;
         }
     }
+    return changed;
+}
+
+// On the watch's thread: the windows hear of it through Check.
+void MidiInput::LoseJack()
+{
+    {
+        std::lock_guard guard(clients_);
+        jack_->in.reset();
+    }
+    QMetaObject::invokeMethod(this, &MidiInput::Check, Qt::QueuedConnection);
+}
+
+void MidiInput::FindJack()
+{
+    {
+        std::lock_guard guard(clients_);
+        if (!jack_->in)
+            OpenClient(*jack_, {});
+    }
+    QMetaObject::invokeMethod(this, &MidiInput::Check, Qt::QueuedConnection);
 }
 
 void MidiInput::SetTarget(Audition* audition)

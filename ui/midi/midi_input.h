@@ -4,7 +4,9 @@
 // port connected to it. RtMidi's threads (JACK's process thread among them,
 // which must never wait) only put each message in a ring; a thread of the
 // input's own plays it through an Audition, so notes sound whatever the
-// windows are doing.
+// windows are doing. A JACK server that goes and comes back is met again
+// with no help from the windows: the client and its port are made anew and
+// the chosen port connected again.
 #pragma once
 
 #include "preview/note_samples.h"
@@ -21,6 +23,7 @@
 #include <thread>
 
 class Audition;
+class JackWatch;
 class RtMidiIn;
 
 class MidiInput : public QObject {
@@ -64,9 +67,16 @@ private:
     void Deliver();
     void Dispatch(const unsigned char* bytes, std::size_t size);
     void Open(Backend& b, const std::string& port);
+    void OpenClient(Backend& b, const std::string& port);
     void Check();
+    bool Reconnect();
+    void LoseJack();
+    void FindJack();
 
     std::unique_ptr<Backend> alsa_, jack_;
+    // The clients: the watch closes and opens the JACK one on its thread.
+    mutable std::mutex clients_;
+    std::unique_ptr<JackWatch> watch_;
     QString chosen_;
     bool connected_ = false;
     QTimer check_;

@@ -2,6 +2,7 @@
 
 #include "dialogs/error_box.h"
 #include "core/note_name.h"
+#include "formats/containers/sfz.h"
 #include "ui_export_options_window.h"
 #include "zones/render_zones.h"
 #include "zones/zone_writer.h"
@@ -30,6 +31,8 @@ const char* const ZoneFromKey = "Export/ZoneFrom"; // note names
 const char* const ZoneToKey = "Export/ZoneTo";
 const char* const ZoneStepKey = "Export/ZoneStep"; // semitones
 const char* const PatchKey = "Export/Patch"; // true: in WAVE files too; never: in no file
+// flac or ogg; absent for WAVE, so that settings left at it stay as they were.
+const char* const SfzSamplesKey = "Export/SfzSamples";
 
 std::string Text(const QVariant& v) { return v.toString().toStdString(); }
 
@@ -39,6 +42,12 @@ QString NotANote(const QString& text)
 }
 
 QString Name(int note) { return QString::fromStdString(NoteName(note)); }
+
+bool HoldsSfzSamples(SampleContainer c)
+{
+    const auto end = std::end(SfzSampleContainers);
+    return std::find(std::begin(SfzSampleContainers), end, c) != end;
+}
 
 } // namespace
 
@@ -53,6 +62,8 @@ ExportFormat LoadExportFormat(QSettings& s)
     f.Trim = s.value(TrimKey).toString() == QLatin1String("true");
     f.Normalise = ParseNormalise(Text(s.value(NormaliseKey)));
     f.Zones = LoadZoneChoice(s).Plan();
+    const auto samples = ContainerNamed(Text(s.value(SfzSamplesKey)));
+    f.SfzSamples = samples && HoldsSfzSamples(*samples) ? *samples : SampleContainer::Wave;
     const QString patch = s.value(PatchKey).toString();
     f.Patch = patch == QLatin1String("true")    ? PatchMode::On
               : patch == QLatin1String("never") ? PatchMode::Off
@@ -108,6 +119,10 @@ void StoreExportFormat(QSettings& s, const ExportFormat& f)
     s.setValue(PatchKey, f.Patch == PatchMode::On    ? QStringLiteral("true")
                          : f.Patch == PatchMode::Off ? QStringLiteral("never")
                                                      : QStringLiteral("false"));
+    if (f.SfzSamples == SampleContainer::Wave)
+        s.remove(SfzSamplesKey);
+    else
+        s.setValue(SfzSamplesKey, QString::fromLatin1(ContainerName(f.SfzSamples)));
 }
 
 void ShowExportNote(QWidget* parent, const WrittenSample& written)
@@ -138,6 +153,10 @@ ExportOptionsWindow::ExportOptionsWindow(QWidget* parent) : QDialog(parent), ui_
     ui_->RateBox->setRange(MinExportRate, MaxExportRate);
     ui_->LoopStart->setRange(0, MaxOptionNumber - 1);
     ui_->LoopEnd->setRange(1, MaxOptionNumber);
+    for (const SampleContainer c : SfzSampleContainers)
+        ui_->SfzSamplesBox->addItem(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(FactsOf(c).Description),
+                                                                QString::fromLatin1(ContainerExtension(c))),
+                                    static_cast<int>(c));
     setModal(false);
     auto on = [this](auto* sender, auto signal, void (ExportOptionsWindow::*handler)()) {
         connect(sender, signal, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
@@ -188,6 +207,7 @@ void ExportOptionsWindow::ShowFormat(const ExportFormat& f)
     ui_->ZoneStep->setValue(zones_.Step);
     ui_->PatchBox->setChecked(f.Patch == PatchMode::On);
     ui_->BarePatchBox->setChecked(f.Patch == PatchMode::Off);
+    ui_->SfzSamplesBox->setCurrentIndex(ui_->SfzSamplesBox->findData(static_cast<int>(f.SfzSamples)));
     ui_->ProblemLabel->clear();
     EnableChoices();
     ShowZoneCount();
@@ -248,6 +268,9 @@ void ExportOptionsWindow::EnableChoices()
     ui_->DitherBox->setEnabled(ui_->BitsBox->currentIndex() == 1);
     ui_->NormaliseLevel->setEnabled(ui_->NormaliseBox->isChecked());
     ui_->PatchBox->setEnabled(!ui_->BarePatchBox->isChecked());
+    // The SFZ samples box stays open whatever the zones: an SFZ without them
+    // holds the instrument as one zone, and the container is only chosen
+    // when saving.
 }
 
 void ExportOptionsWindow::Open()
@@ -301,6 +324,7 @@ void ExportOptionsWindow::OkClick()
     f.Patch = ui_->BarePatchBox->isChecked() ? PatchMode::Off
               : ui_->PatchBox->isChecked()   ? PatchMode::On
                                              : PatchMode::Default;
+    f.SfzSamples = static_cast<SampleContainer>(ui_->SfzSamplesBox->currentData().toInt());
     format_ = f;
     QSettings settings;
     StoreExportFormat(settings, format_);

@@ -1,6 +1,6 @@
-// The Export Options dialog: rate, depth, loop, tuning, trim, level and patch
-// of the sample files Save As Sample writes, remembered with the program's
-// settings.
+// The Export Options dialog: rate, depth, loop, tuning, trim, level, patch
+// and an SFZ's sample files, for the files Save As Sample writes, remembered
+// with the program's settings.
 #pragma once
 
 #include "formats/export_format.h"
