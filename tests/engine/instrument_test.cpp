@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "core/instrument.h"
 #include "files/instrument_file.h"
+#include "record_image.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using test::Bytes;
-
-Bytes Image(const TInstrumentRec& r)
-{
-    Bytes b(sizeof r);
-    std::memcpy(b.data(), &r, sizeof r);
-    return b;
-}
+using test::Image;
 
 // The defaults file written out by hand, field by field.
 Bytes ExpectedFreshImage()

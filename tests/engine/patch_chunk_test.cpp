@@ -9,6 +9,7 @@
 #include "formats/patch_chunk.h"
 #include "formats/patch_reader.h"
 #include "formats/sample_writers.h"
+#include "record_image.h"
 #include "sfz_patch_cases.h"
 #include "test_files.h"
 
@@ -24,18 +25,13 @@
 using namespace tph;
 using tph::fixtures::WithTables;
 using tph::test::Bytes;
+using tph::test::Image;
 using tph::test::Le32;
 using tph::test::ReadBytes;
 using tph::test::TempDir;
 using tph::test::WriteBytes;
 
 namespace {
-
-Bytes Image(const TInstrumentRec& r)
-{
-    const auto* p = reinterpret_cast<const std::uint8_t*>(&r);
-    return Bytes(p, p + InstrumentRecSize);
-}
 
 // TPH_TEST_PRESETS names a copy of the presets for a run that cannot reach
 // the source tree (the engine tests as an ordinary user).

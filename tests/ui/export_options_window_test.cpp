@@ -33,26 +33,16 @@
 
 using namespace tph;
 using tph::test::Bytes;
+using tph::test::Le32;
 
 namespace {
-
-std::uint32_t Le32(const Bytes& b, std::size_t at)
-{
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
-}
 
 class ExportOptionsWindowTest : public tph::test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        // The settings go to the test's own folder, not the user's.
-        ASSERT_TRUE(settingsDir_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
-        QSettings().clear();
-        StartMainWindow();
-        test::WithRecord(prog, [&](TInstrumentRec& r) { r.SlideOn = 0; }); // a sound that settles, so it loops
-        test::WithTable(prog, 1, [](WaveTable& t) { FillSine(t); });
-        test::WithTable(prog, 2, [](WaveTable& t) { FillSine(t); });
+        StartMainWindowWithOwnSettings();
+        test::SettleOnSines(prog);
     }
 
     Ui::ExportOptionsWindow& Dialog()
@@ -62,7 +52,6 @@ protected:
     }
     void Ok(Ui::ExportOptionsWindow& d) { d.ButtonBox->button(QDialogButtonBox::Ok)->click(); }
 
-    QTemporaryDir settingsDir_;
 };
 
 } // namespace

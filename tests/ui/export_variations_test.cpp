@@ -33,13 +33,8 @@ class ExportVariationsTest : public tph::test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(settingsDir_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
-        QSettings().clear();
-        StartMainWindow();
-        test::WithRecord(prog, [&](TInstrumentRec& r) { r.SlideOn = 0; });
-        test::WithTable(prog, 1, [](WaveTable& t) { FillSine(t); });
-        test::WithTable(prog, 2, [](WaveTable& t) { FillSine(t); });
+        StartMainWindowWithOwnSettings();
+        test::SettleOnSines(prog);
         previousRunner_ = SetVariationsDialogRunner([this](QWidget*, const VariationsChoice& offered) {
             offers.push_back(offered);
             std::optional<VariationsChoice> a;
@@ -59,7 +54,6 @@ protected:
     std::deque<std::optional<VariationsChoice>> choices; // none left: cancelled
     std::vector<VariationsChoice> offers;
     VariationsDialogRunner previousRunner_;
-    QTemporaryDir settingsDir_;
 };
 
 } // namespace

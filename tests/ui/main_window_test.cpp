@@ -16,6 +16,7 @@
 #include "view/wave_box.h"
 #include "dsp/wave_kind.h"
 #include "edit/set_control.h"
+#include "../engine/record_image.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -48,13 +49,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using test::Bytes;
-
-Bytes Image(const TInstrumentRec& rec)
-{
-    Bytes b(sizeof rec);
-    std::memcpy(b.data(), &rec, sizeof rec);
-    return b;
-}
+using test::Image;
 
 Bytes R48(long double x)
 {

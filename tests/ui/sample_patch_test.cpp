@@ -26,6 +26,7 @@
 
 using namespace tph;
 using tph::test::Bytes;
+using tph::test::Le32;
 using tph::test::ReadBytes;
 
 namespace {
@@ -36,19 +37,11 @@ constexpr int kWaveFilter = 3;
 constexpr int kFlacFilter = 5;
 constexpr int kOggFilter = 6;
 
-std::uint32_t Le32(const Bytes& b, std::size_t at)
-{
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
-}
-
 class SamplePatchTest : public tph::test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(settingsDir_.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
-        QSettings().clear();
-        StartMainWindow();
+        StartMainWindowWithOwnSettings();
     }
 
     Ui::ExportOptionsWindow& Dialog()
@@ -99,8 +92,6 @@ protected:
         return {prog.Editor.State(), u->Osc1TextInfo->text(), u->Osc2TextInfo->text(), form->windowTitle(),
                 RecentFiles::Files(), form->Edit()->History().Done};
     }
-
-    QTemporaryDir settingsDir_;
 };
 
 } // namespace

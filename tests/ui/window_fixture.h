@@ -16,12 +16,14 @@
 #include "desktop/current_file.h"
 #include "desktop/file_commands.h"
 #include "edit/oscillator_commands.h"
+#include "dsp/generators.h"
 #include "windows/shape_editor.h"
 #include "windows/main_window.h"
 #include "ui_main_window.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -65,6 +67,14 @@ void WithTable(Program& prog, int osc, F change)
     WaveTable t = prog.Editor.Table(osc);
     change(t);
     prog.Editor.SetTable(osc, t);
+}
+
+// A sound that settles, so that it loops: no slide, both oscillators sines.
+inline void SettleOnSines(Program& prog)
+{
+    WithRecord(prog, [](TInstrumentRec& r) { r.SlideOn = 0; });
+    WithTable(prog, 1, [](WaveTable& t) { FillSine(t); });
+    WithTable(prog, 2, [](WaveTable& t) { FillSine(t); });
 }
 
 // Activates the window and waits until the application has taken it, then
@@ -157,6 +167,17 @@ protected:
         u = form->form();
     }
 
+    // The same with the settings in a folder of the test's own, emptied,
+    // not the user's.
+    void StartMainWindowWithOwnSettings()
+    {
+        settingsDir_.emplace();
+        ASSERT_TRUE(settingsDir_->isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
+        QSettings().clear();
+        StartMainWindow();
+    }
+
     // The main window shown and active, as a user at the keyboard has it.
     void StartShownMainWindow()
     {
@@ -188,6 +209,7 @@ protected:
     void Cancel() { answers.push_back(std::nullopt); }
 
     QTemporaryDir dir_;
+    std::optional<QTemporaryDir> settingsDir_;
     std::filesystem::path oldCwd_;
     ErrorBoxHook previousHook_;
     ErrorDetailHook previousDetailHook_;
