@@ -29,6 +29,8 @@
 #include "zones/render_zones.h"
 #include "core/note_name.h"
 
+#include <SDL.h>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -652,6 +654,25 @@ TEST_F(SampleViewTest, PianoKeysPlayNotesOverTheOutput)
         octaveUp.push_back(sound[i]);
     const Match m = BestAlignment(played, octaveUp, 44100);
     EXPECT_GE(m.correlation, 0.95);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
+// A note reopens the output for its small buffer while the view shows;
+// hidden, the view holds neither an output nor SDL's audio.
+TEST_F(SampleViewTest, HiddenTheViewHoldsNoSoundOutput)
+{
+    ScratchDir scratch;
+    DiskOutput out(scratch);
+    SampleView* v = Open();
+    Key(v, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v->Player().Playing(); }, 10000));
+    QTest::keyPress(v, Qt::Key_N);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->Player().SoundingNotes() == std::vector<int>{69}; }, 5000));
+    QTest::keyRelease(v, Qt::Key_N);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->Player().SoundingNotes().empty(); }, 5000));
+    EXPECT_TRUE(SDL_WasInit(SDL_INIT_AUDIO));
+    v->hide();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !SDL_WasInit(SDL_INIT_AUDIO); }, 5000));
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 

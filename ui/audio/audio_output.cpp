@@ -197,6 +197,12 @@ void AudioOutput::Close()
         core_->LetGo();
 }
 
+void AudioOutput::CloseDevice()
+{
+    if (core_)
+        core_->CloseDevice();
+}
+
 void AudioOutput::Abandon(std::function<void()> afterClose)
 {
     if (!core_)

@@ -61,6 +61,8 @@ public:
 
     // Waits for the audio thread to end; blocks as long as the server hangs.
     void Close();
+    // The same, keeping SDL's audio for the next Open.
+    void CloseDevice();
     // Lets go of an output that stopped taking data: it is closed on a thread
     // of its own, and `afterClose` runs on the thread of ReleaseAbandoned
     // once that close has returned (so the source can live until then).

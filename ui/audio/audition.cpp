@@ -245,7 +245,7 @@ struct Audition::Shared : AudioOutput::Source {
             }
             job();
         }
-        CloseDevice();
+        LetGo();
         {
             std::lock_guard guard(jobsLock);
             finishedWork = true;
@@ -270,9 +270,11 @@ struct Audition::Shared : AudioOutput::Source {
         failure = error;
     }
 
+    // Keeps SDL's audio for the next open: each start of it connects to the
+    // sound server anew, and one that vanishes just then aborts in libpulse.
     void CloseDevice()
     {
-        out.Close();
+        out.CloseDevice();
         // Nothing sounds once no callback runs.
         notesSounding.store(false, std::memory_order_relaxed);
         for (auto& bits : held)
@@ -280,6 +282,12 @@ struct Audition::Shared : AudioOutput::Source {
         std::lock_guard guard(lock);
         if (state == State::Open)
             state = State::Closed;
+    }
+
+    void LetGo()
+    {
+        CloseDevice();
+        out.Close();
     }
 };
 
@@ -537,9 +545,11 @@ void Audition::Release()
     Stop();
     SoundOff();
     std::lock_guard guard(shared_->lock);
-    if (shared_->state == Shared::State::Open) {
-        shared_->state = Shared::State::Closed;
-        shared_->Post([s = shared_.get()] { s->CloseDevice(); });
+    // SDL's audio too, kept since the last close; an output still opening stays.
+    if (shared_->state != Shared::State::Opening) {
+        if (shared_->state == Shared::State::Open)
+            shared_->state = Shared::State::Closed;
+        shared_->Post([s = shared_.get()] { s->LetGo(); });
     }
 }
 

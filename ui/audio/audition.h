@@ -57,8 +57,8 @@ public:
     // The notes sounding now, held or under the pedal, lowest first.
     std::vector<int> SoundingNotes() const;
 
-    // Stops everything and closes the output (off this thread); the next
-    // sound opens it again.
+    // Stops everything, closes the output and lets go of SDL's audio (off
+    // this thread); the next sound opens them again.
     void Release();
 
 signals:
