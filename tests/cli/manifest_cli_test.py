@@ -25,6 +25,7 @@ import jsonschema
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "presets"))
 import make_presets as tph  # noqa: E402
+from test_support import tone  # noqa: E402
 
 RENDER = VALIDATOR = None
 
@@ -174,11 +175,7 @@ class Manifest(unittest.TestCase):
         self.assertNotIn("zones", self.lines()[0])
 
     def test_a_round_robin_is_one_line_holding_every_take(self):
-        b = tph.fresh()
-        tph.frequency(b, 2, 300)
-        tph.frequency(b, 1, 60)
-        tph.sliding(b, False)
-        src = self.instrument("tone.tph", bytes(b))
+        src = self.instrument("tone.tph", bytes(tone(300)))
         r = run("--variations", "3", "--seed", "90", src, self.path("tone.wav"), "--manifest", self.path("v.jsonl"))
         self.assertEqual(r.returncode, 0, r.stderr)
         first = self.lines("v.jsonl")[0]
@@ -206,11 +203,7 @@ class Manifest(unittest.TestCase):
         self.assertTrue(all("take" not in z for z in self.lines()[0]["zones"]))
 
     def test_a_file_written_without_some_zones_is_listed_with_those_it_holds(self):
-        b = tph.fresh()
-        tph.frequency(b, 2, 440)
-        tph.frequency(b, 1, 4000)
-        tph.sliding(b, False)
-        src = self.instrument("high.tph", bytes(b))
+        src = self.instrument("high.tph", bytes(tone(440, modulator=4000)))
         for name in ("high.sfz", "high.xi"):
             with self.subTest(name=name):
                 r = run("--zones", "C-4,C-6,C-8", src, self.path(name), "--manifest", self.path("m.jsonl"))

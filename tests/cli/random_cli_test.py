@@ -14,6 +14,8 @@ import tempfile
 import unittest
 import wave
 
+from test_support import folder_files
+
 RENDER = None
 AUDIBLE = 1037  # -30 dBFS of 32768
 
@@ -46,16 +48,9 @@ class RandomInstruments(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         return out
 
-    def files(self, folder):
-        result = {}
-        for name in sorted(os.listdir(folder)):
-            with open(os.path.join(folder, name), "rb") as f:
-                result[name] = f.read()
-        return result
-
     def test_same_seed_same_bytes_and_each_audible(self):
-        a = self.files(self.render("a", "--random", "7:3"))
-        b = self.files(self.render("b", "--random=7:3"))
+        a = folder_files(self.render("a", "--random", "7:3"))
+        b = folder_files(self.render("b", "--random=7:3"))
         names = [f"random-7-{k}.{ext}" for k in (1, 2, 3) for ext in ("tph", "wav")]
         self.assertEqual(sorted(a), sorted(names))
         self.assertEqual(a, b)
@@ -66,7 +61,7 @@ class RandomInstruments(unittest.TestCase):
             self.assertTrue(0.5 <= seconds <= 3.01, seconds)
         # Different instruments, and instrument K is the one of seed SEED+K-1.
         self.assertNotEqual(a["random-7-1.tph"], a["random-7-2.tph"])
-        c = self.files(self.render("c", "--random", "8"))
+        c = folder_files(self.render("c", "--random", "8"))
         self.assertEqual(c["random-8-1.tph"], a["random-7-2.tph"])
 
     def test_format_and_the_largest_seeds(self):
@@ -74,8 +69,8 @@ class RandomInstruments(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(out)),
                          ["random-18446744073709551614-1.raw", "random-18446744073709551614-1.tph",
                           "random-18446744073709551614-2.raw", "random-18446744073709551614-2.tph"])
-        y = self.files(self.render("y", "--random", "18446744073709551615"))
-        self.assertEqual(y["random-18446744073709551615-1.tph"], self.files(out)["random-18446744073709551614-2.tph"])
+        y = folder_files(self.render("y", "--random", "18446744073709551615"))
+        self.assertEqual(y["random-18446744073709551615-1.tph"], folder_files(out)["random-18446744073709551614-2.tph"])
 
     def test_bad_seeds_and_counts_are_usage_errors(self):
         for value in ["", "x", "-1", "+3", "7:", ":3", "7:0", "7:1001", "7:-2", "7:3:4", "1.5",

@@ -63,6 +63,15 @@ def read(path):
         return f.read()
 
 
+def folder_files(folder):
+    """Every file in the folder, its bytes by its name."""
+    result = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            result[name] = f.read()
+    return result
+
+
 def soxi(path, flag):
     return subprocess.run(["soxi", flag, path], capture_output=True, text=True, check=True).stdout.strip()
 

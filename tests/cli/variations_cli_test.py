@@ -15,9 +15,7 @@ import tempfile
 import unittest
 import wave
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "presets"))
-import make_presets as tph  # noqa: E402
+from test_support import folder_files, tone, write_instrument
 
 RENDER = None
 
@@ -37,13 +35,8 @@ def peak(path):
 class Variations(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="tph-variations-")
-        b = tph.fresh()
-        tph.frequency(b, 2, 300)
-        tph.frequency(b, 1, 60)
-        tph.sliding(b, False)
         self.tph = self.path("tone.tph")
-        with open(self.tph, "wb") as f:
-            f.write(bytes(b))
+        write_instrument(self.tph, tone(300))
 
     def tearDown(self):
         shutil.rmtree(self.dir)
@@ -51,18 +44,11 @@ class Variations(unittest.TestCase):
     def path(self, *names):
         return os.path.join(self.dir, *names)
 
-    def files(self, folder):
-        result = {}
-        for name in sorted(os.listdir(folder)):
-            with open(os.path.join(folder, name), "rb") as f:
-                result[name] = f.read()
-        return result
-
     def render(self, folder, *args):
         os.makedirs(self.path(folder), exist_ok=True)
         r = run(*args)
         self.assertEqual(r.returncode, 0, r.stderr)
-        return self.files(self.path(folder))
+        return folder_files(self.path(folder))
 
     def test_the_same_seed_gives_the_same_takes_each_different_and_as_loud(self):
         a = self.render("a", "--variations", "4", "--seed", "90", self.tph, self.path("a", "tone.wav"))

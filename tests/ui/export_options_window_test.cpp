@@ -59,17 +59,11 @@ protected:
 TEST_F(ExportOptionsWindowTest, TheMenuItemHasAMnemonicOfItsOwn)
 {
     EXPECT_EQ(u->ExportOptions1->text(), "&Export Options...");
-    QList<QChar> keys;
-    for (QAction* a : u->File1->actions()) {
-        const QString t = a->text();
-        const auto amp = t.indexOf('&');
-        if (a->isSeparator() || amp < 0)
-            continue;
-        const QChar key = t.at(amp + 1).toUpper();
-        EXPECT_FALSE(keys.contains(key)) << t.toStdString();
-        keys.push_back(key);
-    }
-    EXPECT_TRUE(keys.contains('E'));
+    QStringList texts;
+    for (QAction* a : u->File1->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    EXPECT_TRUE(test::DistinctMnemonics(texts).contains('E'));
 }
 
 TEST_F(ExportOptionsWindowTest, SaveAsSampleWritesWhatTheDialogSays)
@@ -382,22 +376,8 @@ TEST_F(ExportOptionsWindowTest, BadZoneNotesAreSaidAndNotTaken)
 TEST_F(ExportOptionsWindowTest, EveryMnemonicInTheDialogIsItsOwn)
 {
     Ui::ExportOptionsWindow& d = Dialog();
-    QStringList texts;
-    for (QLabel* l : form->ExportOptions().findChildren<QLabel*>())
-        texts << l->text();
-    for (QAbstractButton* b : form->ExportOptions().findChildren<QAbstractButton*>())
-        texts << b->text();
-    texts << d.ZonesGroup->title();
-    QList<QChar> keys;
-    for (const QString& t : texts) {
-        const auto amp = t.indexOf('&');
-        if (amp < 0 || amp + 1 >= t.size())
-            continue;
-        const QChar key = t.at(amp + 1).toUpper();
-        EXPECT_FALSE(keys.contains(key)) << t.toStdString();
-        keys.push_back(key);
-    }
-    EXPECT_TRUE(keys.contains('Z'));
+    const QStringList texts = test::LabelAndButtonTexts(form->ExportOptions()) << d.ZonesGroup->title();
+    EXPECT_TRUE(test::DistinctMnemonics(texts).contains('Z'));
 }
 
 namespace {

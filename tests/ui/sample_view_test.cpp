@@ -933,21 +933,7 @@ TEST_F(SampleViewTest, EveryMnemonicInTheViewIsItsOwnWithTheZoneChooserShown)
     ChooseZones("C-3", "C-5", 12);
     SampleView* v = Open();
     ASSERT_TRUE(v->form()->ZoneBox->isVisible());
-    QStringList texts;
-    for (QLabel* l : v->findChildren<QLabel*>())
-        texts << l->text();
-    for (QAbstractButton* b : v->findChildren<QAbstractButton*>())
-        texts << b->text();
-    QList<QChar> keys;
-    for (const QString& t : texts) {
-        const auto amp = t.indexOf('&');
-        if (amp < 0 || amp + 1 >= t.size())
-            continue;
-        const QChar key = t.at(amp + 1).toUpper();
-        EXPECT_FALSE(keys.contains(key)) << t.toStdString();
-        keys.push_back(key);
-    }
-    EXPECT_TRUE(keys.contains('N'));
+    EXPECT_TRUE(DistinctMnemonics(LabelAndButtonTexts(*v)).contains('N'));
     // Alt+N gives the chooser the keyboard.
     ASSERT_TRUE(ActivateAndWait(v, 20));
     QTest::keyClick(v, Qt::Key_N, Qt::AltModifier);

@@ -21,9 +21,12 @@
 #include "windows/main_window.h"
 #include "ui_main_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QSettings>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -67,6 +70,33 @@ void WithTable(Program& prog, int osc, F change)
     WaveTable t = prog.Editor.Table(osc);
     change(t);
     prog.Editor.SetTable(osc, t);
+}
+
+// The mnemonic keys of `texts` (upper case), in order; a key taken twice
+// fails the test, naming the text.
+inline QList<QChar> DistinctMnemonics(const QStringList& texts)
+{
+    QList<QChar> keys;
+    for (const QString& t : texts) {
+        const auto amp = t.indexOf('&');
+        if (amp < 0 || amp + 1 >= t.size())
+            continue;
+        const QChar key = t.at(amp + 1).toUpper();
+        EXPECT_FALSE(keys.contains(key)) << t.toStdString();
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+// Where a window's mnemonics are: its labels' and buttons' texts.
+inline QStringList LabelAndButtonTexts(const QWidget& w)
+{
+    QStringList texts;
+    for (QLabel* l : w.findChildren<QLabel*>())
+        texts << l->text();
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+        texts << b->text();
+    return texts;
 }
 
 // A sound that settles, so that it loops: no slide, both oscillators sines.
