@@ -1,5 +1,6 @@
 #include "formats/export_format.h"
 
+#include "core/ascii_case.h"
 #include "core/note_name.h"
 #include "core/whole_number.h"
 #include "zones/zone_writer.h"
@@ -9,15 +10,6 @@
 namespace tph {
 
 namespace {
-
-std::string Lower(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
 
 // Loop points and rates, kept well inside 64 bits.
 std::optional<std::int64_t> Digits(std::string_view s)
@@ -66,7 +58,7 @@ bool CarriesPatch(const ExportFormat& format)
 
 std::optional<LoopRequest> ParseLoop(std::string_view text)
 {
-    const std::string t = Lower(text);
+    const std::string t = AsciiLower(text);
     if (t == "off")
         return LoopRequest{};
     if (t == "auto")
@@ -83,7 +75,7 @@ std::optional<LoopRequest> ParseLoop(std::string_view text)
 
 std::optional<TuneRequest> ParseTune(std::string_view text)
 {
-    const std::string t = Lower(text);
+    const std::string t = AsciiLower(text);
     if (t == "fixed")
         return TuneRequest{};
     if (t == "auto")

@@ -1,5 +1,6 @@
 #include "formats/patch_chunk.h"
 
+#include "core/ascii_case.h"
 #include "formats/base64.h"
 #include "formats/containers/container_table.h"
 #include "formats/containers/little_endian.h"
@@ -31,15 +32,6 @@ std::uint32_t Get32(const std::uint8_t* b)
 }
 
 const char* OnOff(bool on) { return on ? "on" : "off"; }
-
-std::string Lower(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
 
 } // namespace
 
@@ -97,7 +89,7 @@ std::string PatchComment(std::span<const std::uint8_t> payload)
 std::optional<PatchBytes> PatchOfComment(std::string_view comment)
 {
     const auto eq = comment.find('=');
-    if (eq == std::string_view::npos || Lower(comment.substr(0, eq)) != Lower(PatchCommentName))
+    if (eq == std::string_view::npos || AsciiLower(comment.substr(0, eq)) != AsciiLower(PatchCommentName))
         return std::nullopt;
     // A value that is no base64 is a damaged payload, not another comment.
     return Base64Decode(comment.substr(eq + 1)).value_or(PatchBytes{});
