@@ -25,12 +25,6 @@ std::uint32_t Crc(std::span<const std::uint8_t> bytes)
         ::crc32(::crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
-std::uint32_t Get32(const std::uint8_t* b)
-{
-    return b[0] | static_cast<std::uint32_t>(b[1]) << 8 | static_cast<std::uint32_t>(b[2]) << 16 |
-           static_cast<std::uint32_t>(b[3]) << 24;
-}
-
 const char* OnOff(bool on) { return on ? "on" : "off"; }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "files/posix_file.h"
 #include "formats/containers/container_table.h"
 #include "formats/containers/iti.h"
+#include "formats/containers/little_endian.h"
 #include "formats/containers/xi.h"
 
 #include <ogg/ogg.h>
@@ -21,12 +22,6 @@
 namespace tph {
 
 namespace {
-
-std::uint32_t Le32(const std::uint8_t* b)
-{
-    return b[0] | static_cast<std::uint32_t>(b[1]) << 8 | static_cast<std::uint32_t>(b[2]) << 16 |
-           static_cast<std::uint32_t>(b[3]) << 24;
-}
 
 std::uint32_t Be24(const std::uint8_t* b)
 {
@@ -86,7 +81,7 @@ SamplePatch FromWave(const Pieces& file, std::uint32_t riffSize)
         const PatchBytes head = file.At(at, 8);
         if (head.size() < 8)
             break;
-        const std::uint32_t size = Le32(head.data() + 4);
+        const std::uint32_t size = Get32(head.data() + 4);
         if (std::memcmp(head.data(), PatchChunkId, 4) == 0)
             return file.Payload(at + 8, size);
         at += 8 + static_cast<std::uint64_t>(size) + (size & 1);
@@ -147,7 +142,7 @@ SamplePatch FromCutOgg(const Pieces& file, const PatchBytes& start, std::size_t 
         throw PatchError::Missing(file.Name(), why);
     const std::size_t body = page + 27 + (start.size() > page + 26 ? start[page + 26] : 0);
     const bool inBody = start.size() >= page + 27 && at >= body + 4;
-    const std::uint64_t length = inBody ? Le32(start.data() + at - 4) : 0;
+    const std::uint64_t length = inBody ? Get32(start.data() + at - 4) : 0;
     // The last bytes may only look like the name's start: then a length a
     // patch comment can have must be before them.
     constexpr std::uint64_t Longest = sizeof PatchCommentName - 1 + (MaxPatchPayload + 2) / 3 * 4;
@@ -266,7 +261,7 @@ InstrumentImage ReadInstrumentSource(const std::string& path)
             return start.size() >= at + magic.size() && std::memcmp(start.data() + at, magic.data(), magic.size()) == 0;
         };
         if (begins(0, "RIFF") && begins(8, "WAVE"))
-            patch = FromWave(file, Le32(start.data() + 4));
+            patch = FromWave(file, Get32(start.data() + 4));
         else if (begins(0, "fLaC"))
             patch = FromFlac(file);
         else if (begins(0, "OggS"))

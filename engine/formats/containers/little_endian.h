@@ -27,6 +27,12 @@ void Put32(std::array<std::uint8_t, N>& h, std::size_t at, std::uint32_t v)
     Put16(h, at + 2, v >> 16);
 }
 
+inline std::uint32_t Get32(const std::uint8_t* b)
+{
+    return b[0] | static_cast<std::uint32_t>(b[1]) << 8 | static_cast<std::uint32_t>(b[2]) << 16 |
+           static_cast<std::uint32_t>(b[3]) << 24;
+}
+
 // Plain bytes, without terminator.
 template <std::size_t N>
 void PutText(std::array<std::uint8_t, N>& h, std::size_t at, const char* text)
