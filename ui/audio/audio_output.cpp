@@ -7,11 +7,6 @@
 #include <mutex>
 #include <thread>
 
-namespace {
-
-// A server on a busy machine answers well within this.
-constexpr auto kServerPatience = std::chrono::seconds(5);
-
 std::string SdlText(const char* what)
 {
     std::string text = what;
@@ -22,6 +17,11 @@ std::string SdlText(const char* what)
     }
     return text;
 }
+
+namespace {
+
+// A server on a busy machine answers well within this.
+constexpr auto kServerPatience = std::chrono::seconds(5);
 
 } // namespace
 

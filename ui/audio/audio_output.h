@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 
+// `what`, and after it what SDL last said went wrong, if it said anything.
+std::string SdlText(const char* what);
+
 class AudioOutput {
 public:
     // Fills `bytes` of the device's format; runs on SDL's audio thread.

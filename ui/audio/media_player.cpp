@@ -27,17 +27,6 @@ constexpr int kDrainMs = 250;
 // An output that takes no data for this long has stopped working.
 constexpr auto kStallLimit = std::chrono::seconds(5);
 
-std::string SdlText(const char* what)
-{
-    std::string text = what;
-    const char* err = SDL_GetError();
-    if (err && *err) {
-        text += ": ";
-        text += err;
-    }
-    return text;
-}
-
 [[noreturn]] void Fail(const std::string& text) { throw EMCIDeviceError(text); }
 
 // Reads the whole file, refusing what is not a regular file: a pipe or a
