@@ -23,13 +23,7 @@ void LoadInstrument(const std::string& path, TInstrumentRec& rec)
 
 InstrumentImage ReadInstrumentFile(const std::string& path)
 {
-    if (path.empty())
-        throw InOutError(ioFileNotFound);
-    const InFile f = OpenRegularFile(path);
-    if (f.notRegular)
-        throw InOutError(ioAccessDenied);
-    if (!f.ok())
-        ThrowIoFromErrno(f.error);
+    const InFile f = OpenForReading(path);
     unsigned char image[InstrumentRecSize + 1];
     std::size_t got = 0;
     if (int err = ReadUpTo(f.fd, image, sizeof image, got))

@@ -101,15 +101,21 @@ int ReadUpTo(const Fd& fd, void* data, std::size_t size, std::size_t& got)
     return 0;
 }
 
-std::size_t ReadFilePrefix(const std::string& path, void* data, std::size_t size)
+InFile OpenForReading(const std::string& path)
 {
     if (path.empty())
         throw InOutError(ioFileNotFound);
-    const InFile f = OpenRegularFile(path);
+    InFile f = OpenRegularFile(path);
     if (f.notRegular)
         throw InOutError(ioAccessDenied);
     if (!f.ok())
         ThrowIoFromErrno(f.error);
+    return f;
+}
+
+std::size_t ReadFilePrefix(const std::string& path, void* data, std::size_t size)
+{
+    const InFile f = OpenForReading(path);
     std::size_t got = 0;
     if (int err = ReadUpTo(f.fd, data, size, got))
         ThrowIoFromErrno(err);

@@ -49,13 +49,17 @@ struct InFile {
 // before the open is not opened at all.
 InFile OpenRegularFile(const std::string& path);
 
+// OpenRegularFile for a file the program reads, raising InOutError where it
+// cannot: "File not found" for an empty name, "File access denied" for a
+// folder, device or pipe, else the open's errno.
+InFile OpenForReading(const std::string& path);
+
 // Reads from the descriptor's position until its end or `size` bytes, into
 // `data`; `got` says how many came. Returns 0 or the errno of a failed read.
 int ReadUpTo(const Fd& fd, void* data, std::size_t size, std::size_t& got);
 
 // The first `size` bytes of a regular file (fewer when it is shorter), the
-// number returned. Raises InOutError: "File not found" for an empty name,
-// "File access denied" for a folder, device or pipe.
+// number returned. Raises InOutError as OpenForReading does.
 std::size_t ReadFilePrefix(const std::string& path, void* data, std::size_t size);
 
 // Writes all of `size` bytes (to a descriptor owned or not, such as standard
