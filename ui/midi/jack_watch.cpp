@@ -1,5 +1,7 @@
 #include "midi/jack_watch.h"
 
+#include "midi/jack_presence.h"
+
 #include <jack/jack.h>
 
 #include <chrono>
@@ -93,7 +95,7 @@ void JackWatch::Run()
                 jack_client_close(client_);
             client_ = nullptr;
             lost_();
-        } else if (Open(away)) {
+        } else if (JackServerMayRun() && Open(away)) {
             if (away) {
                 {
                     std::lock_guard guard(lock_);

@@ -1,6 +1,7 @@
 #include "midi/midi_input.h"
 
 #include "audio/audition.h"
+#include "midi/jack_presence.h"
 #include "midi/jack_watch.h"
 #include "preview/midi_message.h"
 #include "preview/midi_port_name.h"
@@ -73,10 +74,11 @@ MidiInput::~MidiInput()
     deliverer_.join();
 }
 
-// While the JACK server is away, only the watch opens a JACK client.
+// While the JACK server is away, only the watch opens a JACK client; with
+// none there at all, nobody does.
 void MidiInput::Open(Backend& b, const std::string& port)
 {
-    if (&b == jack_.get() && watch_->Away())
+    if (&b == jack_.get() && (watch_->Away() || !JackServerMayRun()))
         b.in.reset();
     else
         OpenClient(b, port);
