@@ -88,14 +88,20 @@ protected:
                        {command, QString::fromStdString(jackDir.path())}, name);
     }
 
-    // Whether the program's own JACK port is there, as a patchbay sees it.
-    static bool OwnPortListed()
+    // The index of the program's own JACK port among those `keys` sees, as
+    // a patchbay sees it, once it is there within `ms`; -1 if not.
+    static int OwnPort(Keys& keys, int ms = 0)
     {
-        RtMidiOut probe(RtMidi::UNIX_JACK, "tph-test-probe");
-        for (unsigned i = 0; i < probe.getPortCount(); ++i)
-            if (probe.getPortName(i) == "Tessaphon:MIDI In")
-                return true;
-        return false;
+        int own = -1;
+        auto listed = [&] {
+            for (unsigned i = 0; i < keys.out.getPortCount(); ++i)
+                if (keys.out.getPortName(i) == "Tessaphon:MIDI In")
+                    own = static_cast<int>(i);
+            return own >= 0;
+        };
+        if (!listed())
+            (void)QTest::qWaitFor(listed, ms);
+        return own;
     }
 
     // The submenu's texts, as it shows them when opened.
@@ -274,37 +280,33 @@ TEST_F(MidiTest, AJackServerRestartedIsFoundAgain)
     DiskOutput out(scratch);
     for (const bool chosen : {true, false}) {
         SCOPED_TRACE(chosen ? "a port chosen" : "no port chosen");
+        // The test's only JACK client: every client of this process must be
+        // gone before the server goes, as a keyboard of another program is.
         auto keys = std::make_unique<Keys>();
         if (chosen) {
             Connect();
         } else {
             Item("&None")->trigger();
-            ASSERT_TRUE(OwnPortListed());
+            ASSERT_GE(OwnPort(*keys), 0);
         }
-        // This process's JACK clients go with the server: the keyboard's here.
         keys.reset();
         ASSERT_EQ(Server("stop"), 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !keyboard->Input().Connected(); }, 5000));
         QTest::qWait(1500); // the input looks for the server meanwhile, and finds none
         ASSERT_EQ(Server("start"), 0);
-        ASSERT_TRUE(QTest::qWaitFor(OwnPortListed, 10000));
         keys = std::make_unique<Keys>();
+        const int own = OwnPort(*keys, 10000);
+        ASSERT_GE(own, 0);
         if (chosen) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return keyboard->Input().Connected(); }, 10000));
             EXPECT_TRUE(Item(kSenderPort)->isChecked());
             keys->Send({0x90, 64, 100});
         } else {
-            // As a patchbay connects it.
-            keys.reset();
-            RtMidiOut patched(RtMidi::UNIX_JACK, kSender);
-            for (unsigned i = 0; i < patched.getPortCount(); ++i)
-                if (patched.getPortName(i) == "Tessaphon:MIDI In")
-                    patched.openPort(i, "keys");
-            ASSERT_TRUE(patched.isPortOpen());
-            std::vector<unsigned char> on{0x90, 64, 100};
+            // Connected to the program's port, as a patchbay does.
+            keys->out.openPort(static_cast<unsigned>(own), "keys");
             // The connection is made in a later cycle of the server's.
             for (int i = 0; i < 50 && !WaitForNotes({64}, 200); ++i)
-                patched.sendMessage(&on);
+                keys->Send({0x90, 64, 100});
         }
         EXPECT_TRUE(WaitForNotes({64}));
         Item("&Stop All Notes")->trigger();

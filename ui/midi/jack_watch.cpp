@@ -14,25 +14,30 @@ JackWatch::JackWatch(std::function<void()> lost, std::function<void()> back)
 
 JackWatch::~JackWatch()
 {
+    Stop();
+    std::lock_guard guard(clientLock_);
+    if (client_)
+        jack_client_close(client_);
+}
+
+void JackWatch::Stop()
+{
     {
         std::lock_guard guard(lock_);
         quit_ = true;
     }
     wake_.notify_all();
-    thread_.join();
-    if (client_)
-        jack_client_close(client_);
+    if (thread_.joinable())
+        thread_.join();
 }
 
-void JackWatch::Follow()
+void JackWatch::Meet()
 {
-    {
-        std::lock_guard guard(lock_);
-        if (follow_)
-            return;
-        follow_ = true;
-    }
-    wake_.notify_all();
+    if (Away())
+        return;
+    std::lock_guard guard(clientLock_);
+    if (!client_)
+        Open();
 }
 
 bool JackWatch::Away() const
@@ -52,25 +57,21 @@ void JackWatch::OnShutdown(void* self)
     w->wake_.notify_all();
 }
 
-bool JackWatch::Open(bool quiet)
+bool JackWatch::Open()
 {
-    // Asked once a second while the server is away, libjack would print its
-    // complaints as often; the input makes no other JACK call meanwhile.
+    // Asked again and again while no server answers, libjack would print
+    // its complaints as often; the program's other JACK client does not
+    // exist meanwhile.
     void (*error)(const char*) = jack_error_callback;
     void (*info)(const char*) = jack_info_callback;
-    if (quiet) {
-        jack_set_error_function([](const char*) {});
-        jack_set_info_function([](const char*) {});
-    }
-    jack_client_t* c = jack_client_open("Tessaphon watch", JackNoStartServer, nullptr);
-    if (quiet) {
-        jack_set_error_function(error);
-        jack_set_info_function(info);
-    }
-    if (c)
-        jack_on_shutdown(c, &JackWatch::OnShutdown, this);
-    client_ = c;
-    return c != nullptr;
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    client_ = jack_client_open("Tessaphon watch", JackNoStartServer, nullptr);
+    jack_set_error_function(error);
+    jack_set_info_function(info);
+    if (client_)
+        jack_on_shutdown(client_, &JackWatch::OnShutdown, this);
+    return client_ != nullptr;
 }
 
 void JackWatch::Run()
@@ -80,7 +81,7 @@ void JackWatch::Run()
         if (away_)
             wake_.wait_for(lock, std::chrono::seconds(1), [this] { return quit_; });
         else
-            wake_.wait(lock, [this] { return quit_ || gone_ || (follow_ && !client_); });
+            wake_.wait(lock, [this] { return quit_ || gone_; });
         if (quit_)
             return;
         const bool gone = std::exchange(gone_, false);
@@ -88,25 +89,26 @@ void JackWatch::Run()
         // left of the old server are all closed and a new one answers.
         if (gone)
             away_ = true;
-        const bool away = away_;
         lock.unlock();
         if (gone) {
-            if (client_)
-                jack_client_close(client_);
-            client_ = nullptr;
-            lost_();
-        } else if (JackServerMayRun() && Open(away)) {
-            if (away) {
-                {
-                    std::lock_guard guard(lock_);
-                    away_ = false;
-                }
-                back_();
+            {
+                std::lock_guard guard(clientLock_);
+                if (client_)
+                    jack_client_close(client_);
+                client_ = nullptr;
             }
-        } else if (!away) {
-            // Gone before the watch met it.
-            std::lock_guard guard(lock_);
-            gone_ = true;
+            lost_();
+        } else {
+            bool answered = false;
+            {
+                std::lock_guard guard(clientLock_);
+                answered = JackServerMayRun() && Open();
+            }
+            if (answered) {
+                back_();
+                std::lock_guard guard(lock_);
+                away_ = false;
+            }
         }
         lock.lock();
     }

@@ -17,27 +17,34 @@ public:
     // Both are called on the watch's thread. `lost`: the server is gone;
     // every JACK client of the program must be closed before it returns, as
     // libjack cannot open a client while one of a gone server is left.
-    // `back`: a server answers again.
+    // `back`: a server answers again; the watch counts as away until it
+    // returns, so nobody else opens a client meanwhile.
     JackWatch(std::function<void()> lost, std::function<void()> back);
     ~JackWatch();
 
-    // Watches the server a client was just opened on; again and again is fine.
-    void Follow();
+    // Called before the program opens a JACK client, on its thread: the
+    // watch's own client is opened first, if it has none. Opened later, it
+    // would have the server tell the program's client of it while that
+    // client's ports change, a race libjack loses.
+    void Meet();
     // Whether the server watched is gone: only the watch looks for it then.
     bool Away() const;
+    // Ends the thread; the client, which is closed last, stays until the
+    // watch goes.
+    void Stop();
 
 private:
     static void OnShutdown(void* self);
     void Run();
-    bool Open(bool quiet); // the watch's client; whether a server answered
+    bool Open(); // the watch's client; whether a server answered
 
     std::function<void()> lost_, back_;
     mutable std::mutex lock_;
     std::condition_variable wake_;
-    bool follow_ = false;
     bool gone_ = false; // the shutdown notice came
     bool away_ = false;
     bool quit_ = false;
-    _jack_client* client_ = nullptr; // only the watch's thread opens and closes it
+    std::mutex clientLock_; // never taken in the shutdown notice
+    _jack_client* client_ = nullptr;
     std::thread thread_{[this] { Run(); }};
 };

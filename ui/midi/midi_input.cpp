@@ -65,30 +65,38 @@ MidiInput::MidiInput(QObject* parent)
 
 MidiInput::~MidiInput()
 {
-    watch_.reset();
+    watch_->Stop();
     // Closed before the target can go: no message arrives after this.
     alsa_->in.reset();
     jack_->in.reset();
+    watch_.reset();
     quit_ = true;
     arrived_.release();
     deliverer_.join();
 }
 
-// While the JACK server is away, only the watch opens a JACK client; with
-// none there at all, nobody does.
+// A fresh ALSA client; a JACK client stays. libjack gives a new client the
+// number of one just closed, and another client of this process (the
+// watch's) may be told of the old one's going only then, and unmap the new
+// one's means of waking, which its process thread then reads. While the JACK
+// server is away, only the watch makes a JACK client; with none there at
+// all, nobody does.
 void MidiInput::Open(Backend& b, const std::string& port)
 {
-    if (&b == jack_.get() && (watch_->Away() || !JackServerMayRun()))
+    if (!b.in || b.api != RtMidi::UNIX_JACK) {
         b.in.reset();
-    else
-        OpenClient(b, port);
+        if (&b == jack_.get()) {
+            if (watch_->Away() || !JackServerMayRun())
+                return;
+            watch_->Meet();
+        }
+        b.in = NewClient(b);
+    }
+    Plug(b, port);
 }
 
-// A fresh client with the program's port, connected to `port` if it is named
-// and there; a system that does not answer leaves no client.
-void MidiInput::OpenClient(Backend& b, const std::string& port)
+std::unique_ptr<RtMidiIn> MidiInput::NewClient(Backend& b)
 {
-    b.in.reset();
     try {
         auto in = std::make_unique<RtMidiIn>(b.api, kClient);
         in->setErrorCallback(
@@ -99,24 +107,33 @@ void MidiInput::OpenClient(Backend& b, const std::string& port)
             &b);
         in->ignoreTypes(true, true, true);
         in->setCallback(&MidiInput::OnMessage, &b);
-        b.in = std::move(in);
+        return in;
+    } catch (const RtMidiError&) {
+        return nullptr;
+    }
+}
+
+// The program's port made anew on the client, connected to `port` if it is
+// named and there; a system that does not answer leaves no client.
+void MidiInput::Plug(Backend& b, const std::string& port)
+{
+    if (!b.in)
+        return;
+    try {
+        b.in->closePort();
         b.failed = false;
         const int index = port.empty() ? -1 : b.Find(port);
-        if (b.failed) {
-            b.in.reset();
-            return;
+        if (!b.failed) {
+            if (index >= 0)
+                b.in->openPort(static_cast<unsigned>(index), kPort);
+            else
+                b.in->openVirtualPort(kPort);
         }
-        if (index >= 0)
-            b.in->openPort(static_cast<unsigned>(index), kPort);
-        else
-            b.in->openVirtualPort(kPort);
         if (b.failed)
             b.in.reset();
     } catch (const RtMidiError&) {
         b.in.reset();
     }
-    if (&b == jack_.get() && b.in)
-        watch_->Follow();
 }
 
 bool MidiInput::Available() const
@@ -209,10 +226,13 @@ void MidiInput::LoseJack()
 
 void MidiInput::FindJack()
 {
+    // Made outside the lock: the windows never wait for a server that has
+    // only just come up. Nobody else makes a JACK client meanwhile.
+    std::unique_ptr<RtMidiIn> in = NewClient(*jack_);
     {
         std::lock_guard guard(clients_);
-        if (!jack_->in)
-            OpenClient(*jack_, {});
+        jack_->in = std::move(in);
+        Plug(*jack_, {});
     }
     QMetaObject::invokeMethod(this, &MidiInput::Check, Qt::QueuedConnection);
 }

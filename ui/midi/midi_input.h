@@ -67,7 +67,8 @@ private:
     void Deliver();
     void Dispatch(const unsigned char* bytes, std::size_t size);
     void Open(Backend& b, const std::string& port);
-    void OpenClient(Backend& b, const std::string& port);
+    std::unique_ptr<RtMidiIn> NewClient(Backend& b);
+    void Plug(Backend& b, const std::string& port);
     void Check();
     bool Reconnect();
     void LoseJack();
