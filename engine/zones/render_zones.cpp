@@ -140,8 +140,11 @@ ZoneRendering RenderZones(const TInstrumentRec& Instrument, const WaveTable& Wav
         const std::size_t tasks = notes.size() + 1;
         Rendering itself;
         TaskPool pool(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), tasks)));
+        // Half the jobs at least for the measuring rendering: the sooner it
+        // is done, the less a wrong start costs.
         std::future<void> measured = pool.Submit([&] {
-            itself = RenderInMemory(Instrument, WaveTable1, WaveTable2, RenderOptions{JobsOfTask(0, tasks, jobs)});
+            itself = RenderInMemory(Instrument, WaveTable1, WaveTable2,
+                                    RenderOptions{std::max(JobsOfTask(0, tasks, jobs), jobs / 2)});
         });
         std::vector<std::future<void>> done;
         done.reserve(notes.size());
