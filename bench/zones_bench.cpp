@@ -56,24 +56,38 @@ const Patch& Pad()
 
 // state.range(0): the zones, 16 or 1; range(1): 0 for all processors, else
 // the jobs; range(2): 0 XI, 1 SoundFont 2.
+struct Case {
+    int zones, jobs;
+    ExportFormat format;
+
+    explicit Case(const benchmark::State& state)
+        : zones(static_cast<int>(state.range(0))),
+          jobs(state.range(1) == 0 ? OnlineCores() : static_cast<int>(state.range(1)))
+    {
+        format.Container = state.range(2) == 0 ? SampleContainer::XI : SampleContainer::Sf2;
+        format.Zones = zones == 1 ? ZonePlan{{60}} : ZoneRange(24, 99, 5);
+    }
+
+    void Tell(benchmark::State& state, const Patch& patch) const
+    {
+        state.SetItemsProcessed(state.iterations() * zones * RenderedValueCount(patch.rec));
+        state.SetLabel(std::to_string(jobs) + " jobs");
+    }
+};
+
 void Zones(benchmark::State& state, const Patch& patch)
 {
-    const int zones = static_cast<int>(state.range(0));
-    const int jobs = state.range(1) == 0 ? OnlineCores() : static_cast<int>(state.range(1));
-    ExportFormat f;
-    f.Container = state.range(2) == 0 ? SampleContainer::XI : SampleContainer::Sf2;
-    f.Zones = zones == 1 ? ZonePlan{{60}} : ZoneRange(24, 99, 5);
+    const Case c(state);
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tph-zones-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const std::string path = (dir / (f.Container == SampleContainer::XI ? "z.xi" : "z.sf2")).string();
+    const std::string path = (dir / (c.format.Container == SampleContainer::XI ? "z.xi" : "z.sf2")).string();
     for (auto _ : state) {
-        const WrittenSample w = WriteSampleFile(path, f, patch.rec, patch.t1, patch.t2, RenderOptions{jobs});
-        if (w.Zones != static_cast<std::size_t>(zones))
+        const WrittenSample w = WriteSampleFile(path, c.format, patch.rec, patch.t1, patch.t2, RenderOptions{c.jobs});
+        if (w.Zones != static_cast<std::size_t>(c.zones))
             state.SkipWithError("zones refused");
     }
-    state.SetItemsProcessed(state.iterations() * zones * RenderedValueCount(patch.rec));
-    state.SetLabel(std::to_string(jobs) + " jobs");
+    c.Tell(state, patch);
     std::filesystem::remove_all(dir);
 }
 
@@ -81,19 +95,14 @@ void Zones(benchmark::State& state, const Patch& patch)
 // fsync of every value) is the same work however the zones were made.
 void Rendered(benchmark::State& state, const Patch& patch)
 {
-    const int zones = static_cast<int>(state.range(0));
-    const int jobs = state.range(1) == 0 ? OnlineCores() : static_cast<int>(state.range(1));
-    ExportFormat f;
-    f.Container = state.range(2) == 0 ? SampleContainer::XI : SampleContainer::Sf2;
-    f.Zones = zones == 1 ? ZonePlan{{60}} : ZoneRange(24, 99, 5);
+    const Case c(state);
     for (auto _ : state) {
-        const ZoneRendering z = RenderZones(patch.rec, patch.t1, patch.t2, f, RenderOptions{jobs});
-        if (z.Set.Zones.size() != static_cast<std::size_t>(zones))
+        const ZoneRendering z = RenderZones(patch.rec, patch.t1, patch.t2, c.format, RenderOptions{c.jobs});
+        if (z.Set.Zones.size() != static_cast<std::size_t>(c.zones))
             state.SkipWithError("zones refused");
         benchmark::DoNotOptimize(z.Set.Zones.data());
     }
-    state.SetItemsProcessed(state.iterations() * zones * RenderedValueCount(patch.rec));
-    state.SetLabel(std::to_string(jobs) + " jobs");
+    c.Tell(state, patch);
 }
 
 void BM_ZonesNeverSettling(benchmark::State& state) { Zones(state, NeverSettling()); }
